@@ -1,0 +1,93 @@
+#include "display/screen.h"
+
+#include "media/csdl.h"
+
+#include <cassert>
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+Screen screen;
+
+namespace {
+
+// Elements in a width x height buffer; none when either side is not positive.
+std::size_t PixelCount(int width, int height)
+{
+    if (width <= 0 || height <= 0) return 0;
+    return std::size_t(width) * std::size_t(height);
+}
+
+}  // namespace
+
+void Screen::Open(const char* title, int w, int h)
+{
+    sdl.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
+    width = w;
+    height = h;
+    window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                              height, SDL_WINDOW_SHOWN);
+    renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+}
+
+void Screen::CreateBuffer()
+{
+    texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width,
+                                height);
+    std::size_t count = PixelCount(width, height);
+    // An allocation failure ends the program like a failed media call, with
+    // one line, instead of an uncaught bad_alloc.
+    Color* buffer = new (std::align_val_t(bufferAlignment), std::nothrow) Color[count];
+    if (buffer == nullptr) sdl.Error("Screen::CreateBuffer", "out of memory");
+    pixels = buffer;
+    // Every byte 0: black with alpha 0. Color is trivially copyable, so raw
+    // bytes are a valid value; only its default constructor is non-trivial.
+    std::memset(static_cast<void*>(pixels), 0, count * sizeof(Color));
+}
+
+void Screen::Close()
+{
+    if (pixels != nullptr) {
+        // The matching release for the aligned array-new above.
+        ::operator delete[](pixels, std::align_val_t(bufferAlignment));
+        pixels = nullptr;
+        sdl.DestroyTexture(texture);
+    }
+    sdl.DestroyRenderer(renderer);
+    sdl.DestroyWindow(window);
+    sdl.Quit();
+}
+
+void Screen::Clear(Color color)
+{
+    if (pixels == nullptr) {
+        sdl.SetRenderDrawColor(renderer, color.Red(), color.Green(), color.Blue(), color.Alpha());
+        sdl.RenderClear(renderer);
+        return;
+    }
+    // Locals: a store through a Color may alias the int fields otherwise.
+    Color* out = pixels;
+    std::size_t count = PixelCount(width, height);
+    for (std::size_t i = 0; i < count; ++i) out[i] = color;
+}
+
+void Screen::Present()
+{
+    if (pixels != nullptr) {
+        sdl.UpdateTexture(texture, nullptr, pixels, width * int(sizeof(Color)));
+        sdl.RenderCopy(renderer, texture, nullptr, nullptr);
+    }
+    sdl.RenderPresent(renderer);
+}
+
+void Screen::SetPixel(int x, int y, Color color)
+{
+    assert(pixels != nullptr && x >= 0 && x < width && y >= 0 && y < height);
+    pixels[Index(x, y)] = color;
+}
+
+Color Screen::GetPixel(int x, int y) const
+{
+    assert(pixels != nullptr && x >= 0 && x < width && y >= 0 && y < height);
+    return pixels[Index(x, y)];
+}

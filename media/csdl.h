@@ -1,0 +1,44 @@
+// CSDL: the only door to SDL2. Every media call of the toolkit goes through
+// one of these members, named after the SDL function it wraps. Checked
+// members end the program with one line on standard output when SDL reports
+// a failure, so callers only ever see success.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+class CSDL {
+public:
+    // Checked: on failure they call Error() with their own qualified name.
+    int Init(std::uint32_t flags);
+    SDL_Window* CreateWindow(const char* title, int x, int y, int w, int h, std::uint32_t flags);
+    SDL_Renderer* CreateRenderer(SDL_Window* window, int index, std::uint32_t flags);
+    int SetRenderDrawColor(SDL_Renderer* renderer, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                           std::uint8_t a);
+    int RenderClear(SDL_Renderer* renderer);
+    SDL_Texture* CreateTexture(SDL_Renderer* renderer, std::uint32_t format, int access, int w,
+                               int h);
+    int UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch);
+    int RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* src,
+                   const SDL_Rect* dst);
+
+    // Plain: passed through, never tested.
+    void DestroyWindow(SDL_Window* window);
+    void DestroyRenderer(SDL_Renderer* renderer);
+    void DestroyTexture(SDL_Texture* texture);
+    void RenderPresent(SDL_Renderer* renderer);
+    void Quit();
+    void Delay(std::uint32_t ms);
+    int PollEvent(SDL_Event* event);
+    std::uint64_t GetPerformanceCounter();
+    std::uint64_t GetPerformanceFrequency();
+
+    // The failure policy: prints "Error in <where> : <SDL's error text>" and
+    // exits with status 1. The two-argument form is for failures that are not
+    // SDL's own (the pixel buffer's allocation) and brings their text along.
+    [[noreturn]] void Error(const char* where);
+    [[noreturn]] void Error(const char* where, const char* what);
+};
+
+extern CSDL sdl;
