@@ -1,0 +1,154 @@
+// Input::Update fed through the real SDL event queue (dummy video driver):
+// sequences of drains, each with the state it must leave.
+#include "input/input.h"
+#include "media/csdl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+SDL_Event Down(std::uint8_t button, int x, int y)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = button;
+    e.button.state = SDL_PRESSED;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event Up(std::uint8_t button, int x, int y)
+{
+    SDL_Event e = Down(button, x, y);
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.state = SDL_RELEASED;
+    return e;
+}
+
+SDL_Event Move(int x, int y)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+SDL_Event Of(std::uint32_t type)
+{
+    SDL_Event e{};
+    e.type = type;
+    return e;
+}
+
+struct State {
+    std::uint8_t held, pressed, released;
+    int x, y;
+    bool quit;
+};
+
+struct Drain {
+    std::vector<SDL_Event> events;
+    State after;
+};
+
+struct Case {
+    const char* name;
+    std::vector<Drain> drains;
+};
+
+constexpr std::uint8_t L = ButtonLeft;
+constexpr std::uint8_t R = ButtonRight;
+constexpr std::uint8_t kMiddle = SDL_BUTTON_MIDDLE;
+constexpr std::uint8_t kLeft = SDL_BUTTON_LEFT;
+constexpr std::uint8_t kRight = SDL_BUTTON_RIGHT;
+constexpr std::uint8_t kExtra = SDL_BUTTON_X1;
+
+const std::vector<Case> kCases = {
+    {"an empty drain keeps held, position and quit; clears pressed",
+     {{{Down(kLeft, 5, 6)}, {L, L, 0, 5, 6, false}}, {{}, {L, 0, 0, 5, 6, false}}}},
+    {"a left click with motion between keeps the press position",
+     {{{Down(kLeft, 10, 20), Move(30, 40), Up(kLeft, 50, 60)}, {0, L, L, 10, 20, false}}}},
+    {"motion alone follows the last motion",
+     {{{Move(1, 2), Move(3, 4)}, {0, 0, 0, 3, 4, false}}}},
+    {"a middle press does not pin the position",
+     {{{Down(kMiddle, 7, 8), Move(9, 10)}, {0, 0, 0, 9, 10, false}}}},
+    {"right down in one drain, up in the next",
+     {{{Down(kRight, 1, 1)}, {R, R, 0, 1, 1, false}}, {{Up(kRight, 5, 5)}, {0, 0, R, 1, 1, false}}}},
+    {"a button held from an earlier drain does not stop motion",
+     {{{Down(kLeft, 1, 1)}, {L, L, 0, 1, 1, false}}, {{Move(8, 9)}, {L, 0, 0, 8, 9, false}}}},
+    {"button-up never moves the position; releases count even when not held",
+     {{{Move(3, 3), Up(kLeft, 90, 90), Up(kMiddle, 91, 91), Up(kRight, 92, 92)},
+       {0, 0, L | R, 3, 3, false}}}},
+    {"a later press of any button still moves a pinned position",
+     {{{Down(kRight, 1, 2), Move(3, 4), Down(kMiddle, 5, 6), Move(7, 8)}, {R, R, 0, 5, 6, false}}}},
+    {"two left presses: the second one's position",
+     {{{Down(kLeft, 1, 1), Down(kLeft, 2, 2)}, {L, L, 0, 2, 2, false}}}},
+    {"an untracked button moves the position, changes no mask, and its up nothing",
+     {{{Down(kExtra, 3, 3)}, {0, 0, 0, 3, 3, false}}, {{Up(kExtra, 9, 9)}, {0, 0, 0, 3, 3, false}}}},
+    {"both buttons held, one released",
+     {{{Down(kLeft, 1, 1), Down(kRight, 2, 2)}, {L | R, L | R, 0, 2, 2, false}},
+      {{Up(kLeft, 0, 0)}, {R, 0, L, 2, 2, false}}}},
+    {"other event types are taken and change nothing",
+     {{{Move(4, 4)}, {0, 0, 0, 4, 4, false}},
+      {{Of(SDL_KEYDOWN), Of(SDL_KEYUP), Of(SDL_MOUSEWHEEL), Of(SDL_WINDOWEVENT), Of(SDL_USEREVENT)},
+       {0, 0, 0, 4, 4, false}}}},
+    {"quit among other events; the others are still handled",
+     {{{Down(kLeft, 4, 4), Of(SDL_QUIT), Up(kLeft, 6, 6), Move(7, 7)}, {0, L, L, 4, 4, true}},
+      {{Move(8, 8)}, {0, 0, 0, 8, 8, true}}}},
+};
+
+class InputEvents : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    }
+    static void TearDownTestSuite() { SDL_Quit(); }
+    void SetUp() override { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
+};
+
+int QueuedEvents()
+{
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+TEST_F(InputEvents, DrainsFoldIntoMasksPositionAndQuit)
+{
+    for (const Case& c : kCases) {
+        input = Input();
+        int step = 0;
+        for (const Drain& drain : c.drains) {
+            for (SDL_Event e : drain.events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+            input.Update();
+            ++step;
+            SCOPED_TRACE(testing::Message() << c.name << ", drain " << step);
+            EXPECT_EQ(input.held, drain.after.held);
+            EXPECT_EQ(input.pressed, drain.after.pressed);
+            EXPECT_EQ(input.released, drain.after.released);
+            EXPECT_EQ(input.mouseX, drain.after.x);
+            EXPECT_EQ(input.mouseY, drain.after.y);
+            EXPECT_EQ(input.QuitRequested(), drain.after.quit);
+            EXPECT_EQ(QueuedEvents(), 0) << "the drain takes every event";
+        }
+    }
+}
+
+TEST_F(InputEvents, AFreshInputStartsAtRest)
+{
+    Input fresh;
+    EXPECT_EQ(fresh.held, 0);
+    EXPECT_EQ(fresh.pressed, 0);
+    EXPECT_EQ(fresh.released, 0);
+    EXPECT_EQ(fresh.mouseX, 0);
+    EXPECT_EQ(fresh.mouseY, 0);
+    EXPECT_FALSE(fresh.QuitRequested());
+}
+
+}  // namespace

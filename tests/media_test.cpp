@@ -1,0 +1,108 @@
+// The real media wrapper over the real SDL: every checked operation is made
+// to fail for real, and must end the process with exactly its own line.
+#include "media/csdl.h"
+#include "tests/support/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace {
+
+struct FailureCase {
+    const char* where;
+    std::function<void()> call;
+};
+
+void ExpectOneErrorLine(const ChildResult& child, const std::string& where)
+{
+    const std::string prefix = "Error in " + where + " : ";
+    EXPECT_TRUE(child.exited) << where;
+    EXPECT_EQ(child.status, 1) << where;
+    EXPECT_EQ(child.out.rfind(prefix, 0), 0u) << where << " printed: " << child.out;
+    EXPECT_GT(child.out.size(), prefix.size() + 1) << "SDL's own text follows the name";
+    EXPECT_EQ(child.out.find('\n'), child.out.size() - 1) << "exactly one line: " << child.out;
+}
+
+TEST(CSDLError, PrintsTheFormatFlushedAndExitsWithStatusOne)
+{
+    ChildResult child = RunInChild([] { sdl.Error("CSDL::CreateTexture", "no memory"); });
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 1);
+    EXPECT_EQ(child.out, "Error in CSDL::CreateTexture : no memory\n");
+    EXPECT_EQ(child.err, "");
+}
+
+TEST(CSDLError, OneArgumentFormCarriesSdlsLastErrorText)
+{
+    ChildResult child = RunInChild([] {
+        SDL_SetError("the library's own words");
+        sdl.Error("CSDL::RenderCopy");
+    });
+    EXPECT_EQ(child.status, 1);
+    EXPECT_EQ(child.out, "Error in CSDL::RenderCopy : the library's own words\n");
+}
+
+TEST(CSDLChecked, VideoDriverThatDoesNotExistFailsInit)
+{
+    ChildResult child = RunInChild([] {
+        setenv("SDL_VIDEODRIVER", "bogus", 1);
+        sdl.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
+    });
+    EXPECT_EQ(child.status, 1);
+    EXPECT_EQ(child.out, "Error in CSDL::Init : bogus not available\n");
+}
+
+TEST(CSDLChecked, EachFailureEndsTheProcessWithItsOwnName)
+{
+    // Null handles and a video driver that does not exist are failures SDL reports
+    // itself, so the real checks are exercised.
+    const FailureCase cases[] = {
+        {"CSDL::CreateWindow",  // SDL starts video itself here, and cannot
+         [] {
+             setenv("SDL_VIDEODRIVER", "bogus", 1);
+             sdl.CreateWindow("t", 0, 0, 8, 8, 0);
+         }},
+        {"CSDL::CreateRenderer", [] { sdl.CreateRenderer(nullptr, -1, 0); }},
+        {"CSDL::SetRenderDrawColor", [] { sdl.SetRenderDrawColor(nullptr, 1, 2, 3, 4); }},
+        {"CSDL::RenderClear", [] { sdl.RenderClear(nullptr); }},
+        {"CSDL::CreateTexture",
+         [] { sdl.CreateTexture(nullptr, SDL_PIXELFORMAT_ARGB8888, 0, 8, 8); }},
+        {"CSDL::UpdateTexture",
+         [] {
+             static std::uint32_t pixel = 0;
+             sdl.UpdateTexture(nullptr, nullptr, &pixel, 4);
+         }},
+        {"CSDL::RenderCopy", [] { sdl.RenderCopy(nullptr, nullptr, nullptr, nullptr); }},
+    };
+    for (const FailureCase& c : cases) ExpectOneErrorLine(RunInChild(c.call), c.where);
+}
+
+TEST(CSDLChecked, SuccessfulCallsPrintNothing)
+{
+    ChildResult child = RunInChild([] {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        sdl.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
+        SDL_Window* window = sdl.CreateWindow("t", 0, 0, 8, 8, SDL_WINDOW_HIDDEN);
+        SDL_Renderer* renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        sdl.SetRenderDrawColor(renderer, 1, 2, 3, 4);
+        sdl.RenderClear(renderer);
+        SDL_Texture* texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                 SDL_TEXTUREACCESS_STATIC, 8, 8);
+        static std::uint32_t pixels[64] = {};
+        sdl.UpdateTexture(texture, nullptr, pixels, 8 * 4);
+        sdl.RenderCopy(renderer, texture, nullptr, nullptr);
+        sdl.RenderPresent(renderer);
+        sdl.DestroyTexture(texture);
+        sdl.DestroyRenderer(renderer);
+        sdl.DestroyWindow(window);
+        sdl.Quit();
+    });
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.out, "");
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// Screen and Color against the recording stand-in for the media wrapper:
+// which media calls each operation makes, with which arguments, in order.
+#include "display/screen.h"
+#include "tests/support/child_process.h"
+#include "tests/support/recording_csdl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using Calls = std::vector<std::string>;
+
+namespace {
+
+const Calls kOpenCalls = {
+    "Init(0x21)",
+    "CreateWindow(Bresenham circle, 0x1fff0000, 0x1fff0000, 640, 480, 0x4)",
+    "CreateRenderer(window, -1, 0x2)",
+};
+
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        standin::Reset();
+        screen.width = 0;
+        screen.height = 0;
+        screen.window = nullptr;
+        screen.renderer = nullptr;
+        screen.texture = nullptr;
+        screen.pixels = nullptr;
+    }
+    void TearDown() override
+    {
+        if (screen.pixels != nullptr) screen.Close();
+    }
+    // Open, then forget those calls so a test sees only its own.
+    void Opened(bool withBuffer)
+    {
+        screen.Open("Bresenham circle", 640, 480);
+        if (withBuffer) screen.CreateBuffer();
+        standin::calls.clear();
+    }
+};
+
+struct ColorCase {
+    Color color;
+    std::uint8_t bytes[4];  // memory order: blue, green, red, alpha
+    std::uint8_t red, green, blue, alpha;
+};
+
+TEST(Color, LaysOutBlueGreenRedAlphaInMemory)
+{
+    const ColorCase cases[] = {
+        {Color(), {0, 0, 0, 255}, 0, 0, 0, 255},
+        {Color(255, 255, 255, 255), {255, 255, 255, 255}, 255, 255, 255, 255},
+        {Color(1, 2, 3, 4), {3, 2, 1, 4}, 1, 2, 3, 4},
+        {Color(0x44112233u), {0x33, 0x22, 0x11, 0x44}, 0x11, 0x22, 0x33, 0x44},
+    };
+    for (const ColorCase& c : cases) {
+        std::uint8_t bytes[4];
+        std::memcpy(bytes, &c.color, 4);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(bytes[i], c.bytes[i]) << "byte " << i;
+        EXPECT_EQ(c.color.Red(), c.red);
+        EXPECT_EQ(c.color.Green(), c.green);
+        EXPECT_EQ(c.color.Blue(), c.blue);
+        EXPECT_EQ(c.color.Alpha(), c.alpha);
+    }
+}
+
+TEST_F(ScreenTest, OpenInitsTimerAndVideoThenShownWindowThenAcceleratedRenderer)
+{
+    screen.Open("Bresenham circle", 640, 480);
+    EXPECT_EQ(standin::calls, kOpenCalls);
+    EXPECT_EQ(screen.width, 640);
+    EXPECT_EQ(screen.height, 480);
+    EXPECT_EQ(screen.window, standin::window);
+    EXPECT_EQ(screen.renderer, standin::renderer);
+    EXPECT_EQ(screen.pixels, nullptr);
+}
+
+TEST_F(ScreenTest, IndexIsRowMajorWithoutGaps)
+{
+    Opened(false);
+    EXPECT_EQ(screen.Index(0, 0), 0);
+    EXPECT_EQ(screen.Index(1, 0), 1);
+    EXPECT_EQ(screen.Index(0, 1), 640);
+    EXPECT_EQ(screen.Index(639, 479), 640 * 480 - 1);
+}
+
+TEST_F(ScreenTest, CreateBufferMakesStaticArgbTextureAndZeroedAlignedBuffer)
+{
+    Opened(false);
+    screen.CreateBuffer();
+    EXPECT_EQ(standin::calls, Calls{"CreateTexture(renderer, 0x16362004, 0, 640, 480)"});
+    EXPECT_EQ(screen.texture, standin::texture);
+    ASSERT_NE(screen.pixels, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(screen.pixels) % Screen::bufferAlignment, 0u);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(screen.pixels);
+    std::size_t nonZero = 0;
+    for (std::size_t i = 0; i < 640u * 480u * 4u; ++i) nonZero += bytes[i] != 0;
+    EXPECT_EQ(nonZero, 0u) << "every byte, alpha included, starts at 0";
+}
+
+TEST_F(ScreenTest, ClearWithBufferFillsEveryPixelAndCallsNothing)
+{
+    Opened(true);
+    screen.Clear(Color(0, 0, 0, 255));
+    EXPECT_TRUE(standin::calls.empty());
+    std::size_t wrong = 0;
+    for (int i = 0; i < 640 * 480; ++i) wrong += screen.pixels[i] != Color(0, 0, 0, 255);
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST_F(ScreenTest, ClearWithoutBufferSetsDrawColourChannelsThenClearsRenderer)
+{
+    Opened(false);
+    screen.Clear(Color(0x44112233u));  // alpha 0x44, red 0x11, green 0x22, blue 0x33
+    EXPECT_EQ(standin::calls,
+              (Calls{"SetRenderDrawColor(renderer, 17, 34, 51, 68)", "RenderClear(renderer)"}));
+}
+
+TEST_F(ScreenTest, PresentWithBufferUploadsWholeBufferCopiesThenPresents)
+{
+    Opened(true);
+    screen.Present();
+    EXPECT_EQ(standin::calls, (Calls{"UpdateTexture(texture, null, pixels, 2560)",
+                                     "RenderCopy(renderer, texture, null, null)",
+                                     "RenderPresent(renderer)"}));
+}
+
+TEST_F(ScreenTest, PresentWithoutBufferOnlyPresents)
+{
+    Opened(false);
+    screen.Present();
+    EXPECT_EQ(standin::calls, Calls{"RenderPresent(renderer)"});
+}
+
+TEST_F(ScreenTest, CloseWithBufferDestroysTextureRendererWindowThenQuits)
+{
+    Opened(true);
+    screen.Close();
+    EXPECT_EQ(standin::calls, (Calls{"DestroyTexture(texture)", "DestroyRenderer(renderer)",
+                                     "DestroyWindow(window)", "Quit()"}));
+    EXPECT_EQ(screen.pixels, nullptr);
+}
+
+TEST_F(ScreenTest, CloseWithoutBufferDestroysNoTexture)
+{
+    Opened(false);
+    screen.Close();
+    EXPECT_EQ(standin::calls,
+              (Calls{"DestroyRenderer(renderer)", "DestroyWindow(window)", "Quit()"}));
+}
+
+TEST_F(ScreenTest, SetPixelAndGetPixelMeetAtTheIndex)
+{
+    Opened(true);
+    screen.SetPixel(639, 479, Color(1, 2, 3, 4));
+    screen.SetPixel(0, 1, Color(5, 6, 7, 8));
+    EXPECT_EQ(screen.pixels[640 * 480 - 1], Color(1, 2, 3, 4));
+    EXPECT_EQ(screen.GetPixel(0, 1), Color(5, 6, 7, 8));
+    EXPECT_EQ(screen.GetPixel(1, 1), Color(0u));
+}
+
+TEST_F(ScreenTest, DegenerateSizesMakeAnEmptyBufferThatClearLeavesAlone)
+{
+    const int sizes[][2] = {{0, 480}, {640, 0}, {-640, 480}, {640, -1}};
+    for (const auto& size : sizes) {
+        screen.Open("Bresenham circle", size[0], size[1]);
+        screen.CreateBuffer();
+        screen.Clear(Color(255, 255, 255, 255));  // must write nothing
+        screen.Close();
+    }
+}
+
+// Each checked operation's failure ends the program with its own text, and
+// nothing runs after it: the failing call is the last one made.
+TEST_F(ScreenTest, EachCheckedFailureEndsTheRunAtThatCall)
+{
+    const char* operations[] = {"Init",          "CreateWindow",  "CreateRenderer",
+                                "SetRenderDrawColor", "RenderClear", "CreateTexture",
+                                "UpdateTexture", "RenderCopy"};
+    for (const char* operation : operations) {
+        ChildResult child = RunInChild([&] {
+            standin::failing = std::string("CSDL::") + operation;
+            screen.Open("Bresenham circle", 640, 480);
+            screen.Clear(Color(0, 0, 0, 255));
+            screen.CreateBuffer();
+            screen.Present();
+            screen.Close();
+        });
+        EXPECT_TRUE(child.exited);
+        EXPECT_EQ(child.status, 1) << operation;
+        EXPECT_EQ(child.out, std::string("Error in CSDL::") + operation + " : stand-in failure\n");
+        std::string lastCall = child.err.substr(child.err.rfind('\n', child.err.size() - 2) + 1);
+        EXPECT_EQ(lastCall.rfind(std::string(operation) + "(", 0), 0u)
+            << operation << " was followed by " << lastCall;
+    }
+}
+
+TEST_F(ScreenTest, FailedBufferAllocationEndsWithOneLine)
+{
+    ChildResult child = RunInChild([] {
+        screen.Open("Bresenham circle", 1 << 20, 1 << 20);  // 4 TiB of pixels
+        screen.CreateBuffer();
+    });
+    EXPECT_EQ(child.status, 1);
+    EXPECT_EQ(child.out, "Error in Screen::CreateBuffer : out of memory\n");
+}
+
+TEST_F(ScreenTest, DebugBuildsAssertPixelCoordinates)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "coordinates are unchecked in release builds";
+#else
+    Opened(true);
+    EXPECT_DEATH(screen.SetPixel(640, 0, Color()), "");
+    EXPECT_DEATH(screen.GetPixel(0, -1), "");
+#endif
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include "tests/support/recording_csdl.h"
+
+#include "media/csdl.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+CSDL sdl;
+
+namespace standin {
+
+std::vector<std::string> calls;
+std::string failing;
+std::uint64_t counter = 0;
+std::deque<SDL_Event> events;
+std::uint64_t frequency = 1000000;
+
+SDL_Window* const window = reinterpret_cast<SDL_Window*>(0x1000);
+SDL_Renderer* const renderer = reinterpret_cast<SDL_Renderer*>(0x2000);
+SDL_Texture* const texture = reinterpret_cast<SDL_Texture*>(0x3000);
+
+void Reset()
+{
+    calls.clear();
+    failing.clear();
+    events.clear();
+    counter = 0;
+    frequency = 1000000;
+}
+
+}  // namespace standin
+
+namespace {
+
+std::string Name(const void* handle)
+{
+    if (handle == nullptr) return "null";
+    if (handle == standin::window) return "window";
+    if (handle == standin::renderer) return "renderer";
+    if (handle == standin::texture) return "texture";
+    return "pixels";
+}
+
+std::string Hex(std::uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%" PRIx32, value);
+    return text;
+}
+
+std::string Num(long long value) { return std::to_string(value); }
+
+// Records the call; true when this checked operation is the one to fail.
+bool Record(const char* operation, const std::string& arguments)
+{
+    standin::calls.push_back(std::string(operation) + "(" + arguments + ")");
+    return standin::failing == std::string("CSDL::") + operation;
+}
+
+}  // namespace
+
+int CSDL::Init(std::uint32_t flags)
+{
+    if (Record("Init", Hex(flags))) Error("CSDL::Init");
+    return 0;
+}
+
+SDL_Window* CSDL::CreateWindow(const char* title, int x, int y, int w, int h, std::uint32_t flags)
+{
+    if (Record("CreateWindow", std::string(title) + ", " + Hex(std::uint32_t(x)) + ", " +
+                                   Hex(std::uint32_t(y)) + ", " + Num(w) + ", " + Num(h) + ", " +
+                                   Hex(flags)))
+        Error("CSDL::CreateWindow");
+    return standin::window;
+}
+
+SDL_Renderer* CSDL::CreateRenderer(SDL_Window* w, int index, std::uint32_t flags)
+{
+    if (Record("CreateRenderer", Name(w) + ", " + Num(index) + ", " + Hex(flags)))
+        Error("CSDL::CreateRenderer");
+    return standin::renderer;
+}
+
+int CSDL::SetRenderDrawColor(SDL_Renderer* r, std::uint8_t red, std::uint8_t green,
+                             std::uint8_t blue, std::uint8_t alpha)
+{
+    if (Record("SetRenderDrawColor", Name(r) + ", " + Num(red) + ", " + Num(green) + ", " +
+                                         Num(blue) + ", " + Num(alpha)))
+        Error("CSDL::SetRenderDrawColor");
+    return 0;
+}
+
+int CSDL::RenderClear(SDL_Renderer* r)
+{
+    if (Record("RenderClear", Name(r))) Error("CSDL::RenderClear");
+    return 0;
+}
+
+SDL_Texture* CSDL::CreateTexture(SDL_Renderer* r, std::uint32_t format, int access, int w, int h)
+{
+    if (Record("CreateTexture",
+               Name(r) + ", " + Hex(format) + ", " + Num(access) + ", " + Num(w) + ", " + Num(h)))
+        Error("CSDL::CreateTexture");
+    return standin::texture;
+}
+
+int CSDL::UpdateTexture(SDL_Texture* t, const SDL_Rect* rect, const void* pixels, int pitch)
+{
+    if (Record("UpdateTexture", Name(t) + ", " + Name(rect) + ", " + Name(pixels) + ", " +
+                                    Num(pitch)))
+        Error("CSDL::UpdateTexture");
+    return 0;
+}
+
+int CSDL::RenderCopy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_Rect* dst)
+{
+    if (Record("RenderCopy", Name(r) + ", " + Name(t) + ", " + Name(src) + ", " + Name(dst)))
+        Error("CSDL::RenderCopy");
+    return 0;
+}
+
+void CSDL::DestroyWindow(SDL_Window* w) { Record("DestroyWindow", Name(w)); }
+void CSDL::DestroyRenderer(SDL_Renderer* r) { Record("DestroyRenderer", Name(r)); }
+void CSDL::DestroyTexture(SDL_Texture* t) { Record("DestroyTexture", Name(t)); }
+void CSDL::RenderPresent(SDL_Renderer* r) { Record("RenderPresent", Name(r)); }
+void CSDL::Quit() { Record("Quit", ""); }
+void CSDL::Delay(std::uint32_t ms) { Record("Delay", Num(ms)); }
+int CSDL::PollEvent(SDL_Event* event)
+{
+    Record("PollEvent", "");
+    if (standin::events.empty()) return 0;
+    SDL_Event next = standin::events.front();
+    standin::events.pop_front();
+    if (next.type == 0) return 0;
+    *event = next;
+    return 1;
+}
+std::uint64_t CSDL::GetPerformanceCounter()
+{
+    Record("GetPerformanceCounter", "");
+    return standin::counter;
+}
+std::uint64_t CSDL::GetPerformanceFrequency()
+{
+    Record("GetPerformanceFrequency", "");
+    return standin::frequency;
+}
+
+void CSDL::Error(const char* where) { Error(where, "stand-in failure"); }
+
+// Like the real one, plus the calls so far on standard error, so that a test
+// can see that nothing ran after the failure.
+void CSDL::Error(const char* where, const char* what)
+{
+    std::printf("Error in %s : %s\n", where, what);
+    for (const std::string& call : standin::calls) std::fprintf(stderr, "%s\n", call.c_str());
+    std::exit(1);
+}

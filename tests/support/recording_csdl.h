@@ -1,0 +1,35 @@
+// A stand-in for the media wrapper, linked in place of media/csdl.cpp. It
+// records every call with its arguments, hands out fake handles, can make
+// one checked operation fail, and serves a settable performance counter.
+#pragma once
+
+#include <SDL_events.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace standin {
+
+// One entry per call, e.g. "CreateTexture(renderer, 0x16362004, 0, 640, 480)".
+extern std::vector<std::string> calls;
+// Qualified name of the checked operation that fails, e.g. "CSDL::RenderCopy".
+extern std::string failing;
+extern std::uint64_t counter;
+// What PollEvent hands out, front first. An event of type 0 stands for an
+// empty queue: that poll returns 0 and ends the drain. Empty: always 0.
+extern std::deque<SDL_Event> events;
+extern std::uint64_t frequency;
+
+extern SDL_Window* const window;
+extern SDL_Renderer* const renderer;
+extern SDL_Texture* const texture;
+
+void Reset();
+
+}  // namespace standin
