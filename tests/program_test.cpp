@@ -1,0 +1,135 @@
+// The real program in a real X server: its window, its picture, how it ends.
+#include "tests/support/x11_session.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Pixel = std::pair<int, int>;
+
+const std::string kTitle = "Bresenham circle";
+const std::uint32_t kWhite = 0xFFFFFF;
+const std::uint32_t kBlack = 0x000000;
+
+// The octant as the integer circle test gives it, written independently of
+// the program: one pixel per column, stepping up once x² + y² exceeds r².
+std::set<Pixel> ExpectedOctant()
+{
+    std::set<Pixel> pixels;
+    int y = 150;
+    for (int x = 0; x <= y; ++x) {
+        pixels.insert({320 + x, 240 + y});
+        if ((x + 1) * (x + 1) + y * y > 150 * 150) --y;
+    }
+    return pixels;
+}
+
+class RealProgram : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.Ok()) << "Xvfb did not start; is it installed?"; }
+
+    std::vector<std::string> Env(const char* driver = nullptr)
+    {
+        std::vector<std::string> env = {"DISPLAY=" + server.Name()};
+        env.push_back(driver ? std::string("SDL_VIDEODRIVER=") + driver : "SDL_VIDEODRIVER");
+        return env;
+    }
+
+    // Waits for the first frames to land and returns the picture's white and
+    // otherwise-coloured pixels.
+    void Picture(XWindowId window, std::set<Pixel>& white, int& other)
+    {
+        auto deadline = std::chrono::steady_clock::now() + 5s;
+        do {
+            white.clear();
+            other = 0;
+            int width = 0, height = 0;
+            std::vector<std::uint32_t> pixels = server.Capture(window, width, height);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    std::uint32_t p = pixels[std::size_t(x + y * width)];
+                    if (p == kWhite) white.insert({x, y});
+                    else if (p != kBlack) ++other;
+                }
+            if (!white.empty()) return;
+        } while (std::chrono::steady_clock::now() < deadline);
+    }
+
+    void ExpectPictureThenCloseRequestEndsIt(const std::vector<std::string>& args)
+    {
+        ChildProgram program(BC_PROGRAM, args, Env());
+        XWindowId window = server.WaitForWindow(kTitle, 10s);
+        ASSERT_NE(window, 0u) << program.Err();
+        EXPECT_EQ(server.Title(window), kTitle);
+        int width = 0, height = 0;
+        server.Size(window, width, height);
+        EXPECT_EQ(width, 640);
+        EXPECT_EQ(height, 480);
+
+        std::set<Pixel> white;
+        int other = 0;
+        Picture(window, white, other);
+        EXPECT_EQ(white.size(), 107u);
+        EXPECT_EQ(white, ExpectedOctant());
+        EXPECT_EQ(other, 0) << "every other pixel is black";
+
+        server.RequestClose(window);
+        ASSERT_TRUE(program.Wait(1s)) << "still running a second after the close request";
+        EXPECT_EQ(program.status(), 0);
+        EXPECT_EQ(program.Out(), "");
+    }
+
+    XvfbServer server;
+};
+
+TEST_F(RealProgram, ShowsTheOctantAndEndsOnTheCloseRequest)
+{
+    ExpectPictureThenCloseRequestEndsIt({});
+}
+
+TEST_F(RealProgram, CommandLineArgumentsChangeNothing)
+{
+    ExpectPictureThenCloseRequestEndsIt({"--help", "-v", "640", "480"});
+}
+
+TEST_F(RealProgram, TermAndIntEndItWithStatusZero)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        ChildProgram program(BC_PROGRAM, {}, Env());
+        ASSERT_NE(server.WaitForWindow(kTitle, 10s), 0u) << program.Err();
+        program.Signal(signal);
+        ASSERT_TRUE(program.Wait(1s)) << "signal " << signal;
+        EXPECT_EQ(program.status(), 0) << "signal " << signal;
+        EXPECT_EQ(program.Out(), "");
+    }
+}
+
+TEST_F(RealProgram, UnknownVideoDriverFailsInitWithOneLine)
+{
+    ChildProgram program(BC_PROGRAM, {}, Env("bogus"));
+    ASSERT_TRUE(program.Wait(10s));
+    EXPECT_EQ(program.status(), 1);
+    EXPECT_EQ(program.Out(), "Error in CSDL::Init : bogus not available\n");
+    EXPECT_FALSE(server.HasWindow(kTitle));
+}
+
+TEST_F(RealProgram, DriverWithoutAcceleratedRendererFailsCreateRenderer)
+{
+    ChildProgram program(BC_PROGRAM, {}, Env("dummy"));
+    ASSERT_TRUE(program.Wait(10s));
+    EXPECT_EQ(program.status(), 1);
+    const std::string prefix = "Error in CSDL::CreateRenderer : ";
+    const std::string& out = program.Out();
+    EXPECT_EQ(out.rfind(prefix, 0), 0u) << out;
+    EXPECT_GT(out.size(), prefix.size() + 1);
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << "exactly one line: " << out;
+}
+
+}  // namespace
