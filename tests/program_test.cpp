@@ -33,7 +33,11 @@ std::set<Pixel> ExpectedOctant()
 
 class RealProgram : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(server.Ok()) << "Xvfb did not start; is it installed?"; }
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.Ok()) << "Xvfb did not start; is it installed?";
+        ASSERT_TRUE(x.Ok()) << "cannot connect to Xvfb on " << server.Name();
+    }
 
     std::vector<std::string> Env(const char* driver = nullptr)
     {
@@ -51,7 +55,7 @@ protected:
             white.clear();
             other = 0;
             int width = 0, height = 0;
-            std::vector<std::uint32_t> pixels = server.Capture(window, width, height);
+            std::vector<std::uint32_t> pixels = x.Capture(window, width, height);
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x) {
                     std::uint32_t p = pixels[std::size_t(x + y * width)];
@@ -65,11 +69,11 @@ protected:
     void ExpectPictureThenCloseRequestEndsIt(const std::vector<std::string>& args)
     {
         ChildProgram program(BC_PROGRAM, args, Env());
-        XWindowId window = server.WaitForWindow(kTitle, 10s);
+        XWindowId window = x.WaitForWindow(kTitle, 10s);
         ASSERT_NE(window, 0u) << program.Err();
-        EXPECT_EQ(server.Title(window), kTitle);
+        EXPECT_EQ(x.Title(window), kTitle);
         int width = 0, height = 0;
-        server.Size(window, width, height);
+        x.Size(window, width, height);
         EXPECT_EQ(width, 640);
         EXPECT_EQ(height, 480);
 
@@ -80,13 +84,14 @@ protected:
         EXPECT_EQ(white, ExpectedOctant());
         EXPECT_EQ(other, 0) << "every other pixel is black";
 
-        server.RequestClose(window);
+        x.RequestClose(window);
         ASSERT_TRUE(program.Wait(1s)) << "still running a second after the close request";
         EXPECT_EQ(program.status(), 0);
         EXPECT_EQ(program.Out(), "");
     }
 
     XvfbServer server;
+    XClient x{server.Name()};
 };
 
 TEST_F(RealProgram, ShowsTheOctantAndEndsOnTheCloseRequest)
@@ -103,7 +108,7 @@ TEST_F(RealProgram, TermAndIntEndItWithStatusZero)
 {
     for (int signal : {SIGTERM, SIGINT}) {
         ChildProgram program(BC_PROGRAM, {}, Env());
-        ASSERT_NE(server.WaitForWindow(kTitle, 10s), 0u) << program.Err();
+        ASSERT_NE(x.WaitForWindow(kTitle, 10s), 0u) << program.Err();
         program.Signal(signal);
         ASSERT_TRUE(program.Wait(1s)) << "signal " << signal;
         EXPECT_EQ(program.status(), 0) << "signal " << signal;
@@ -117,7 +122,7 @@ TEST_F(RealProgram, UnknownVideoDriverFailsInitWithOneLine)
     ASSERT_TRUE(program.Wait(10s));
     EXPECT_EQ(program.status(), 1);
     EXPECT_EQ(program.Out(), "Error in CSDL::Init : bogus not available\n");
-    EXPECT_FALSE(server.HasWindow(kTitle));
+    EXPECT_FALSE(x.HasWindow(kTitle));
 }
 
 TEST_F(RealProgram, DriverWithoutAcceleratedRendererFailsCreateRenderer)

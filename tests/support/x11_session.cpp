@@ -35,21 +35,28 @@ XvfbServer::XvfbServer()
     char c;
     while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
-    if (number.empty()) return;
-    name_ = ":" + number;
-    display_ = XOpenDisplay(name_.c_str());
+    if (!number.empty()) name_ = ":" + number;
 }
 
 XvfbServer::~XvfbServer()
 {
-    if (display_ != nullptr) XCloseDisplay(display_);
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
     }
 }
 
-std::string XvfbServer::Title(XWindowId window)
+XClient::XClient(const std::string& displayName)
+    : display_(XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str()))
+{
+}
+
+XClient::~XClient()
+{
+    if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+std::string XClient::Title(XWindowId window)
 {
     Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
     Atom netName = XInternAtom(display_, "_NET_WM_NAME", False);
@@ -74,35 +81,31 @@ std::string XvfbServer::Title(XWindowId window)
     return title;
 }
 
-namespace {
-
-XWindowId FindByTitle(XvfbServer& server, XWindowId under, const std::string& title)
+XWindowId XClient::FindByTitle(XWindowId under, const std::string& title)
 {
     Window root, parent;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(server.X(), under, &root, &parent, &children, &count)) return 0;
+    if (!XQueryTree(display_, under, &root, &parent, &children, &count)) return 0;
     XWindowId found = 0;
     for (unsigned int i = 0; i < count && found == 0; ++i) {
-        if (server.Title(children[i]) == title) found = children[i];
-        else found = FindByTitle(server, children[i], title);
+        if (Title(children[i]) == title) found = children[i];
+        else found = FindByTitle(children[i], title);
     }
     if (children != nullptr) XFree(children);
     return found;
 }
 
-}  // namespace
-
-bool XvfbServer::HasWindow(const std::string& title)
+bool XClient::HasWindow(const std::string& title)
 {
-    return FindByTitle(*this, DefaultRootWindow(display_), title) != 0;
+    return FindByTitle(DefaultRootWindow(display_), title) != 0;
 }
 
-XWindowId XvfbServer::WaitForWindow(const std::string& title, std::chrono::milliseconds timeout)
+XWindowId XClient::WaitForWindow(const std::string& title, std::chrono::milliseconds timeout)
 {
     auto deadline = Clock::now() + timeout;
     do {
-        XWindowId window = FindByTitle(*this, DefaultRootWindow(display_), title);
+        XWindowId window = FindByTitle(DefaultRootWindow(display_), title);
         if (window != 0) {
             XWindowAttributes attributes;
             if (XGetWindowAttributes(display_, window, &attributes) &&
@@ -114,7 +117,7 @@ XWindowId XvfbServer::WaitForWindow(const std::string& title, std::chrono::milli
     return 0;
 }
 
-void XvfbServer::Size(XWindowId window, int& width, int& height)
+void XClient::Size(XWindowId window, int& width, int& height)
 {
     XWindowAttributes attributes;
     XGetWindowAttributes(display_, window, &attributes);
@@ -122,7 +125,7 @@ void XvfbServer::Size(XWindowId window, int& width, int& height)
     height = attributes.height;
 }
 
-std::vector<std::uint32_t> XvfbServer::Capture(XWindowId window, int& width, int& height)
+std::vector<std::uint32_t> XClient::Capture(XWindowId window, int& width, int& height)
 {
     Size(window, width, height);
     std::vector<std::uint32_t> pixels;
@@ -137,7 +140,7 @@ std::vector<std::uint32_t> XvfbServer::Capture(XWindowId window, int& width, int
     return pixels;
 }
 
-void XvfbServer::RequestClose(XWindowId window)
+void XClient::RequestClose(XWindowId window)
 {
     XEvent event;
     std::memset(&event, 0, sizeof event);

@@ -11,29 +11,43 @@
 typedef struct _XDisplay Display;
 typedef unsigned long XWindowId;
 
+// Starts Xvfb on a free display and stops it again.
 class XvfbServer {
 public:
-    XvfbServer();  // starts Xvfb on a free display; Ok() tells whether it came up
+    XvfbServer();
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
-    bool Ok() const { return display_ != nullptr; }
+    bool Ok() const { return !name_.empty(); }
     const std::string& Name() const { return name_; }  // e.g. ":3"
-    Display* X() const { return display_; }
-
-    // 0 when no window with that title shows up in time.
-    XWindowId WaitForWindow(const std::string& title, std::chrono::milliseconds timeout);
-    bool HasWindow(const std::string& title);
-    std::string Title(XWindowId window);
-    void Size(XWindowId window, int& width, int& height);
-    // 0x00RRGGBB per pixel, row by row.
-    std::vector<std::uint32_t> Capture(XWindowId window, int& width, int& height);
-    void RequestClose(XWindowId window);  // WM_DELETE_WINDOW client message
 
 private:
     int pid_ = -1;
     std::string name_;
+};
+
+// A connection to an X server, making only the requests the tests need.
+class XClient {
+public:
+    explicit XClient(const std::string& displayName);  // "" for $DISPLAY
+    ~XClient();
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    bool Ok() const { return display_ != nullptr; }
+
+    // 0 when no mapped window with that title shows up in time.
+    XWindowId WaitForWindow(const std::string& title, std::chrono::milliseconds timeout);
+    bool HasWindow(const std::string& title);
+    std::string Title(XWindowId window);
+    void Size(XWindowId window, int& width, int& height);
+    // 0x00RRGGBB per pixel, row by row; empty when the window cannot be read.
+    std::vector<std::uint32_t> Capture(XWindowId window, int& width, int& height);
+    void RequestClose(XWindowId window);  // WM_DELETE_WINDOW, as a window manager sends it
+
+private:
+    XWindowId FindByTitle(XWindowId under, const std::string& title);
     Display* display_ = nullptr;
 };
 

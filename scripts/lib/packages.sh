@@ -1,0 +1,35 @@
+# Sourced by the scripts: ensure_packages NAME... installs whichever of the
+# named Debian packages are missing, through sudo when not root. Off Debian it
+# stops with one line saying what to install.
+
+packages_demo=(cmake make g++ pkg-config libsdl2-dev libgl1 libglx-mesa0 libgl1-mesa-dri)
+packages_test=("${packages_demo[@]}" libgtest-dev xvfb libx11-dev zlib1g-dev)
+
+ensure_packages() {
+    local missing=() package
+    if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+        for package in "$@"; do
+            command -v "$package" >/dev/null 2>&1 || missing+=("$package")
+        done
+        echo "Not a Debian system: install CMake 3.16+, a C++17 compiler, SDL2 (development files), GoogleTest, Xvfb and X11/zlib headers, then run this again (Debian names: $*)." >&2
+        exit 1
+    fi
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            echo "Missing Debian packages and no sudo: as root, run apt-get install ${missing[*]}" >&2
+            exit 1
+        fi
+        sudo=(sudo)
+    fi
+    echo "Installing Debian packages: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}"
+}

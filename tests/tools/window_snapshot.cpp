@@ -1,0 +1,87 @@
+// window-snapshot TITLE OUT.png: waits on $DISPLAY for the window titled
+// TITLE, lets a few frames land, saves the window's pixels as a PNG and asks
+// the window to close. Used by scripts/screenshot for the README's picture.
+#include "tests/support/x11_session.h"
+
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+void PutBigEndian(std::vector<unsigned char>& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back((unsigned char)(value >> shift));
+}
+
+void Chunk(std::vector<unsigned char>& png, const char* type, const std::vector<unsigned char>& data)
+{
+    PutBigEndian(png, std::uint32_t(data.size()));
+    std::vector<unsigned char> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    PutBigEndian(png, std::uint32_t(crc32(0, body.data(), uInt(body.size()))));
+}
+
+bool WritePng(const std::string& path, const std::vector<std::uint32_t>& rgb, int width, int height)
+{
+    std::vector<unsigned char> raw;  // each row: filter byte 0, then R, G, B
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t p = rgb[std::size_t(x + y * width)];
+            raw.push_back((unsigned char)(p >> 16));
+            raw.push_back((unsigned char)(p >> 8));
+            raw.push_back((unsigned char)p);
+        }
+    }
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    std::vector<unsigned char> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9) != Z_OK) return false;
+    packed.resize(packedSize);
+
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> header;
+    PutBigEndian(header, std::uint32_t(width));
+    PutBigEndian(header, std::uint32_t(height));
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
+    Chunk(png, "IHDR", header);
+    Chunk(png, "IDAT", packed);
+    Chunk(png, "IEND", {});
+
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: window-snapshot TITLE OUT.png\n");
+        return 2;
+    }
+    XClient session("");
+    if (!session.Ok()) {
+        std::fprintf(stderr, "window-snapshot: cannot open display\n");
+        return 1;
+    }
+    XWindowId window = session.WaitForWindow(argv[1], std::chrono::seconds(10));
+    if (window == 0) {
+        std::fprintf(stderr, "window-snapshot: no window titled \"%s\"\n", argv[1]);
+        return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels = session.Capture(window, width, height);
+    bool written = !pixels.empty() && WritePng(argv[2], pixels, width, height);
+    session.RequestClose(window);
+    if (!written) std::fprintf(stderr, "window-snapshot: could not write %s\n", argv[2]);
+    return written ? 0 : 1;
+}
