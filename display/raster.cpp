@@ -1,0 +1,173 @@
+#include "display/raster.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+using i64 = std::int64_t;
+
+// The buffer, read into locals once: a store through a Color may alias
+// screen's int fields, which would force a reload on every pixel.
+struct Target {
+    Color* pixels;
+    i64 width;
+    i64 height;
+};
+
+bool GetTarget(Target& target)
+{
+    target = {screen.pixels, screen.width, screen.height};
+    return target.pixels != nullptr && target.width > 0 && target.height > 0;
+}
+
+// Pixels (xa..xb, y), both ends included, cut to the screen.
+void Row(const Target& t, i64 y, i64 xa, i64 xb, Color color)
+{
+    if (y < 0 || y >= t.height) return;
+    xa = std::max<i64>(xa, 0);
+    xb = std::min<i64>(xb, t.width - 1);
+    if (xa > xb) return;
+    Color* row = t.pixels + y * t.width;
+    for (i64 x = xa; x <= xb; ++x) row[x] = color;
+}
+
+// Pixels (x, ya..yb), both ends included, cut to the screen.
+void Column(const Target& t, i64 x, i64 ya, i64 yb, Color color)
+{
+    if (x < 0 || x >= t.width) return;
+    ya = std::max<i64>(ya, 0);
+    yb = std::min<i64>(yb, t.height - 1);
+    for (i64 y = ya; y <= yb; ++y) t.pixels[y * t.width + x] = color;
+}
+
+// floor((a * b + c) / d) and the remainder, exactly in 64 bits, for
+// 0 <= a, b < 2^34, 0 <= c < 2^40, 1 <= d < 2^34 and a quotient below 2^46.
+// b is split in two so that no product passes 2^52.
+struct QuotientRemainder {
+    i64 quotient;
+    i64 remainder;
+};
+
+QuotientRemainder MulAddDiv(i64 a, i64 b, i64 c, i64 d)
+{
+    i64 high = a * (b >> 16);
+    i64 rest = (high % d << 16) + a * (b & 0xFFFF) + c;
+    return {(high / d << 16) + rest / d, rest % d};
+}
+
+// One line along its driving ("major") axis. Step k = 0..steps moves the
+// major coordinate by k * majorSign; the minor coordinate has moved
+// m(k) = floor((2 minorDelta k + steps) / (2 steps)) times by then, which is
+// what the error loop of Bresenham's algorithm counts. That closed form finds
+// the first and last on-screen steps; only those are walked.
+struct Axis {
+    i64 start;   // coordinate of the first end point
+    i64 sign;    // +1 or -1
+    i64 size;    // screen extent along this axis
+    i64 stride;  // buffer index change for one step
+};
+
+void Walk(const Target& t, Axis major, Axis minor, i64 steps, i64 minorDelta, Color color)
+{
+    const i64 up = 2 * minorDelta;  // error added each step
+    const i64 down = 2 * steps;     // error removed with each minor step
+    const i64 bias = steps;
+
+    // Steps whose major coordinate is on screen.
+    i64 kFirst = 0, kLast = steps;
+    if (major.sign > 0) {
+        kFirst = std::max(kFirst, -major.start);
+        kLast = std::min(kLast, major.size - 1 - major.start);
+    } else {
+        kFirst = std::max(kFirst, major.start - (major.size - 1));
+        kLast = std::min(kLast, major.start);
+    }
+    // Minor-step counts whose minor coordinate is on screen.
+    i64 mFirst, mLast;
+    if (minor.sign > 0) {
+        mFirst = -minor.start;
+        mLast = minor.size - 1 - minor.start;
+    } else {
+        mFirst = minor.start - (minor.size - 1);
+        mLast = minor.start;
+    }
+    mFirst = std::max<i64>(mFirst, 0);
+    mLast = std::min(mLast, minorDelta);
+    if (kFirst > kLast || mFirst > mLast) return;
+    // m(k) >= mFirst from k = ceil(((mFirst - 1) * down + bias) / up) on;
+    // m(k) <= mLast up to k = floor((mLast * down + bias - 1) / up).
+    if (mFirst > 0)
+        kFirst = std::max(kFirst, MulAddDiv(mFirst - 1, down, bias + up - 1, up).quotient);
+    kLast = std::min(kLast, MulAddDiv(mLast, down, bias - 1, up).quotient);
+    if (kFirst > kLast) return;
+
+    QuotientRemainder at = MulAddDiv(up, kFirst, bias, down);
+    i64 error = at.remainder - down;  // the error term before step kFirst's addition
+    i64 index = (minor.start + minor.sign * at.quotient) * minor.stride +
+                (major.start + major.sign * kFirst) * major.stride;
+    const i64 majorStep = major.sign * major.stride;
+    const i64 minorStep = minor.sign * minor.stride;
+    Color* pixels = t.pixels;
+    for (i64 n = kLast - kFirst + 1; n > 0; --n) {
+        error += up;
+        pixels[index] = color;
+        index += majorStep;
+        if (error >= 0) {
+            index += minorStep;
+            error -= down;
+        }
+    }
+}
+
+}  // namespace
+
+void DrawRect(int x1, int y1, int x2, int y2, Color color)
+{
+    Target t;
+    if (!GetTarget(t)) return;
+    if (x1 <= x2) {
+        Row(t, y1, x1, x2, color);
+        Row(t, y2, x1, x2, color);
+    }
+    Column(t, x1, i64(y1) + 1, i64(y2) - 1, color);
+    Column(t, x2, i64(y1) + 1, i64(y2) - 1, color);
+}
+
+void FillRect(int x1, int y1, int x2, int y2, Color color)
+{
+    Target t;
+    if (!GetTarget(t)) return;
+    const i64 left = std::max<i64>(x1, 0), right = std::min<i64>(x2, t.width);
+    const i64 top = std::max<i64>(y1, 0), bottom = std::min<i64>(y2, t.height);
+    if (left >= right || top >= bottom) return;
+    for (i64 y = top; y < bottom; ++y) {
+        Color* row = t.pixels + y * t.width;
+        for (i64 x = left; x < right; ++x) row[x] = color;
+    }
+}
+
+void DrawLine(int x1, int y1, int x2, int y2, Color color)
+{
+    Target t;
+    if (!GetTarget(t)) return;
+    const i64 dx = i64(x2) - x1, dy = i64(y2) - y1;
+    const i64 sx = dx > 0 ? 1 : dx < 0 ? -1 : 0;
+    const i64 sy = dy > 0 ? 1 : dy < 0 ? -1 : 0;
+    const i64 adx = dx * sx, ady = dy * sy;
+
+    if (ady == 0) {
+        if (adx != 0) Row(t, y1, std::min(x1, x2), std::max(x1, x2), color);
+        return;
+    }
+    if (adx == 0) {
+        Column(t, x1, std::min(y1, y2), std::max(y1, y2), color);
+        return;
+    }
+    const Axis xAxis = {x1, sx, t.width, 1};
+    const Axis yAxis = {y1, sy, t.height, t.width};
+    if (adx < ady) Walk(t, yAxis, xAxis, ady, adx, color);
+    else Walk(t, xAxis, yAxis, adx, ady, color);
+}
