@@ -46,9 +46,19 @@ XvfbServer::~XvfbServer()
     }
 }
 
+namespace {
+
+// Windows come and go while we look (SDL makes short-lived ones while it
+// starts), so a request about a vanished window is not fatal: the call just
+// reports nothing.
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
 XClient::XClient(const std::string& displayName)
     : display_(XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str()))
 {
+    XSetErrorHandler(IgnoreXErrors);
 }
 
 XClient::~XClient()
@@ -120,9 +130,11 @@ XWindowId XClient::WaitForWindow(const std::string& title, std::chrono::millisec
 void XClient::Size(XWindowId window, int& width, int& height)
 {
     XWindowAttributes attributes;
-    XGetWindowAttributes(display_, window, &attributes);
-    width = attributes.width;
-    height = attributes.height;
+    width = height = 0;
+    if (XGetWindowAttributes(display_, window, &attributes)) {
+        width = attributes.width;
+        height = attributes.height;
+    }
 }
 
 std::vector<std::uint32_t> XClient::Capture(XWindowId window, int& width, int& height)

@@ -1,0 +1,36 @@
+// libFuzzer target for the raster primitives: any screen size up to 48 x 48,
+// any int arguments. Every call must leave the guard band alone and ink
+// exactly the on-screen pixels of its definition.
+#include "display/raster.h"
+#include "tests/support/raster_reference.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+using namespace raster_reference;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 3 + 4 * sizeof(std::int32_t)) return 0;
+    const int width = 1 + data[0] % 48, height = 1 + data[1] % 48, primitive = data[2] % 3;
+    std::int32_t c[4];
+    std::memcpy(c, data + 3, sizeof c);
+
+    Canvas canvas(width, height);
+    if (primitive == 0) DrawRect(c[0], c[1], c[2], c[3], kInk);
+    if (primitive == 1) FillRect(c[0], c[1], c[2], c[3], kInk);
+    if (primitive == 2) DrawLine(c[0], c[1], c[2], c[3], kInk);
+    if (!canvas.GuardIntact()) std::abort();
+
+    PixelSet expected;
+    for (i64 y = 0; y < height; ++y)
+        for (i64 x = 0; x < width; ++x) {
+            bool has = primitive == 0   ? RectHas(c[0], c[1], c[2], c[3], x, y)
+                       : primitive == 1 ? FillHas(c[0], c[1], c[2], c[3], x, y)
+                                        : LineHas(c[0], c[1], c[2], c[3], x, y);
+            if (has) expected.insert({x, y});
+        }
+    if (canvas.Inked() != expected) std::abort();
+    return 0;
+}
