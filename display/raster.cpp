@@ -1,5 +1,7 @@
 #include "display/raster.h"
 
+#include "display/span.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
@@ -17,31 +19,42 @@ struct Target {
     i64 height;
 };
 
+// Rows at least this wide go to FillSpan; narrower ones are filled inline.
+constexpr i64 kCallWorthIt = 16;
+
 bool GetTarget(Target& target)
 {
     target = {screen.pixels, screen.width, screen.height};
     return target.pixels != nullptr && target.width > 0 && target.height > 0;
 }
 
-// Pixels (xa..xb, y), both ends included, cut to the screen.
-void Row(const Target& t, i64 y, i64 xa, i64 xb, Color color)
+// Every pixel with left <= x < right and top <= y < bottom that is on the
+// screen: the rectangle is cut to the screen once, then filled row by row.
+void Block(const Target& t, i64 left, i64 top, i64 right, i64 bottom, Color color)
 {
-    if (y < 0 || y >= t.height) return;
-    xa = std::max<i64>(xa, 0);
-    xb = std::min<i64>(xb, t.width - 1);
-    if (xa > xb) return;
-    Color* row = t.pixels + y * t.width;
-    for (i64 x = xa; x <= xb; ++x) row[x] = color;
+    left = std::max<i64>(left, 0);
+    top = std::max<i64>(top, 0);
+    right = std::min(right, t.width);
+    bottom = std::min(bottom, t.height);
+    if (left >= right || top >= bottom) return;
+    assert(right <= t.width && bottom <= t.height);
+
+    const i64 width = right - left;
+    if (width >= kCallWorthIt) {
+        for (i64 y = top; y < bottom; ++y) FillSpan(t.pixels + y * t.width + left, width, color);
+        return;
+    }
+    // Narrow: a call per row would cost more than the row's few stores.
+    const std::uint32_t word = color.argb;
+    for (i64 y = top; y < bottom; ++y) {
+        Color* row = t.pixels + y * t.width + left;
+        for (i64 x = 0; x < width; ++x) row[x].argb = word;
+    }
 }
 
-// Pixels (x, ya..yb), both ends included, cut to the screen.
-void Column(const Target& t, i64 x, i64 ya, i64 yb, Color color)
-{
-    if (x < 0 || x >= t.width) return;
-    ya = std::max<i64>(ya, 0);
-    yb = std::min<i64>(yb, t.height - 1);
-    for (i64 y = ya; y <= yb; ++y) t.pixels[y * t.width + x] = color;
-}
+// Pixels (xa..xb, y) and (x, ya..yb), both ends included.
+void Row(const Target& t, i64 y, i64 xa, i64 xb, Color color) { Block(t, xa, y, xb + 1, y + 1, color); }
+void Column(const Target& t, i64 x, i64 ya, i64 yb, Color color) { Block(t, x, ya, x + 1, yb + 1, color); }
 
 // floor((a * b + c) / d) and the remainder, exactly in 64 bits, for
 // 0 <= a, b < 2^34, 0 <= c < 2^40, 1 <= d < 2^34 and a quotient below 2^46.
@@ -110,15 +123,21 @@ void Walk(const Target& t, Axis major, Axis minor, i64 steps, i64 minorDelta, Co
                 (major.start + major.sign * kFirst) * major.stride;
     const i64 majorStep = major.sign * major.stride;
     const i64 minorStep = minor.sign * minor.stride;
+    const std::uint32_t word = color.argb;
     Color* pixels = t.pixels;
-    for (i64 n = kLast - kFirst + 1; n > 0; --n) {
+    const i64 count = kLast - kFirst + 1;
+    if (up == down) {  // exact diagonal: every step is a minor step too
+        for (i64 n = count; n > 0; --n, index += majorStep + minorStep) pixels[index].argb = word;
+        return;
+    }
+    for (i64 n = count; n > 0; --n) {
         error += up;
-        pixels[index] = color;
-        index += majorStep;
-        if (error >= 0) {
-            index += minorStep;
-            error -= down;
-        }
+        pixels[index].argb = word;
+        // Written as selects, not a branch: on random slopes the branch
+        // would be mispredicted about every other step.
+        const bool minorMove = error >= 0;
+        index += majorStep + (minorMove ? minorStep : 0);
+        error -= minorMove ? down : 0;
     }
 }
 
@@ -132,21 +151,29 @@ void DrawRect(int x1, int y1, int x2, int y2, Color color)
         Row(t, y1, x1, x2, color);
         Row(t, y2, x1, x2, color);
     }
-    Column(t, x1, i64(y1) + 1, i64(y2) - 1, color);
-    Column(t, x2, i64(y1) + 1, i64(y2) - 1, color);
+    // Columns x1 and x2 strictly between the rows, both written on each row.
+    const i64 top = std::max<i64>(i64(y1) + 1, 0);
+    const i64 bottom = std::min<i64>(i64(y2) - 1, t.height - 1);
+    const bool left = x1 >= 0 && x1 < t.width;
+    const bool right = x2 >= 0 && x2 < t.width && x2 != x1;
+    if (top > bottom) return;
+    if (!left || !right) {
+        if (left) Column(t, x1, top, bottom, color);
+        if (right) Column(t, x2, top, bottom, color);
+        return;
+    }
+    const std::uint32_t word = color.argb;
+    for (i64 y = top; y <= bottom; ++y) {
+        Color* row = t.pixels + y * t.width;
+        row[x1].argb = word;
+        row[x2].argb = word;
+    }
 }
 
 void FillRect(int x1, int y1, int x2, int y2, Color color)
 {
     Target t;
-    if (!GetTarget(t)) return;
-    const i64 left = std::max<i64>(x1, 0), right = std::min<i64>(x2, t.width);
-    const i64 top = std::max<i64>(y1, 0), bottom = std::min<i64>(y2, t.height);
-    if (left >= right || top >= bottom) return;
-    for (i64 y = top; y < bottom; ++y) {
-        Color* row = t.pixels + y * t.width;
-        for (i64 x = left; x < right; ++x) row[x] = color;
-    }
+    if (GetTarget(t)) Block(t, x1, y1, x2, y2, color);
 }
 
 void DrawLine(int x1, int y1, int x2, int y2, Color color)

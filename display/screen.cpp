@@ -1,5 +1,7 @@
 #include "display/screen.h"
 
+#include "display/span.h"
+
 #include "media/csdl.h"
 
 #include <cassert>
@@ -65,10 +67,7 @@ void Screen::Clear(Color color)
         sdl.RenderClear(renderer);
         return;
     }
-    // Locals: a store through a Color may alias the int fields otherwise.
-    Color* out = pixels;
-    std::size_t count = PixelCount(width, height);
-    for (std::size_t i = 0; i < count; ++i) out[i] = color;
+    FillSpan(pixels, std::ptrdiff_t(PixelCount(width, height)), color);
 }
 
 void Screen::Present()

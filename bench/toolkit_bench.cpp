@@ -1,0 +1,302 @@
+// Speed of the toolkit's buffer code against what a user would otherwise
+// pick, in one run: memset/std::fill_n for clearing, pixman and SDL for
+// fills, SDL's software renderer for lines and outlines, and the direct SDL
+// calls for presenting. Each case is "Group/case/who"; "ours" is compared with
+// every other "who" of the same group and case (see bench/ratios.py).
+#include "display/raster.h"
+#include "display/screen.h"
+#include "media/csdl.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+const Color kInk(0xFF40C0E0u);
+
+struct Line {
+    int x1, y1, x2, y2;
+};
+
+// SDL objects around the screen's own buffer: a surface that wraps it, a
+// software renderer drawing into that surface, and a dummy-driver window
+// with a software renderer and texture for presenting.
+struct Peers {
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* surfaceRenderer = nullptr;
+};
+
+Peers& Setup()
+{
+    static Peers peers;
+    static bool ready = false;
+    if (ready) return peers;
+    ready = true;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) std::abort();
+    peers.window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
+    // The dummy driver has no accelerated renderer; the software one stands in.
+    screen.width = kWidth;
+    screen.height = kHeight;
+    screen.window = peers.window;
+    screen.renderer = SDL_CreateRenderer(peers.window, -1, SDL_RENDERER_SOFTWARE);
+    if (screen.renderer == nullptr) std::abort();
+    screen.CreateBuffer();
+    peers.surface = SDL_CreateRGBSurfaceWithFormatFrom(screen.pixels, kWidth, kHeight, 32,
+                                                       kWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+    peers.surfaceRenderer = SDL_CreateSoftwareRenderer(peers.surface);
+    SDL_SetRenderDrawColor(peers.surfaceRenderer, kInk.Red(), kInk.Green(), kInk.Blue(),
+                           kInk.Alpha());
+    return peers;
+}
+
+std::uint32_t* Words() { return reinterpret_cast<std::uint32_t*>(screen.pixels); }
+
+// --- Clear --------------------------------------------------------------
+
+void ClearOurs(benchmark::State& state)
+{
+    Setup();
+    for (auto _ : state) {
+        screen.Clear(kInk);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
+}
+
+void ClearMemset(benchmark::State& state)
+{
+    Setup();
+    for (auto _ : state) {
+        std::memset(Words(), 0x7F, std::size_t(kWidth) * kHeight * 4);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
+}
+
+void ClearFillN(benchmark::State& state)
+{
+    Setup();
+    for (auto _ : state) {
+        std::fill_n(Words(), kWidth * kHeight, kInk.argb);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
+}
+
+// --- FillRect -----------------------------------------------------------
+
+struct Size {
+    int w, h;
+};
+
+void FillOurs(benchmark::State& state, Size s)
+{
+    Setup();
+    for (auto _ : state) {
+        FillRect(0, 0, s.w, s.h, kInk);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * s.w * s.h);
+}
+
+void FillPixman(benchmark::State& state, Size s)
+{
+    Setup();
+    for (auto _ : state) {
+        pixman_fill(Words(), kWidth, 32, 0, 0, s.w, s.h, kInk.argb);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * s.w * s.h);
+}
+
+void FillSdl(benchmark::State& state, Size s)
+{
+    Peers& peers = Setup();
+    SDL_Rect rect = {0, 0, s.w, s.h};
+    for (auto _ : state) {
+        SDL_FillRect(peers.surface, &rect, kInk.argb);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * s.w * s.h);
+}
+
+// --- DrawLine and DrawRect ----------------------------------------------
+
+std::vector<Line> RandomLines(bool farOffScreen)
+{
+    std::mt19937 random(farOffScreen ? 2 : 1);
+    std::uniform_int_distribution<int> x(0, kWidth - 1), y(0, kHeight - 1);
+    std::vector<Line> lines;
+    while (lines.size() < 2000) {
+        Line l = {x(random), y(random), x(random), y(random)};
+        if (farOffScreen) {
+            // Same direction, stretched 1000 times beyond both ends: most of
+            // each line lies far outside, its middle crosses the screen.
+            int dx = l.x2 - l.x1, dy = l.y2 - l.y1;
+            l = {l.x1 - 1000 * dx, l.y1 - 1000 * dy, l.x2 + 1000 * dx, l.y2 + 1000 * dy};
+        }
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+const std::vector<Line>& Lines(const std::string& which)
+{
+    static const std::vector<Line> horizontal = {{0, 240, kWidth - 1, 240}};
+    static const std::vector<Line> vertical = {{320, 0, 320, kHeight - 1}};
+    static const std::vector<Line> shallow = {{0, 100, kWidth - 1, 379}};
+    static const std::vector<Line> steep = {{200, 0, 439, kHeight - 1}};
+    static const std::vector<Line> diagonal = {{0, 0, kHeight - 1, kHeight - 1}};
+    static const std::vector<Line> random = RandomLines(false);
+    static const std::vector<Line> far = RandomLines(true);
+    if (which == "horizontal") return horizontal;
+    if (which == "vertical") return vertical;
+    if (which == "shallow") return shallow;
+    if (which == "steep") return steep;
+    if (which == "diagonal") return diagonal;
+    if (which == "random") return random;
+    return far;
+}
+
+void LineOurs(benchmark::State& state, std::string which)
+{
+    Setup();
+    const std::vector<Line>& lines = Lines(which);
+    for (auto _ : state) {
+        for (const Line& l : lines) DrawLine(l.x1, l.y1, l.x2, l.y2, kInk);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(lines.size()));
+}
+
+void LineSdl(benchmark::State& state, std::string which)
+{
+    Peers& peers = Setup();
+    const std::vector<Line>& lines = Lines(which);
+    for (auto _ : state) {
+        for (const Line& l : lines) SDL_RenderDrawLine(peers.surfaceRenderer, l.x1, l.y1, l.x2, l.y2);
+        SDL_RenderFlush(peers.surfaceRenderer);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(lines.size()));
+}
+
+std::vector<SDL_Rect> RandomRects()
+{
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> x(0, kWidth - 1), y(0, kHeight - 1);
+    std::vector<SDL_Rect> rects;
+    while (rects.size() < 1000) {
+        int x1 = x(random), x2 = x(random), y1 = y(random), y2 = y(random);
+        if (x1 > x2) std::swap(x1, x2);
+        if (y1 > y2) std::swap(y1, y2);
+        rects.push_back({x1, y1, x2 - x1 + 1, y2 - y1 + 1});  // SDL: width includes both corners
+    }
+    return rects;
+}
+
+void RectOurs(benchmark::State& state)
+{
+    Setup();
+    static const std::vector<SDL_Rect> rects = RandomRects();
+    for (auto _ : state) {
+        for (const SDL_Rect& r : rects) DrawRect(r.x, r.y, r.x + r.w - 1, r.y + r.h - 1, kInk);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(rects.size()));
+}
+
+void RectSdl(benchmark::State& state)
+{
+    Peers& peers = Setup();
+    static const std::vector<SDL_Rect> rects = RandomRects();
+    for (auto _ : state) {
+        for (const SDL_Rect& r : rects) SDL_RenderDrawRect(peers.surfaceRenderer, &r);
+        SDL_RenderFlush(peers.surfaceRenderer);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(rects.size()));
+}
+
+// --- Present ------------------------------------------------------------
+
+void PresentOurs(benchmark::State& state)
+{
+    Setup();
+    for (auto _ : state) screen.Present();
+}
+
+// The same three calls made directly, from `source`.
+void PresentDirect(benchmark::State& state, const void* source)
+{
+    Setup();
+    for (auto _ : state) {
+        SDL_UpdateTexture(screen.texture, nullptr, source, kWidth * 4);
+        SDL_RenderCopy(screen.renderer, screen.texture, nullptr, nullptr);
+        SDL_RenderPresent(screen.renderer);
+    }
+}
+
+void PresentSdl(benchmark::State& state) { PresentDirect(state, screen.pixels); }
+
+// What the 64-byte alignment buys: the same upload from a buffer that is
+// only 16-byte aligned, as plain array-new gives.
+void PresentSdlFrom16ByteAligned(benchmark::State& state)
+{
+    Setup();
+    static std::vector<unsigned char> storage(std::size_t(kWidth) * kHeight * 4 + 128);
+    unsigned char* base = storage.data();
+    base += (64 - reinterpret_cast<std::uintptr_t>(base) % 64) % 64 + 16;
+    PresentDirect(state, base);
+}
+
+void Register()
+{
+    benchmark::RegisterBenchmark("Clear/640x480/ours", ClearOurs);
+    benchmark::RegisterBenchmark("Clear/640x480/memset", ClearMemset);
+    benchmark::RegisterBenchmark("Clear/640x480/fill_n", ClearFillN);
+
+    for (Size s : {Size{640, 480}, Size{100, 100}, Size{8, 8}, Size{1, 480}}) {
+        std::string name = "FillRect/" + std::to_string(s.w) + "x" + std::to_string(s.h);
+        benchmark::RegisterBenchmark((name + "/ours").c_str(), FillOurs, s);
+        benchmark::RegisterBenchmark((name + "/pixman").c_str(), FillPixman, s);
+        benchmark::RegisterBenchmark((name + "/SDL").c_str(), FillSdl, s);
+    }
+    for (const char* which :
+         {"horizontal", "vertical", "shallow", "steep", "diagonal", "random", "far"}) {
+        std::string name = std::string("DrawLine/") + which;
+        benchmark::RegisterBenchmark((name + "/ours").c_str(), LineOurs, std::string(which));
+        benchmark::RegisterBenchmark((name + "/SDL").c_str(), LineSdl, std::string(which));
+    }
+    benchmark::RegisterBenchmark("DrawRect/random/ours", RectOurs);
+    benchmark::RegisterBenchmark("DrawRect/random/SDL", RectSdl);
+
+    benchmark::RegisterBenchmark("Present/640x480/ours", PresentOurs);
+    benchmark::RegisterBenchmark("Present/640x480/SDL", PresentSdl);
+    benchmark::RegisterBenchmark("Present/640x480/SDL-16-byte-aligned", PresentSdlFrom16ByteAligned);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Register();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
