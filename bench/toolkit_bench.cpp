@@ -171,15 +171,30 @@ const std::vector<Line>& Lines(const std::string& which)
     return far;
 }
 
+// Pixels our DrawLine writes for a set, each line counted on its own: what
+// a far-off-screen line's cost should be proportional to.
+double PixelsWritten(const std::vector<Line>& lines)
+{
+    double total = 0;
+    for (const Line& l : lines) {
+        screen.Clear(Color(0u));
+        DrawLine(l.x1, l.y1, l.x2, l.y2, kInk);
+        total += double(std::count(Words(), Words() + kWidth * kHeight, kInk.argb));
+    }
+    return total;
+}
+
 void LineOurs(benchmark::State& state, std::string which)
 {
     Setup();
     const std::vector<Line>& lines = Lines(which);
+    const double pixels = PixelsWritten(lines);
     for (auto _ : state) {
         for (const Line& l : lines) DrawLine(l.x1, l.y1, l.x2, l.y2, kInk);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(lines.size()));
+    state.counters["pixels"] = benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void LineSdl(benchmark::State& state, std::string which)

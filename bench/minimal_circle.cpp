@@ -1,0 +1,47 @@
+// The demo written as directly as SDL allows, with no toolkit in between:
+// the baseline the whole-process benchmark holds the real program against.
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+int main(int, char*[])
+{
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) return 1;
+    SDL_Window* window = SDL_CreateWindow("Bresenham circle", SDL_WINDOWPOS_UNDEFINED,
+                                          SDL_WINDOWPOS_UNDEFINED, 640, 480, SDL_WINDOW_SHOWN);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                        SDL_TEXTUREACCESS_STATIC, 640, 480)
+                                    : nullptr;
+    if (texture == nullptr) {
+        std::printf("%s\n", SDL_GetError());
+        return 1;
+    }
+    static std::uint32_t pixels[640 * 480];
+    for (std::uint32_t& p : pixels) p = 0xFF000000u;
+    int x = 0, y = 150;
+    do {
+        pixels[(320 + x) + (240 + y) * 640] = 0xFFFFFFFFu;
+        ++x;
+        if (std::sqrt(double(x * x + y * y)) > 150.0) --y;
+    } while (x <= y);
+
+    bool quit = false;
+    while (!quit) {
+        SDL_UpdateTexture(texture, nullptr, pixels, 640 * 4);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+        SDL_Delay(20);
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            if (event.type == SDL_QUIT) quit = true;
+    }
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}

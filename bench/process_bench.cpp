@@ -1,0 +1,128 @@
+// The whole program as a process under a private Xvfb, side by side with
+// bench/minimal_circle: CPU time per frame in the steady state, time from
+// start to the first presented frame, and peak resident memory. Each program
+// runs in alternating rounds; the medians are printed as JSON.
+// Mesa's llvmpipe runs single-threaded (LP_NUM_THREADS=0) in both.
+//
+// usage: process_bench PROGRAM MINIMAL PROBE.so [seconds per run] [rounds]
+#include "tests/support/x11_session.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Run {
+    double cpuPerFrameUs, firstFrameMs, peakRssKiB, frames;
+};
+
+long long Now()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (long long)t.tv_sec * 1000000000 + t.tv_nsec;
+}
+
+bool RunOnce(const std::string& program, const std::string& probe, const std::string& display,
+             double seconds, Run& run)
+{
+    const std::string out = "/tmp/present-probe-" + std::to_string(getpid()) + ".txt";
+    std::remove(out.c_str());
+    long long started = Now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("SDL_VIDEODRIVER");
+        // Mesa's software rasteriser draws on the calling thread: its worker
+        // threads would otherwise add scheduling noise larger than the
+        // difference being measured.
+        setenv("LP_NUM_THREADS", "0", 1);
+        setenv("LD_PRELOAD", probe.c_str(), 1);
+        setenv("PRESENT_PROBE_OUT", out.c_str(), 1);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    XClient x(display);
+    XWindowId window = x.WaitForWindow("Bresenham circle", std::chrono::seconds(10));
+    if (window != 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        x.RequestClose(window);
+    } else {
+        kill(pid, SIGKILL);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    std::FILE* f = std::fopen(out.c_str(), "r");
+    long long frames = 0, firstPresent = 0, cpuFirst = 0, cpuLast = 0;
+    bool ok = f != nullptr &&
+              std::fscanf(f, "%lld %lld %lld %lld", &frames, &firstPresent, &cpuFirst, &cpuLast) == 4;
+    if (f != nullptr) std::fclose(f);
+    std::remove(out.c_str());
+    if (!ok || frames < 2 || window == 0) return false;
+    run.frames = double(frames);
+    run.cpuPerFrameUs = double(cpuLast - cpuFirst) / double(frames - 1) / 1000.0;
+    run.firstFrameMs = double(firstPresent - started) / 1e6;
+    run.peakRssKiB = double(usage.ru_maxrss);
+    return true;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: process_bench PROGRAM MINIMAL PROBE.so [seconds] [rounds]\n");
+        return 2;
+    }
+    const double seconds = argc > 4 ? std::atof(argv[4]) : 3.0;
+    const int rounds = argc > 5 ? std::atoi(argv[5]) : 5;
+    XvfbServer server;
+    if (!server.Ok()) {
+        std::fprintf(stderr, "process_bench: Xvfb did not start\n");
+        return 1;
+    }
+    const char* names[2] = {"ours", "minimal"};
+    std::vector<Run> runs[2];
+    for (int round = 0; round < rounds; ++round)
+        for (int which = 0; which < 2; ++which) {
+            Run run;
+            if (!RunOnce(argv[1 + which], argv[3], server.Name(), seconds, run)) {
+                std::fprintf(stderr, "process_bench: %s did not run\n", argv[1 + which]);
+                return 1;
+            }
+            runs[which].push_back(run);
+        }
+    std::printf("{\n");
+    for (int which = 0; which < 2; ++which) {
+        std::vector<double> cpu, first, rss, frames;
+        for (const Run& r : runs[which]) {
+            cpu.push_back(r.cpuPerFrameUs);
+            first.push_back(r.firstFrameMs);
+            rss.push_back(r.peakRssKiB);
+            frames.push_back(r.frames);
+        }
+        std::printf("  \"%s\": {\"cpu_per_frame_us\": %.2f, \"first_frame_ms\": %.2f, "
+                    "\"peak_rss_kib\": %.0f, \"frames\": %.0f}%s\n",
+                    names[which], Median(cpu), Median(first), Median(rss), Median(frames),
+                    which == 0 ? "," : "");
+    }
+    std::printf("}\n");
+    return 0;
+}

@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Turns the benchmark runs into docs/PERFORMANCE.md's results and its chart.
+
+usage: report.py TOOLKIT.json PROCESS.json PERFORMANCE.md CHART.png
+
+TOOLKIT.json is Google Benchmark's JSON output (with repetitions, so that
+medians exist); PROCESS.json is process_bench's output. The results go
+between the <!-- results --> and <!-- /results --> lines of PERFORMANCE.md;
+the chart is drawn by gnuplot.
+"""
+import json
+import os
+import platform
+import subprocess
+import sys
+import tempfile
+
+# (group/case, peer, target ratio or None, what the target means)
+TARGETS = [
+    ("Clear/640x480", "memset", 1.10, "≤ 1.1× memset"),
+    ("Clear/640x480", "fill_n", None, ""),
+    ("FillRect/640x480", "best", 1.00, "≤ 1.0× the faster peer"),
+    ("FillRect/100x100", "best", 1.00, "≤ 1.0× the faster peer"),
+    ("FillRect/8x8", "best", 1.00, "≤ 1.0× the faster peer"),
+    ("FillRect/1x480", "best", 1.00, "≤ 1.0× the faster peer"),
+    ("DrawLine/horizontal", "SDL", 1.00, "≤ 1.0× SDL"),
+    ("DrawLine/vertical", "SDL", 1.00, "≤ 1.0× SDL"),
+    ("DrawLine/diagonal", "SDL", 1.00, "≤ 1.0× SDL"),
+    ("DrawLine/shallow", "SDL", None, ""),
+    ("DrawLine/steep", "SDL", None, ""),
+    ("DrawLine/random", "SDL", 0.60, "≤ 0.6× SDL"),
+    ("DrawLine/far", "SDL", None, ""),
+    ("DrawRect/random", "SDL", 0.60, "≤ 0.6× SDL"),
+    ("Present/640x480", "SDL", 1.02, "≤ 1.02× direct SDL calls"),
+    ("Present/640x480", "SDL-16-byte-aligned", None, "(the upload from a 16-byte-aligned buffer)"),
+]
+
+
+def medians(path):
+    with open(path) as f:
+        data = json.load(f)
+    out = {}
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name") != "median":
+            continue
+        name = b["run_name"]
+        out[name] = b
+    return data.get("context", {}), out
+
+
+def ns(bench):
+    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[bench.get("time_unit", "ns")]
+    return bench["real_time"] * scale
+
+
+def fmt_ns(value):
+    if value >= 1e6:
+        return f"{value / 1e6:.2f} ms"
+    if value >= 1e3:
+        return f"{value / 1e3:.1f} µs"
+    return f"{value:.1f} ns"
+
+
+def main():
+    toolkit_json, process_json, doc, chart = sys.argv[1:5]
+    context, runs = medians(toolkit_json)
+    with open(process_json) as f:
+        process = json.load(f)
+
+    rows, bars = [], []
+    for case, peer, target, meaning in TARGETS:
+        ours = runs[f"{case}/ours"]
+        if peer == "best":
+            candidates = [(ns(runs[f"{case}/{p}"]), p) for p in ("pixman", "SDL")]
+            peer_ns, peer_name = min(candidates)
+        else:
+            peer_ns, peer_name = ns(runs[f"{case}/{peer}"]), peer
+        ratio = ns(ours) / peer_ns
+        holds = "" if target is None else ("yes" if ratio <= target else "**no**")
+        rows.append(f"| {case} | {fmt_ns(ns(ours))} | {peer_name} {fmt_ns(peer_ns)} | "
+                    f"{ratio:.2f} | {meaning} | {holds} |")
+        bars.append((f"{case} vs {peer_name}", ratio, target if target else 0))
+
+    # Far-off-screen lines against their on-screen part: time per pixel written.
+    far, near = runs["DrawLine/far/ours"], runs["DrawLine/random/ours"]
+    far_px, near_px = far["pixels"], near["pixels"]  # pixels per second
+    per_pixel = near_px / far_px
+    rows.append(f"| DrawLine/far, per pixel | {1e9 / far_px:.2f} ns/px | on-screen random "
+                f"{1e9 / near_px:.2f} ns/px | {per_pixel:.2f} | ≤ 1.0× (no cost off screen) | "
+                f"{'yes' if per_pixel <= 1.0 else '**no**'} |")
+    bars.append(("DrawLine far vs on-screen, per pixel", per_pixel, 1.0))
+
+    ours_p, minimal_p = process["ours"], process["minimal"]
+    process_rows = []
+    for key, label, target in (("cpu_per_frame_us", "CPU time per frame (µs)", 1.05),
+                               ("first_frame_ms", "time to first frame (ms)", None),
+                               ("peak_rss_kib", "peak resident memory (KiB)", 1.05)):
+        ratio = ours_p[key] / minimal_p[key]
+        holds = "" if target is None else ("yes" if ratio <= target else "**no**")
+        meaning = f"≤ {target}×" if target else ""
+        process_rows.append(f"| {label} | {ours_p[key]:g} | {minimal_p[key]:g} | {ratio:.3f} | "
+                            f"{meaning} | {holds} |")
+        bars.append((f"program {label.split(' (')[0]}", ratio, target if target else 0))
+
+    cpu = context.get("host_name", platform.node())
+    model = ""
+    try:
+        with open("/proc/cpuinfo") as f:
+            model = next(l.split(":", 1)[1].strip() for l in f if l.startswith("model name"))
+    except (OSError, StopIteration):
+        pass
+    compiler = subprocess.run(["c++", "--version"], capture_output=True, text=True).stdout.split("\n")[0]
+    machine = (f"Measured on {model or platform.processor()} ({context.get('num_cpus', os.cpu_count())} "
+               f"cores, {context.get('mhz_per_cpu', '?')} MHz), {platform.system()} {platform.release()}, "
+               f"{compiler}, CMake Release build (-O3). Medians of "
+               f"{next(iter(runs.values())).get('repetitions', '?')} repetitions.")
+
+    results = ["", machine, "",
+               "| case | ours | peer | ours / peer | target | holds |",
+               "| --- | --- | --- | --- | --- | --- |", *rows, "",
+               "The whole program under Xvfb against `bench/minimal_circle` (the same SDL calls, no toolkit):",
+               "", "| measure | ours | minimal | ours / minimal | target | holds |",
+               "| --- | --- | --- | --- | --- | --- |", *process_rows, "",
+               "![Ratios ours / peer](performance.png)", ""]
+
+    with open(doc) as f:
+        text = f.read()
+    start, end = text.index("<!-- results -->"), text.index("<!-- /results -->")
+    text = text[: start + len("<!-- results -->")] + "\n" + "\n".join(results) + text[end:]
+    with open(doc, "w") as f:
+        f.write(text)
+
+    with tempfile.NamedTemporaryFile("w", suffix=".dat", delete=False) as data:
+        for i, (label, ratio, target) in enumerate(bars):
+            data.write(f'{i} "{label}" {ratio:.4f} {target:.4f}\n')
+    script = f"""
+set terminal pngcairo size 1000,{120 + 24 * len(bars)} font "sans,10" noenhanced
+set output "{chart}"
+set title "ours / peer (lower is faster); marks show the targets"
+set style fill solid 0.8
+set boxwidth 0.6 relative
+set yrange [{len(bars) - 0.2}:-0.8]
+set xrange [0:*]
+set grid xtics
+unset key
+set ytics nomirror
+plot "{data.name}" using (0.5*$3):1:(0.5*$3):(0.3):yticlabels(2) with boxxyerrorbars lc rgb "#4477aa", \\
+     "{data.name}" using ($4 > 0 ? $4 : 1/0):1 with points pt 2 ps 1.5 lc rgb "#cc3311"
+"""
+    subprocess.run(["gnuplot"], input=script, text=True, check=True)
+    os.unlink(data.name)
+
+
+if __name__ == "__main__":
+    main()
