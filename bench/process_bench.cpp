@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -62,11 +63,9 @@ bool RunOnce(const std::string& program, const std::string& probe, const std::st
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    std::FILE* f = std::fopen(out.c_str(), "r");
     long long frames = 0, firstPresent = 0, cpuFirst = 0, cpuLast = 0;
-    bool ok = f != nullptr &&
-              std::fscanf(f, "%lld %lld %lld %lld", &frames, &firstPresent, &cpuFirst, &cpuLast) == 4;
-    if (f != nullptr) std::fclose(f);
+    std::ifstream report(out);
+    const bool ok = static_cast<bool>(report >> frames >> firstPresent >> cpuFirst >> cpuLast);
     std::remove(out.c_str());
     if (!ok || frames < 2 || window == 0) return false;
     run.frames = double(frames);
@@ -91,8 +90,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: process_bench PROGRAM MINIMAL PROBE.so [seconds] [rounds]\n");
         return 2;
     }
-    const double seconds = argc > 4 ? std::atof(argv[4]) : 3.0;
-    const int rounds = argc > 5 ? std::atoi(argv[5]) : 5;
+    const double seconds = argc > 4 ? std::strtod(argv[4], nullptr) : 3.0;
+    const int rounds = argc > 5 ? int(std::strtol(argv[5], nullptr, 10)) : 5;
     XvfbServer server;
     if (!server.Ok()) {
         std::fprintf(stderr, "process_bench: Xvfb did not start\n");

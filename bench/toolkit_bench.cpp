@@ -179,12 +179,12 @@ double PixelsWritten(const std::vector<Line>& lines)
     for (const Line& l : lines) {
         screen.Clear(Color(0u));
         DrawLine(l.x1, l.y1, l.x2, l.y2, kInk);
-        total += double(std::count(Words(), Words() + kWidth * kHeight, kInk.argb));
+        total += double(std::count(Words(), Words() + std::ptrdiff_t(kWidth) * kHeight, kInk.argb));
     }
     return total;
 }
 
-void LineOurs(benchmark::State& state, std::string which)
+void LineOurs(benchmark::State& state, const std::string& which)
 {
     Setup();
     const std::vector<Line>& lines = Lines(which);
@@ -194,15 +194,17 @@ void LineOurs(benchmark::State& state, std::string which)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(lines.size()));
-    state.counters["pixels"] = benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pixels"] =
+        benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void LineSdl(benchmark::State& state, std::string which)
+void LineSdl(benchmark::State& state, const std::string& which)
 {
     Peers& peers = Setup();
     const std::vector<Line>& lines = Lines(which);
     for (auto _ : state) {
-        for (const Line& l : lines) SDL_RenderDrawLine(peers.surfaceRenderer, l.x1, l.y1, l.x2, l.y2);
+        for (const Line& l : lines)
+            SDL_RenderDrawLine(peers.surfaceRenderer, l.x1, l.y1, l.x2, l.y2);
         SDL_RenderFlush(peers.surfaceRenderer);
         benchmark::ClobberMemory();
     }
@@ -255,6 +257,7 @@ void PresentOurs(benchmark::State& state)
 }
 
 // The same three calls made directly, from `source`.
+// cppcheck-suppress constParameter ; the loop over `state` needs it mutable
 void PresentDirect(benchmark::State& state, const void* source)
 {
     Setup();
@@ -301,7 +304,8 @@ void Register()
 
     benchmark::RegisterBenchmark("Present/640x480/ours", PresentOurs);
     benchmark::RegisterBenchmark("Present/640x480/SDL", PresentSdl);
-    benchmark::RegisterBenchmark("Present/640x480/SDL-16-byte-aligned", PresentSdlFrom16ByteAligned);
+    benchmark::RegisterBenchmark("Present/640x480/SDL-16-byte-aligned",
+                                 PresentSdlFrom16ByteAligned);
 }
 
 }  // namespace

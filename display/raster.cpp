@@ -53,8 +53,14 @@ void Block(const Target& t, i64 left, i64 top, i64 right, i64 bottom, Color colo
 }
 
 // Pixels (xa..xb, y) and (x, ya..yb), both ends included.
-void Row(const Target& t, i64 y, i64 xa, i64 xb, Color color) { Block(t, xa, y, xb + 1, y + 1, color); }
-void Column(const Target& t, i64 x, i64 ya, i64 yb, Color color) { Block(t, x, ya, x + 1, yb + 1, color); }
+void Row(const Target& t, i64 y, i64 xa, i64 xb, Color color)
+{
+    Block(t, xa, y, xb + 1, y + 1, color);
+}
+void Column(const Target& t, i64 x, i64 ya, i64 yb, Color color)
+{
+    Block(t, x, ya, x + 1, yb + 1, color);
+}
 
 // floor((a * b + c) / d) and the remainder, exactly in 64 bits, for
 // 0 <= a, b < 2^34, 0 <= c < 2^40, 1 <= d < 2^34 and a quotient below 2^46.
@@ -195,6 +201,8 @@ void DrawLine(int x1, int y1, int x2, int y2, Color color)
     }
     const Axis xAxis = {x1, sx, t.width, 1};
     const Axis yAxis = {y1, sy, t.height, t.width};
-    if (adx < ady) Walk(t, yAxis, xAxis, ady, adx, color);
-    else Walk(t, xAxis, yAxis, adx, ady, color);
+    if (adx < ady)
+        Walk(t, yAxis, xAxis, ady, adx, color);
+    else
+        Walk(t, xAxis, yAxis, adx, ady, color);
 }

@@ -43,6 +43,9 @@ static_assert(std::is_trivially_copyable<Color>::value, "a Color is plain bytes"
 // and Present work on the renderer alone.
 class Screen {
 public:
+    // Only the buffer pointer: the other fields are set by Open and
+    // CreateBuffer, and the global starts zeroed as static storage.
+    // cppcheck-suppress uninitMemberVar
     Screen() : pixels(nullptr) {}
 
     void Open(const char* title, int width, int height);

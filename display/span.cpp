@@ -31,8 +31,10 @@ const bool hasAvx2 = __builtin_cpu_supports("avx2");
 
 void FillSpan(Color* first, std::ptrdiff_t count, Color color)
 {
-    if (hasAvx2) FillAvx2(first, count, color);
-    else Fill(first, count, color);
+    if (hasAvx2)
+        FillAvx2(first, count, color);
+    else
+        Fill(first, count, color);
 }
 
 #else

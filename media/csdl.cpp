@@ -26,8 +26,8 @@ SDL_Renderer* CSDL::CreateRenderer(SDL_Window* window, int index, std::uint32_t 
     return renderer;
 }
 
-int CSDL::SetRenderDrawColor(SDL_Renderer* renderer, std::uint8_t r, std::uint8_t g,
-                             std::uint8_t b, std::uint8_t a)
+int CSDL::SetRenderDrawColor(SDL_Renderer* renderer, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                             std::uint8_t a)
 {
     int result = SDL_SetRenderDrawColor(renderer, r, g, b, a);
     if (result != 0) Error("CSDL::SetRenderDrawColor");

@@ -34,8 +34,10 @@ TEST(Octant, Is107WhitePixelsFromStraightBelowToTheDiagonal)
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
             Color c = screen.GetPixel(x, y);
-            if (c == kWhite) white.emplace_back(x, y);
-            else if (c != kBlack) ++other;
+            if (c == kWhite)
+                white.emplace_back(x, y);
+            else if (c != kBlack)
+                ++other;
         }
     EXPECT_EQ(other, 0) << "everything else is opaque black";
     ASSERT_EQ(white.size(), 107u);
@@ -78,10 +80,9 @@ TEST(FrameLoop, PresentsWaitsPumpsUntilTheDrainThatSeesQuit)
     const Calls frame = {"UpdateTexture(texture, null, pixels, 2560)",
                          "RenderCopy(renderer, texture, null, null)", "RenderPresent(renderer)",
                          "Delay(20)", "PollEvent()"};
-    Calls expected = {"Init(0x21)",
-                      "CreateWindow(Bresenham circle, 0x1fff0000, 0x1fff0000, 640, 480, 0x4)",
-                      "CreateRenderer(window, -1, 0x2)",
-                      "CreateTexture(renderer, 0x16362004, 0, 640, 480)"};
+    Calls expected = {
+        "Init(0x21)", "CreateWindow(Bresenham circle, 0x1fff0000, 0x1fff0000, 640, 480, 0x4)",
+        "CreateRenderer(window, -1, 0x2)", "CreateTexture(renderer, 0x16362004, 0, 640, 480)"};
     for (int i = 0; i < 3; ++i) expected.insert(expected.end(), frame.begin(), frame.end());
     expected.push_back("PollEvent()");  // the third drain takes quit, then finds the queue empty
     expected.insert(expected.end(), {"DestroyTexture(texture)", "DestroyRenderer(renderer)",

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 namespace {
@@ -73,12 +74,12 @@ const std::vector<Case> kCases = {
      {{{Down(kLeft, 5, 6)}, {L, L, 0, 5, 6, false}}, {{}, {L, 0, 0, 5, 6, false}}}},
     {"a left click with motion between keeps the press position",
      {{{Down(kLeft, 10, 20), Move(30, 40), Up(kLeft, 50, 60)}, {0, L, L, 10, 20, false}}}},
-    {"motion alone follows the last motion",
-     {{{Move(1, 2), Move(3, 4)}, {0, 0, 0, 3, 4, false}}}},
+    {"motion alone follows the last motion", {{{Move(1, 2), Move(3, 4)}, {0, 0, 0, 3, 4, false}}}},
     {"a middle press does not pin the position",
      {{{Down(kMiddle, 7, 8), Move(9, 10)}, {0, 0, 0, 9, 10, false}}}},
     {"right down in one drain, up in the next",
-     {{{Down(kRight, 1, 1)}, {R, R, 0, 1, 1, false}}, {{Up(kRight, 5, 5)}, {0, 0, R, 1, 1, false}}}},
+     {{{Down(kRight, 1, 1)}, {R, R, 0, 1, 1, false}},
+      {{Up(kRight, 5, 5)}, {0, 0, R, 1, 1, false}}}},
     {"a button held from an earlier drain does not stop motion",
      {{{Down(kLeft, 1, 1)}, {L, L, 0, 1, 1, false}}, {{Move(8, 9)}, {L, 0, 0, 8, 9, false}}}},
     {"button-up never moves the position; releases count even when not held",
@@ -89,7 +90,8 @@ const std::vector<Case> kCases = {
     {"two left presses: the second one's position",
      {{{Down(kLeft, 1, 1), Down(kLeft, 2, 2)}, {L, L, 0, 2, 2, false}}}},
     {"an untracked button moves the position, changes no mask, and its up nothing",
-     {{{Down(kExtra, 3, 3)}, {0, 0, 0, 3, 3, false}}, {{Up(kExtra, 9, 9)}, {0, 0, 0, 3, 3, false}}}},
+     {{{Down(kExtra, 3, 3)}, {0, 0, 0, 3, 3, false}},
+      {{Up(kExtra, 9, 9)}, {0, 0, 0, 3, 3, false}}}},
     {"both buttons held, one released",
      {{{Down(kLeft, 1, 1), Down(kRight, 2, 2)}, {L | R, L | R, 0, 2, 2, false}},
       {{Up(kLeft, 0, 0)}, {R, 0, L, 2, 2, false}}}},
@@ -138,6 +140,72 @@ TEST_F(InputEvents, DrainsFoldIntoMasksPositionAndQuit)
             EXPECT_EQ(QueuedEvents(), 0) << "the drain takes every event";
         }
     }
+}
+
+// The event table, folded the plain way: what one drain of `events` must
+// leave, starting from `state` (pressed and released start empty).
+State Fold(State state, const std::vector<SDL_Event>& events)
+{
+    state.pressed = state.released = 0;
+    for (const SDL_Event& e : events) {
+        std::uint8_t bit = 0;
+        if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP)
+            bit = e.button.button == kLeft ? L : e.button.button == kRight ? R : 0;
+        if (e.type == SDL_QUIT) state.quit = true;
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+            state.pressed |= bit;
+            state.held |= bit;
+            state.x = e.button.x;
+            state.y = e.button.y;
+        }
+        if (e.type == SDL_MOUSEBUTTONUP) {
+            state.released |= bit;
+            state.held &= std::uint8_t(~bit);
+        }
+        if (e.type == SDL_MOUSEMOTION && state.pressed == 0) {
+            state.x = e.motion.x;
+            state.y = e.motion.y;
+        }
+    }
+    return state;
+}
+
+// A flood of 50,000 mixed events queued before one Update: that one drain
+// takes them all, in order, and the queue is left empty.
+TEST_F(InputEvents, OneDrainTakesAFloodOf50000Events)
+{
+    std::mt19937 random(50000);
+    std::uniform_int_distribution<int> kind(0, 99), coordinate(0, 639), button(1, 5);
+    std::vector<SDL_Event> events;
+    while (events.size() < 50000) {
+        int k = kind(random);
+        std::uint8_t b = std::uint8_t(button(random));
+        if (k < 40)
+            events.push_back(Move(coordinate(random), coordinate(random)));
+        else if (k < 60)
+            events.push_back(Down(b, coordinate(random), coordinate(random)));
+        else if (k < 80)
+            events.push_back(Up(b, coordinate(random), coordinate(random)));
+        else if (k < 99)
+            events.push_back(Of(k % 2 ? SDL_KEYDOWN : SDL_MOUSEWHEEL));
+        else
+            events.push_back(Of(SDL_QUIT));
+    }
+    // Finish on a press then motion, so the last position is pinned.
+    events.push_back(Down(kLeft, 7, 9));
+    events.push_back(Move(100, 100));
+
+    input = Input();
+    for (SDL_Event e : events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    input.Update();
+    const State expected = Fold({0, 0, 0, 0, 0, false}, events);
+    EXPECT_EQ(input.held, expected.held);
+    EXPECT_EQ(input.pressed, expected.pressed);
+    EXPECT_EQ(input.released, expected.released);
+    EXPECT_EQ(input.mouseX, 7);
+    EXPECT_EQ(input.mouseY, 9);
+    EXPECT_EQ(input.QuitRequested(), expected.quit);
+    EXPECT_EQ(QueuedEvents(), 0);
 }
 
 TEST_F(InputEvents, AFreshInputStartsAtRest)

@@ -51,8 +51,8 @@ TEST_F(InputTimer, ElapsedMsRoundsTicksToSinglePrecisionFirst)
 {
     const std::uint64_t p24 = std::uint64_t(1) << 24;
     const ElapsedCase cases[] = {
-        {1000, 1000, 1000000, 0.0f},                 // right after StartTimer
-        {1000, 1000 + 1000000, 1000000, 1000.0f},    // one frequency's worth
+        {1000, 1000, 1000000, 0.0f},               // right after StartTimer
+        {1000, 1000 + 1000000, 1000000, 1000.0f},  // one frequency's worth
         {0, 3, 3000, 1.0f},
         // One tick a millisecond: above 2^24 the tick count moves in steps of 2,
         // rounded to nearest, ties to even.
@@ -69,7 +69,8 @@ TEST_F(InputTimer, ElapsedMsRoundsTicksToSinglePrecisionFirst)
         input.StartTimer();
         standin::counter = c.now;
         standin::frequency = c.frequency;
-        EXPECT_EQ(input.ElapsedMs(), c.expected) << c.start << " -> " << c.now << " at " << c.frequency;
+        EXPECT_EQ(input.ElapsedMs(), c.expected)
+            << c.start << " -> " << c.now << " at " << c.frequency;
     }
 }
 

@@ -89,8 +89,8 @@ TEST(CSDLChecked, SuccessfulCallsPrintNothing)
         SDL_Renderer* renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         sdl.SetRenderDrawColor(renderer, 1, 2, 3, 4);
         sdl.RenderClear(renderer);
-        SDL_Texture* texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                 SDL_TEXTUREACCESS_STATIC, 8, 8);
+        SDL_Texture* texture =
+            sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 8, 8);
         static std::uint32_t pixels[64] = {};
         sdl.UpdateTexture(texture, nullptr, pixels, 8 * 4);
         sdl.RenderCopy(renderer, texture, nullptr, nullptr);

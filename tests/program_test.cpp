@@ -11,7 +11,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using Pixel = std::pair<int, int>;
 
 const std::string kTitle = "Bresenham circle";
@@ -36,7 +35,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.Ok()) << "Xvfb did not start; is it installed?";
-        ASSERT_TRUE(x.Ok()) << "cannot connect to Xvfb on " << server.Name();
+        ASSERT_TRUE(client.Ok()) << "cannot connect to Xvfb on " << server.Name();
     }
 
     std::vector<std::string> Env(const char* driver = nullptr)
@@ -50,17 +49,19 @@ protected:
     // otherwise-coloured pixels.
     void Picture(XWindowId window, std::set<Pixel>& white, int& other)
     {
-        auto deadline = std::chrono::steady_clock::now() + 5s;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         do {
             white.clear();
             other = 0;
             int width = 0, height = 0;
-            std::vector<std::uint32_t> pixels = x.Capture(window, width, height);
+            std::vector<std::uint32_t> pixels = client.Capture(window, width, height);
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x) {
-                    std::uint32_t p = pixels[std::size_t(x + y * width)];
-                    if (p == kWhite) white.insert({x, y});
-                    else if (p != kBlack) ++other;
+                    std::uint32_t p = pixels[std::size_t(x) + std::size_t(y) * std::size_t(width)];
+                    if (p == kWhite)
+                        white.insert({x, y});
+                    else if (p != kBlack)
+                        ++other;
                 }
             if (!white.empty()) return;
         } while (std::chrono::steady_clock::now() < deadline);
@@ -69,11 +70,11 @@ protected:
     void ExpectPictureThenCloseRequestEndsIt(const std::vector<std::string>& args)
     {
         ChildProgram program(BC_PROGRAM, args, Env());
-        XWindowId window = x.WaitForWindow(kTitle, 10s);
+        XWindowId window = client.WaitForWindow(kTitle, std::chrono::seconds(10));
         ASSERT_NE(window, 0u) << program.Err();
-        EXPECT_EQ(x.Title(window), kTitle);
+        EXPECT_EQ(client.Title(window), kTitle);
         int width = 0, height = 0;
-        x.Size(window, width, height);
+        client.Size(window, width, height);
         EXPECT_EQ(width, 640);
         EXPECT_EQ(height, 480);
 
@@ -84,14 +85,15 @@ protected:
         EXPECT_EQ(white, ExpectedOctant());
         EXPECT_EQ(other, 0) << "every other pixel is black";
 
-        x.RequestClose(window);
-        ASSERT_TRUE(program.Wait(1s)) << "still running a second after the close request";
+        client.RequestClose(window);
+        ASSERT_TRUE(program.Wait(std::chrono::seconds(1)))
+            << "still running a second after the close request";
         EXPECT_EQ(program.status(), 0);
         EXPECT_EQ(program.Out(), "");
     }
 
     XvfbServer server;
-    XClient x{server.Name()};
+    XClient client{server.Name()};
 };
 
 TEST_F(RealProgram, ShowsTheOctantAndEndsOnTheCloseRequest)
@@ -108,9 +110,9 @@ TEST_F(RealProgram, TermAndIntEndItWithStatusZero)
 {
     for (int signal : {SIGTERM, SIGINT}) {
         ChildProgram program(BC_PROGRAM, {}, Env());
-        ASSERT_NE(x.WaitForWindow(kTitle, 10s), 0u) << program.Err();
+        ASSERT_NE(client.WaitForWindow(kTitle, std::chrono::seconds(10)), 0u) << program.Err();
         program.Signal(signal);
-        ASSERT_TRUE(program.Wait(1s)) << "signal " << signal;
+        ASSERT_TRUE(program.Wait(std::chrono::seconds(1))) << "signal " << signal;
         EXPECT_EQ(program.status(), 0) << "signal " << signal;
         EXPECT_EQ(program.Out(), "");
     }
@@ -119,16 +121,16 @@ TEST_F(RealProgram, TermAndIntEndItWithStatusZero)
 TEST_F(RealProgram, UnknownVideoDriverFailsInitWithOneLine)
 {
     ChildProgram program(BC_PROGRAM, {}, Env("bogus"));
-    ASSERT_TRUE(program.Wait(10s));
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(10)));
     EXPECT_EQ(program.status(), 1);
-    EXPECT_EQ(program.Out(), "Error in CSDL::Init : bogus not available\n");
-    EXPECT_FALSE(x.HasWindow(kTitle));
+    EXPECT_EQ(program.Out(), "Error in CSDL::Init : bogus not available\n") << program.Err();
+    EXPECT_FALSE(client.HasWindow(kTitle));
 }
 
 TEST_F(RealProgram, DriverWithoutAcceleratedRendererFailsCreateRenderer)
 {
     ChildProgram program(BC_PROGRAM, {}, Env("dummy"));
-    ASSERT_TRUE(program.Wait(10s));
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(10)));
     EXPECT_EQ(program.status(), 1);
     const std::string prefix = "Error in CSDL::CreateRenderer : ";
     const std::string& out = program.Out();

@@ -31,45 +31,63 @@ void ExpectExamples(void (*draw)(int, int, int, int, Color), const std::vector<E
 
 TEST(DrawRect, Examples)
 {
-    ExpectExamples(DrawRect, {
-        {1, 1, 4, 3, {{1, 1}, {1, 3}, {2, 1}, {2, 3}, {3, 1}, {3, 3}, {4, 1}, {4, 3}, {1, 2}, {4, 2}}},
-        {1, 1, 1, 1, {{1, 1}}},
-        {1, 1, 4, 2, {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 2}, {2, 2}, {3, 2}, {4, 2}}},
-        {4, 1, 1, 3, {{4, 2}, {1, 2}}},  // x1 > x2: no rows
-        {1, 3, 4, 1, {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}},
-    });
+    ExpectExamples(
+        DrawRect,
+        {
+            {1,
+             1,
+             4,
+             3,
+             {{1, 1}, {1, 3}, {2, 1}, {2, 3}, {3, 1}, {3, 3}, {4, 1}, {4, 3}, {1, 2}, {4, 2}}},
+            {1, 1, 1, 1, {{1, 1}}},
+            {1, 1, 4, 2, {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 2}, {2, 2}, {3, 2}, {4, 2}}},
+            {4, 1, 1, 3, {{4, 2}, {1, 2}}},  // x1 > x2: no rows
+            {1, 3, 4, 1, {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}},
+        });
 }
 
 TEST(FillRect, Examples)
 {
-    ExpectExamples(FillRect, {
-        {1, 1, 4, 3, {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}}},
-        {1, 1, 2, 2, {{1, 1}}},
-        {1, 1, 1, 1, {}},
-        {4, 1, 1, 3, {}},
-        {1, 3, 4, 1, {}},
-        {-5, -5, 20, 1, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}}},
-    });
+    ExpectExamples(
+        FillRect,
+        {
+            {1, 1, 4, 3, {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}}},
+            {1, 1, 2, 2, {{1, 1}}},
+            {1, 1, 1, 1, {}},
+            {4, 1, 1, 3, {}},
+            {1, 3, 4, 1, {}},
+            {-5,
+             -5,
+             20,
+             1,
+             {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}}},
+        });
 }
 
 TEST(DrawLine, Examples)
 {
-    ExpectExamples(DrawLine, {
-        {0, 0, 0, 0, {}},
-        {0, 0, 5, 0, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},
-        {5, 0, 0, 0, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},
-        {0, 4, 0, 0, {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}}},
-        {0, 0, 2, 1, {{0, 0}, {1, 1}, {2, 1}}},  // the tie goes toward the end point
-        {2, 1, 0, 0, {{2, 1}, {1, 0}, {0, 0}}},  // so the reverse differs
-        {0, 0, 3, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
-        {0, 0, 1, 3, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}},
-        {0, 0, 5, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}},
-        {2, 0, 4, 5, {{2, 0}, {2, 1}, {3, 2}, {3, 3}, {4, 4}, {4, 5}}},
-        {0, 0, 4, 4, {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}},
-        {4, 0, 0, 4, {{4, 0}, {3, 1}, {2, 2}, {1, 3}, {0, 4}}},
-        // Clipped lines keep their slope: the on-screen part of (-4,-2)-(12,6).
-        {-4, -2, 12, 6, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {6, 3}, {7, 4}, {8, 4}, {9, 5}}},
-    });
+    ExpectExamples(
+        DrawLine,
+        {
+            {0, 0, 0, 0, {}},
+            {0, 0, 5, 0, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},
+            {5, 0, 0, 0, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},
+            {0, 4, 0, 0, {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}}},
+            {0, 0, 2, 1, {{0, 0}, {1, 1}, {2, 1}}},  // the tie goes toward the end point
+            {2, 1, 0, 0, {{2, 1}, {1, 0}, {0, 0}}},  // so the reverse differs
+            {0, 0, 3, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
+            {0, 0, 1, 3, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}},
+            {0, 0, 5, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}},
+            {2, 0, 4, 5, {{2, 0}, {2, 1}, {3, 2}, {3, 3}, {4, 4}, {4, 5}}},
+            {0, 0, 4, 4, {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}},
+            {4, 0, 0, 4, {{4, 0}, {3, 1}, {2, 2}, {1, 3}, {0, 4}}},
+            // Clipped lines keep their slope: the on-screen part of (-4,-2)-(12,6).
+            {-4,
+             -2,
+             12,
+             6,
+             {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {6, 3}, {7, 4}, {8, 4}, {9, 5}}},
+        });
 }
 
 TEST(Primitives, WithoutABufferWriteNothing)
@@ -112,15 +130,18 @@ TEST(DrawLine, HorizontalAndVerticalLinesAreTheSameBothWays)
 // reference, and not one word outside the buffer.
 TEST(Primitives, MatchTheReferenceCutToTheScreen)
 {
-    const int sizes[][2] = {{1, 1}, {1, 7}, {7, 1}, {5, 5}, {13, 8}, {32, 32}};
+    struct Size {
+        int w, h;
+    };
+    const Size sizes[] = {{1, 1}, {1, 7}, {7, 1}, {5, 5}, {13, 8}, {32, 32}};
     std::mt19937 random(2024);
-    for (const auto& size : sizes) {
-        const int w = size[0], h = size[1], reach = 3 * std::max(w, h) + 4;
+    for (const Size size : sizes) {
+        const int w = size.w, h = size.h, reach = 3 * std::max(w, h) + 4;
         std::uniform_int_distribution<int> coordinate(-reach, reach + std::max(w, h));
         for (int i = 0; i < 4000; ++i) {
             const int x1 = coordinate(random), y1 = coordinate(random);
             const int x2 = coordinate(random), y2 = coordinate(random);
-            struct {
+            const struct {
                 const char* name;
                 void (*draw)(int, int, int, int, Color);
                 std::vector<Pixel> (*reference)(i64, i64, i64, i64);
@@ -131,8 +152,8 @@ TEST(Primitives, MatchTheReferenceCutToTheScreen)
                 Canvas canvas(w, h);
                 p.draw(x1, y1, x2, y2, kInk);
                 ASSERT_EQ(canvas.Inked(), canvas.Cut(p.reference(x1, y1, x2, y2)))
-                    << p.name << "(" << x1 << ", " << y1 << ", " << x2 << ", " << y2 << ") on "
-                    << w << "x" << h;
+                    << p.name << "(" << x1 << ", " << y1 << ", " << x2 << ", " << y2 << ") on " << w
+                    << "x" << h;
                 ASSERT_TRUE(canvas.GuardIntact()) << p.name;
             }
             // The closed form used for extreme arguments agrees with the loop.
@@ -152,8 +173,8 @@ TEST(Primitives, MatchTheReferenceCutToTheScreen)
 TEST(Primitives, ExtremeArgumentsStayInsideAndExact)
 {
     const int w = 8, h = 6;
-    const int values[] = {INT_MIN, INT_MIN + 1, -1000000007, -1, 0, 3, w - 1, w, 1000000009,
-                          INT_MAX - 1, INT_MAX};
+    const int values[] = {INT_MIN, INT_MIN + 1, -1000000007, -1,          0,      3,
+                          w - 1,   w,           1000000009,  INT_MAX - 1, INT_MAX};
     for (int x1 : values)
         for (int y1 : values)
             for (int x2 : values)

@@ -102,7 +102,7 @@ TEST_F(ScreenTest, CreateBufferMakesStaticArgbTextureAndZeroedAlignedBuffer)
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(screen.pixels) % Screen::bufferAlignment, 0u);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(screen.pixels);
     std::size_t nonZero = 0;
-    for (std::size_t i = 0; i < 640u * 480u * 4u; ++i) nonZero += bytes[i] != 0;
+    for (std::size_t i = 0; i < std::size_t(640) * 480 * 4; ++i) nonZero += bytes[i] != 0;
     EXPECT_EQ(nonZero, 0u) << "every byte, alpha included, starts at 0";
 }
 
@@ -128,9 +128,9 @@ TEST_F(ScreenTest, PresentWithBufferUploadsWholeBufferCopiesThenPresents)
 {
     Opened(true);
     screen.Present();
-    EXPECT_EQ(standin::calls, (Calls{"UpdateTexture(texture, null, pixels, 2560)",
-                                     "RenderCopy(renderer, texture, null, null)",
-                                     "RenderPresent(renderer)"}));
+    EXPECT_EQ(standin::calls,
+              (Calls{"UpdateTexture(texture, null, pixels, 2560)",
+                     "RenderCopy(renderer, texture, null, null)", "RenderPresent(renderer)"}));
 }
 
 TEST_F(ScreenTest, PresentWithoutBufferOnlyPresents)
@@ -182,9 +182,9 @@ TEST_F(ScreenTest, DegenerateSizesMakeAnEmptyBufferThatClearLeavesAlone)
 // nothing runs after it: the failing call is the last one made.
 TEST_F(ScreenTest, EachCheckedFailureEndsTheRunAtThatCall)
 {
-    const char* operations[] = {"Init",          "CreateWindow",  "CreateRenderer",
-                                "SetRenderDrawColor", "RenderClear", "CreateTexture",
-                                "UpdateTexture", "RenderCopy"};
+    const char* operations[] = {
+        "Init",        "CreateWindow",  "CreateRenderer", "SetRenderDrawColor",
+        "RenderClear", "CreateTexture", "UpdateTexture",  "RenderCopy"};
     for (const char* operation : operations) {
         ChildResult child = RunInChild([&] {
             standin::failing = std::string("CSDL::") + operation;

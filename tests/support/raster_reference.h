@@ -47,7 +47,8 @@ public:
     bool GuardIntact() const
     {
         for (int i = 0; i < kGuardWords; ++i)
-            if (words_[std::size_t(i)] != kGuard || words_[words_.size() - 1 - std::size_t(i)] != kGuard)
+            if (words_[std::size_t(i)] != kGuard ||
+                words_[words_.size() - 1 - std::size_t(i)] != kGuard)
                 return false;
         return true;
     }

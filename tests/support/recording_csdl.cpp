@@ -82,11 +82,11 @@ SDL_Renderer* CSDL::CreateRenderer(SDL_Window* w, int index, std::uint32_t flags
     return standin::renderer;
 }
 
-int CSDL::SetRenderDrawColor(SDL_Renderer* r, std::uint8_t red, std::uint8_t green,
-                             std::uint8_t blue, std::uint8_t alpha)
+int CSDL::SetRenderDrawColor(SDL_Renderer* renderer, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                             std::uint8_t a)
 {
-    if (Record("SetRenderDrawColor", Name(r) + ", " + Num(red) + ", " + Num(green) + ", " +
-                                         Num(blue) + ", " + Num(alpha)))
+    if (Record("SetRenderDrawColor",
+               Name(renderer) + ", " + Num(r) + ", " + Num(g) + ", " + Num(b) + ", " + Num(a)))
         Error("CSDL::SetRenderDrawColor");
     return 0;
 }
@@ -107,8 +107,8 @@ SDL_Texture* CSDL::CreateTexture(SDL_Renderer* r, std::uint32_t format, int acce
 
 int CSDL::UpdateTexture(SDL_Texture* t, const SDL_Rect* rect, const void* pixels, int pitch)
 {
-    if (Record("UpdateTexture", Name(t) + ", " + Name(rect) + ", " + Name(pixels) + ", " +
-                                    Num(pitch)))
+    if (Record("UpdateTexture",
+               Name(t) + ", " + Name(rect) + ", " + Name(pixels) + ", " + Num(pitch)))
         Error("CSDL::UpdateTexture");
     return 0;
 }

@@ -26,8 +26,8 @@ XvfbServer::XvfbServer()
         dup2(devnull, 1);
         dup2(devnull, 2);
         std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+               "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -99,8 +99,10 @@ XWindowId XClient::FindByTitle(XWindowId under, const std::string& title)
     if (!XQueryTree(display_, under, &root, &parent, &children, &count)) return 0;
     XWindowId found = 0;
     for (unsigned int i = 0; i < count && found == 0; ++i) {
-        if (Title(children[i]) == title) found = children[i];
-        else found = FindByTitle(children[i], title);
+        if (Title(children[i]) == title)
+            found = children[i];
+        else
+            found = FindByTitle(children[i], title);
     }
     if (children != nullptr) XFree(children);
     return found;
@@ -141,8 +143,8 @@ std::vector<std::uint32_t> XClient::Capture(XWindowId window, int& width, int& h
 {
     Size(window, width, height);
     std::vector<std::uint32_t> pixels;
-    XImage* image = XGetImage(display_, window, 0, 0, unsigned(width), unsigned(height), AllPlanes,
-                              ZPixmap);
+    XImage* image =
+        XGetImage(display_, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
     if (image == nullptr) return pixels;
     pixels.reserve(std::size_t(width) * std::size_t(height));
     for (int y = 0; y < height; ++y)
@@ -180,8 +182,10 @@ ChildProgram::ChildProgram(const std::string& path, const std::vector<std::strin
         close(out[1]);
         close(err[1]);
         for (const std::string& e : env) {
-            if (e.find('=') == std::string::npos) unsetenv(e.c_str());
-            else putenv(const_cast<char*>(e.c_str()));
+            if (e.find('=') == std::string::npos)
+                unsetenv(e.c_str());
+            else
+                putenv(const_cast<char*>(e.c_str()));
         }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(path.c_str()));
@@ -217,8 +221,10 @@ void ChildProgram::Drain()
 {
     char chunk[4096];
     ssize_t n;
-    while (outFd_ >= 0 && (n = read(outFd_, chunk, sizeof chunk)) > 0) out_.append(chunk, size_t(n));
-    while (errFd_ >= 0 && (n = read(errFd_, chunk, sizeof chunk)) > 0) err_.append(chunk, size_t(n));
+    while (outFd_ >= 0 && (n = read(outFd_, chunk, sizeof chunk)) > 0)
+        out_.append(chunk, size_t(n));
+    while (errFd_ >= 0 && (n = read(errFd_, chunk, sizeof chunk)) > 0)
+        err_.append(chunk, size_t(n));
 }
 
 bool ChildProgram::Wait(std::chrono::milliseconds timeout)
@@ -226,11 +232,11 @@ bool ChildProgram::Wait(std::chrono::milliseconds timeout)
     auto deadline = Clock::now() + timeout;
     while (!ended_) {
         Drain();
-        int status = 0;
-        pid_t done = waitpid(pid_, &status, WNOHANG);
+        int raw = 0;
+        pid_t done = waitpid(pid_, &raw, WNOHANG);
         if (done == pid_) {
             ended_ = true;
-            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
             break;
         }
         if (Clock::now() >= deadline) return false;

@@ -61,6 +61,7 @@ public:
     ChildProgram(const ChildProgram&) = delete;
     ChildProgram& operator=(const ChildProgram&) = delete;
 
+    int Pid() const { return pid_; }
     void Signal(int signal);
     // True when the program ended within `timeout`; then status() holds its
     // exit status (-1 when a signal ended it).

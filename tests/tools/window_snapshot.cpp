@@ -18,7 +18,8 @@ void PutBigEndian(std::vector<unsigned char>& out, std::uint32_t value)
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back((unsigned char)(value >> shift));
 }
 
-void Chunk(std::vector<unsigned char>& png, const char* type, const std::vector<unsigned char>& data)
+void Chunk(std::vector<unsigned char>& png, const char* type,
+           const std::vector<unsigned char>& data)
 {
     PutBigEndian(png, std::uint32_t(data.size()));
     std::vector<unsigned char> body(type, type + 4);
@@ -33,7 +34,7 @@ bool WritePng(const std::string& path, const std::vector<std::uint32_t>& rgb, in
     for (int y = 0; y < height; ++y) {
         raw.push_back(0);
         for (int x = 0; x < width; ++x) {
-            std::uint32_t p = rgb[std::size_t(x + y * width)];
+            std::uint32_t p = rgb[std::size_t(x) + std::size_t(y) * std::size_t(width)];
             raw.push_back((unsigned char)(p >> 16));
             raw.push_back((unsigned char)(p >> 8));
             raw.push_back((unsigned char)p);
@@ -41,7 +42,8 @@ bool WritePng(const std::string& path, const std::vector<std::uint32_t>& rgb, in
     }
     uLongf packedSize = compressBound(uLong(raw.size()));
     std::vector<unsigned char> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9) != Z_OK) return false;
+    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9) != Z_OK)
+        return false;
     packed.resize(packedSize);
 
     std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

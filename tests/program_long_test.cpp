@@ -1,0 +1,116 @@
+// Long runs of the real program under a private Xvfb: valgrind memcheck for
+// a few hundred frames, and a soak of over 3,000 frames watching resident
+// memory. Both end with the window manager's close request. Run by the full
+// check (ctest label "long"), not by the everyday test command.
+#include "tests/support/x11_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const std::string kTitle = "Bresenham circle";
+
+class LongRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.Ok()) << "Xvfb did not start; is it installed?";
+        ASSERT_TRUE(client.Ok());
+        probeOut = ::testing::TempDir() + "present-probe-" + std::to_string(getpid()) + ".txt";
+        std::remove(probeOut.c_str());
+    }
+
+    std::vector<std::string> Env()
+    {
+        return {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER", "LP_NUM_THREADS=0",
+                std::string("LD_PRELOAD=") + BC_PRESENT_PROBE, "PRESENT_PROBE_OUT=" + probeOut};
+    }
+
+    // Frames presented so far, as the preloaded probe last reported them.
+    long Frames()
+    {
+        std::ifstream in(probeOut);
+        long frames = 0;
+        in >> frames;
+        return frames;
+    }
+
+    bool WaitForFrames(long frames, std::chrono::seconds timeout, ChildProgram& program)
+    {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (Frames() < frames) {
+            if (!program.Running() || std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            program.Out();  // keep the pipes drained
+        }
+        return true;
+    }
+
+    XvfbServer server;
+    XClient client{server.Name()};
+    std::string probeOut;
+};
+
+long ResidentKiB(int pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+TEST_F(LongRun, ValgrindFindsNoInvalidAccessAndNoDefiniteLeakOfOurs)
+{
+    const std::string log = ::testing::TempDir() + "valgrind-" + std::to_string(getpid()) + ".log";
+    ChildProgram program("/usr/bin/valgrind",
+                         {"--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
+                          "--errors-for-leak-kinds=definite", "--error-exitcode=99",
+                          "--num-callers=40",
+                          std::string("--suppressions=") + BC_VALGRIND_SUPPRESSIONS,
+                          "--log-file=" + log, BC_PROGRAM},
+                         Env());
+    XWindowId window = client.WaitForWindow(kTitle, std::chrono::seconds(180));
+    ASSERT_NE(window, 0u) << program.Err();
+    ASSERT_TRUE(WaitForFrames(300, std::chrono::seconds(600), program)) << "frames: " << Frames();
+    // Found again: SDL may have replaced its first window with one of a GL
+    // visual while starting, which is slow enough under valgrind to be seen.
+    window = client.WaitForWindow(kTitle, std::chrono::seconds(10));
+    client.RequestClose(window);
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(120)));
+
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(program.status(), 0) << text.str();
+    EXPECT_NE(text.str().find("ERROR SUMMARY: 0 errors"), std::string::npos) << text.str();
+    EXPECT_EQ(program.Out(), "");
+}
+
+TEST_F(LongRun, ResidentMemoryStaysFlatOver3000Frames)
+{
+    ChildProgram program(BC_PROGRAM, {}, Env());
+    XWindowId window = client.WaitForWindow(kTitle, std::chrono::seconds(20));
+    ASSERT_NE(window, 0u) << program.Err();
+    ASSERT_TRUE(WaitForFrames(300, std::chrono::seconds(60), program));  // warm-up
+    const long before = ResidentKiB(program.Pid());
+    ASSERT_TRUE(WaitForFrames(3300, std::chrono::seconds(300), program)) << "frames: " << Frames();
+    const long after = ResidentKiB(program.Pid());
+    EXPECT_GT(before, 0);
+    EXPECT_LE(after - before, 256) << "resident memory grew from " << before << " KiB to " << after
+                                   << " KiB over 3,000 frames";
+
+    client.RequestClose(client.WaitForWindow(kTitle, std::chrono::seconds(10)));
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(1)));
+    EXPECT_EQ(program.status(), 0);
+    EXPECT_EQ(program.Out(), "");
+}
+
+}  // namespace

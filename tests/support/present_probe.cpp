@@ -1,0 +1,61 @@
+// Preloaded into the real program by the long-run tests and the process
+// benchmark: counts SDL_RenderPresent calls and notes when the first one
+// happened and how much CPU time the process had used at the first and the
+// latest one. Written to $PRESENT_PROBE_OUT as
+// "frames first_present_ns cpu_at_first_ns cpu_at_latest_ns" every 50 frames
+// and at exit, by the process that presents (not by any child it forks).
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <dlfcn.h>
+#include <string>
+
+namespace {
+
+std::int64_t frames = 0;
+std::int64_t firstPresent = 0, cpuAtFirst = 0, cpuAtLast = 0;
+
+std::int64_t Now(clockid_t clock)
+{
+    timespec t;
+    clock_gettime(clock, &t);
+    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+void Write()
+{
+    const char* path = std::getenv("PRESENT_PROBE_OUT");
+    if (path == nullptr || frames == 0) return;
+    // Written beside the report and renamed over it, so a reader never sees
+    // half a line.
+    std::string temporary = std::string(path) + ".part";
+    if (std::FILE* f = std::fopen(temporary.c_str(), "w")) {
+        std::fprintf(f, "%lld %lld %lld %lld\n", (long long)frames, (long long)firstPresent,
+                     (long long)cpuAtFirst, (long long)cpuAtLast);
+        std::fclose(f);
+        std::rename(temporary.c_str(), path);
+    }
+}
+
+struct Report {
+    ~Report() { Write(); }
+} report;
+
+}  // namespace
+
+extern "C" void SDL_RenderPresent(SDL_Renderer* renderer)
+{
+    using Present = void (*)(SDL_Renderer*);
+    static Present real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+    real(renderer);
+    std::int64_t cpu = Now(CLOCK_PROCESS_CPUTIME_ID);
+    if (frames++ == 0) {
+        firstPresent = Now(CLOCK_MONOTONIC);
+        cpuAtFirst = cpu;
+    }
+    cpuAtLast = cpu;
+    if (frames % 50 == 0) Write();
+}
