@@ -67,16 +67,18 @@ long ResidentKiB(int pid)
     return -1;
 }
 
-TEST_F(LongRun, ValgrindFindsNoInvalidAccessAndNoDefiniteLeakOfOurs)
+TEST_F(LongRun, ValgrindFindsNoInvalidAccessAndNoLeakOfOurs)
 {
     const std::string log = ::testing::TempDir() + "valgrind-" + std::to_string(getpid()) + ".log";
-    ChildProgram program("/usr/bin/valgrind",
-                         {"--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
-                          "--errors-for-leak-kinds=definite", "--error-exitcode=99",
-                          "--num-callers=40",
-                          std::string("--suppressions=") + BC_VALGRIND_SUPPRESSIONS,
-                          "--log-file=" + log, BC_PROGRAM},
-                         Env());
+    ChildProgram program(
+        "/usr/bin/valgrind",
+        {"--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite,possible",
+         // Possible too: a leaked pixel buffer counts as possibly lost,
+         // since a pointer into its middle survives.
+         "--errors-for-leak-kinds=definite,possible", "--error-exitcode=99", "--num-callers=40",
+         std::string("--suppressions=") + BC_VALGRIND_SUPPRESSIONS, "--log-file=" + log,
+         BC_PROGRAM},
+        Env());
     XWindowId window = client.WaitForWindow(kTitle, std::chrono::seconds(180));
     ASSERT_NE(window, 0u) << program.Err();
     ASSERT_TRUE(WaitForFrames(300, std::chrono::seconds(600), program)) << "frames: " << Frames();

@@ -32,6 +32,13 @@ void ReadBoth(int outFd, int errFd, std::string& out, std::string& err)
 
 }  // namespace
 
+void StdioIntoPipes(const int outPipe[2], const int errPipe[2])
+{
+    dup2(outPipe[1], 1);
+    dup2(errPipe[1], 2);
+    for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
+}
+
 ChildResult RunInChild(const std::function<void()>& body)
 {
     ChildResult result;
@@ -41,12 +48,7 @@ ChildResult RunInChild(const std::function<void()>& body)
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
-        dup2(outPipe[1], 1);
-        dup2(errPipe[1], 2);
-        close(outPipe[0]);
-        close(errPipe[0]);
-        close(outPipe[1]);
-        close(errPipe[1]);
+        StdioIntoPipes(outPipe, errPipe);
         body();
         std::exit(0);
     }

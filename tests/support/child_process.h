@@ -14,3 +14,7 @@ struct ChildResult {
 
 // The child runs `body`, then exits with status 0 if `body` returned.
 ChildResult RunInChild(const std::function<void()>& body);
+
+// In a freshly forked child: standard output and error become the write ends
+// of the two pipes, and the pipes' own descriptors are closed.
+void StdioIntoPipes(const int outPipe[2], const int errPipe[2]);

@@ -1,5 +1,7 @@
 #include "tests/support/x11_session.h"
 
+#include "tests/support/child_process.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -175,12 +177,7 @@ ChildProgram::ChildProgram(const std::string& path, const std::vector<std::strin
     if (pipe(out) != 0 || pipe(err) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        close(out[0]);
-        close(err[0]);
-        close(out[1]);
-        close(err[1]);
+        StdioIntoPipes(out, err);
         for (const std::string& e : env) {
             if (e.find('=') == std::string::npos)
                 unsetenv(e.c_str());
