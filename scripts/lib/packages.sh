@@ -10,10 +10,7 @@ packages_check=("${packages_test[@]}" valgrind cppcheck clang-tidy clang-format)
 ensure_packages() {
     local missing=() package
     if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
-        for package in "$@"; do
-            command -v "$package" >/dev/null 2>&1 || missing+=("$package")
-        done
-        echo "Not a Debian system: install CMake 3.16+, a C++17 compiler, SDL2 (development files), GoogleTest, Xvfb and X11/zlib headers, then run this again (Debian names: $*)." >&2
+        echo "Not a Debian system: install CMake 3.21+, a C++17 compiler, SDL2 (development files), GoogleTest, Xvfb and X11/zlib headers, then run this again (Debian names: $*)." >&2
         exit 1
     fi
     for package in "$@"; do
