@@ -37,7 +37,7 @@ void Block(const Target& t, i64 left, i64 top, i64 right, i64 bottom, Color colo
     right = std::min(right, t.width);
     bottom = std::min(bottom, t.height);
     if (left >= right || top >= bottom) return;
-    assert(right <= t.width && bottom <= t.height);
+    assert(0 <= left && right <= t.width && 0 <= top && bottom <= t.height);
 
     const i64 width = right - left;
     if (width >= kCallWorthIt) {
