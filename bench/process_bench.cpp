@@ -14,8 +14,6 @@
 #include <ctime>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -36,42 +34,37 @@ long long Now()
 bool RunOnce(const std::string& program, const std::string& probe, const std::string& display,
              double seconds, Run& run)
 {
+    const std::string title = "Bresenham circle";
     const std::string out = "/tmp/present-probe-" + std::to_string(getpid()) + ".txt";
     std::remove(out.c_str());
     long long started = Now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv("DISPLAY", display.c_str(), 1);
-        unsetenv("SDL_VIDEODRIVER");
-        // Mesa's software rasteriser draws on the calling thread: its worker
-        // threads would otherwise add scheduling noise larger than the
-        // difference being measured.
-        setenv("LP_NUM_THREADS", "0", 1);
-        setenv("LD_PRELOAD", probe.c_str(), 1);
-        setenv("PRESENT_PROBE_OUT", out.c_str(), 1);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    // Mesa's software rasteriser draws on the calling thread: its worker
+    // threads would otherwise add scheduling noise larger than the
+    // difference being measured.
+    ChildProgram child(program, {},
+                       {"DISPLAY=" + display, "SDL_VIDEODRIVER", "LP_NUM_THREADS=0",
+                        "LD_PRELOAD=" + probe, "PRESENT_PROBE_OUT=" + out});
     XClient x(display);
-    XWindowId window = x.WaitForWindow("Bresenham circle", std::chrono::seconds(10));
-    if (window != 0) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        x.RequestClose(window);
-    } else {
-        kill(pid, SIGKILL);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    bool shown = x.Ok() && x.WaitForWindow(title, std::chrono::seconds(10)) != 0;
+    if (shown) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    // The close request goes to the window on screen now, again and again:
+    // SDL may have replaced the one first seen.
+    // Otherwise the program is killed: by CloseAndWait at its deadline, or
+    // by the child's destructor.
+    bool closed = shown && CloseAndWait(x, child, title, std::chrono::seconds(10));
     long long frames = 0, firstPresent = 0, cpuFirst = 0, cpuLast = 0;
     std::ifstream report(out);
     const bool ok = static_cast<bool>(report >> frames >> firstPresent >> cpuFirst >> cpuLast);
     std::remove(out.c_str());
-    if (!ok || frames < 2 || window == 0) return false;
+    if (!shown) std::fprintf(stderr, "process_bench: no window from %s in 10 s\n", program.c_str());
+    if (shown && !closed)
+        std::fprintf(stderr, "process_bench: %s still running 10 s after the close request\n",
+                     program.c_str());
+    if (!ok || frames < 2 || !closed) return false;
     run.frames = double(frames);
     run.cpuPerFrameUs = double(cpuLast - cpuFirst) / double(frames - 1) / 1000.0;
     run.firstFrameMs = double(firstPresent - started) / 1e6;
-    run.peakRssKiB = double(usage.ru_maxrss);
+    run.peakRssKiB = double(child.PeakResidentKiB());
     return true;
 }
 

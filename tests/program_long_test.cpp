@@ -79,14 +79,10 @@ TEST_F(LongRun, ValgrindFindsNoInvalidAccessAndNoLeakOfOurs)
          std::string("--suppressions=") + BC_VALGRIND_SUPPRESSIONS, "--log-file=" + log,
          BC_PROGRAM},
         Env());
-    XWindowId window = client.WaitForWindow(kTitle, std::chrono::seconds(180));
-    ASSERT_NE(window, 0u) << program.Err();
+    ASSERT_NE(client.WaitForWindow(kTitle, std::chrono::seconds(180)), 0u) << program.Err();
     ASSERT_TRUE(WaitForFrames(300, std::chrono::seconds(600), program)) << "frames: " << Frames();
-    // Found again: SDL may have replaced its first window with one of a GL
-    // visual while starting, which is slow enough under valgrind to be seen.
-    window = client.WaitForWindow(kTitle, std::chrono::seconds(10));
-    client.RequestClose(window);
-    ASSERT_TRUE(program.Wait(std::chrono::seconds(120)));
+    ASSERT_TRUE(CloseAndWait(client, program, kTitle, std::chrono::seconds(120)))
+        << "still running under valgrind 120 s after the first close request";
 
     std::ifstream in(log);
     std::stringstream text;
@@ -99,8 +95,7 @@ TEST_F(LongRun, ValgrindFindsNoInvalidAccessAndNoLeakOfOurs)
 TEST_F(LongRun, ResidentMemoryStaysFlatOver3000Frames)
 {
     ChildProgram program(BC_PROGRAM, {}, Env());
-    XWindowId window = client.WaitForWindow(kTitle, std::chrono::seconds(20));
-    ASSERT_NE(window, 0u) << program.Err();
+    ASSERT_NE(client.WaitForWindow(kTitle, std::chrono::seconds(20)), 0u) << program.Err();
     ASSERT_TRUE(WaitForFrames(300, std::chrono::seconds(60), program));  // warm-up
     const long before = ResidentKiB(program.Pid());
     ASSERT_TRUE(WaitForFrames(3300, std::chrono::seconds(300), program)) << "frames: " << Frames();
@@ -109,8 +104,8 @@ TEST_F(LongRun, ResidentMemoryStaysFlatOver3000Frames)
     EXPECT_LE(after - before, 256) << "resident memory grew from " << before << " KiB to " << after
                                    << " KiB over 3,000 frames";
 
-    client.RequestClose(client.WaitForWindow(kTitle, std::chrono::seconds(10)));
-    ASSERT_TRUE(program.Wait(std::chrono::seconds(1)));
+    ASSERT_TRUE(CloseAndWait(client, program, kTitle, std::chrono::seconds(5)))
+        << "still running 5 s after the first close request";
     EXPECT_EQ(program.status(), 0);
     EXPECT_EQ(program.Out(), "");
 }

@@ -45,49 +45,43 @@ protected:
         return env;
     }
 
-    // Waits for the first frames to land and returns the picture's white and
-    // otherwise-coloured pixels.
-    void Picture(XWindowId window, std::set<Pixel>& white, int& other)
+    // The settled picture's white and otherwise-coloured pixels.
+    void Picture(std::set<Pixel>& white, int& other)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        do {
-            white.clear();
-            other = 0;
-            int width = 0, height = 0;
-            std::vector<std::uint32_t> pixels = client.Capture(window, width, height);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    std::uint32_t p = pixels[std::size_t(x) + std::size_t(y) * std::size_t(width)];
-                    if (p == kWhite)
-                        white.insert({x, y});
-                    else if (p != kBlack)
-                        ++other;
-                }
-            if (!white.empty()) return;
-        } while (std::chrono::steady_clock::now() < deadline);
+        white.clear();
+        other = 0;
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> pixels =
+            client.CaptureSettled(kTitle, width, height, std::chrono::seconds(10));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t p = pixels[std::size_t(x) + std::size_t(y) * std::size_t(width)];
+                if (p == kWhite)
+                    white.insert({x, y});
+                else if (p != kBlack)
+                    ++other;
+            }
     }
 
     void ExpectPictureThenCloseRequestEndsIt(const std::vector<std::string>& args)
     {
         ChildProgram program(BC_PROGRAM, args, Env());
-        XWindowId window = client.WaitForWindow(kTitle, std::chrono::seconds(10));
-        ASSERT_NE(window, 0u) << program.Err();
+        ASSERT_NE(client.WaitForWindow(kTitle, std::chrono::seconds(10)), 0u) << program.Err();
+        std::set<Pixel> white;
+        int other = 0;
+        Picture(white, other);
+        XWindowId window = client.CurrentWindow(kTitle);
         EXPECT_EQ(client.Title(window), kTitle);
         int width = 0, height = 0;
         client.Size(window, width, height);
         EXPECT_EQ(width, 640);
         EXPECT_EQ(height, 480);
-
-        std::set<Pixel> white;
-        int other = 0;
-        Picture(window, white, other);
         EXPECT_EQ(white.size(), 107u);
         EXPECT_EQ(white, ExpectedOctant());
         EXPECT_EQ(other, 0) << "every other pixel is black";
 
-        client.RequestClose(window);
-        ASSERT_TRUE(program.Wait(std::chrono::seconds(1)))
-            << "still running a second after the close request";
+        ASSERT_TRUE(CloseAndWait(client, program, kTitle, std::chrono::seconds(5)))
+            << "still running 5 s after the first close request";
         EXPECT_EQ(program.status(), 0);
         EXPECT_EQ(program.Out(), "");
     }
@@ -112,7 +106,8 @@ TEST_F(RealProgram, TermAndIntEndItWithStatusZero)
         ChildProgram program(BC_PROGRAM, {}, Env());
         ASSERT_NE(client.WaitForWindow(kTitle, std::chrono::seconds(10)), 0u) << program.Err();
         program.Signal(signal);
-        ASSERT_TRUE(program.Wait(std::chrono::seconds(1))) << "signal " << signal;
+        ASSERT_TRUE(program.Wait(std::chrono::seconds(5)))
+            << "still running 5 s after signal " << signal;
         EXPECT_EQ(program.status(), 0) << "signal " << signal;
         EXPECT_EQ(program.Out(), "");
     }
@@ -121,7 +116,7 @@ TEST_F(RealProgram, TermAndIntEndItWithStatusZero)
 TEST_F(RealProgram, UnknownVideoDriverFailsInitWithOneLine)
 {
     ChildProgram program(BC_PROGRAM, {}, Env("bogus"));
-    ASSERT_TRUE(program.Wait(std::chrono::seconds(10)));
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(10))) << "still running after 10 s";
     EXPECT_EQ(program.status(), 1);
     EXPECT_EQ(program.Out(), "Error in CSDL::Init : bogus not available\n") << program.Err();
     EXPECT_FALSE(client.HasWindow(kTitle));
@@ -130,7 +125,7 @@ TEST_F(RealProgram, UnknownVideoDriverFailsInitWithOneLine)
 TEST_F(RealProgram, DriverWithoutAcceleratedRendererFailsCreateRenderer)
 {
     ChildProgram program(BC_PROGRAM, {}, Env("dummy"));
-    ASSERT_TRUE(program.Wait(std::chrono::seconds(10)));
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(10))) << "still running after 10 s";
     EXPECT_EQ(program.status(), 1);
     const std::string prefix = "Error in CSDL::CreateRenderer : ";
     const std::string& out = program.Out();

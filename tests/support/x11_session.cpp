@@ -6,15 +6,23 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr std::chrono::seconds kServerStart(20);
+
+}  // namespace
 
 XvfbServer::XvfbServer()
 {
@@ -33,18 +41,33 @@ XvfbServer::XvfbServer()
         _exit(127);
     }
     close(fds[1]);
+    // Xvfb writes its display number once it listens; one that says nothing
+    // within the deadline is taken as not started.
     std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    const auto deadline = Clock::now() + kServerStart;
+    pollfd readable = {fds[0], POLLIN, 0};
+    char c = 0;
+    while (c != '\n' && Clock::now() < deadline && poll(&readable, 1, 100) >= 0) {
+        if (readable.revents == 0) continue;
+        if (read(fds[0], &c, 1) != 1) break;
+        if (c != '\n') number += c;
+    }
     close(fds[0]);
-    if (!number.empty()) name_ = ":" + number;
+    if (c == '\n' && !number.empty()) name_ = ":" + number;
 }
 
 XvfbServer::~XvfbServer()
 {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+        if (Clock::now() >= deadline) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);  // SIGKILL cannot be ignored
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
@@ -93,39 +116,44 @@ std::string XClient::Title(XWindowId window)
     return title;
 }
 
-XWindowId XClient::FindByTitle(XWindowId under, const std::string& title)
+void XClient::FindByTitle(XWindowId under, const std::string& title, std::vector<XWindowId>& found)
 {
     Window root, parent;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display_, under, &root, &parent, &children, &count)) return 0;
-    XWindowId found = 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i) {
-        if (Title(children[i]) == title)
-            found = children[i];
-        else
-            found = FindByTitle(children[i], title);
+    if (!XQueryTree(display_, under, &root, &parent, &children, &count)) return;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (Title(children[i]) == title) found.push_back(children[i]);
+        FindByTitle(children[i], title, found);
     }
     if (children != nullptr) XFree(children);
-    return found;
+}
+
+XWindowId XClient::CurrentWindow(const std::string& title)
+{
+    std::vector<XWindowId> found;
+    FindByTitle(DefaultRootWindow(display_), title, found);
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display_, *it, &attributes) && attributes.map_state == IsViewable)
+            return *it;
+    }
+    return 0;
 }
 
 bool XClient::HasWindow(const std::string& title)
 {
-    return FindByTitle(DefaultRootWindow(display_), title) != 0;
+    std::vector<XWindowId> found;
+    FindByTitle(DefaultRootWindow(display_), title, found);
+    return !found.empty();
 }
 
 XWindowId XClient::WaitForWindow(const std::string& title, std::chrono::milliseconds timeout)
 {
     auto deadline = Clock::now() + timeout;
     do {
-        XWindowId window = FindByTitle(DefaultRootWindow(display_), title);
-        if (window != 0) {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(display_, window, &attributes) &&
-                attributes.map_state == IsViewable)
-                return window;
-        }
+        XWindowId window = CurrentWindow(title);
+        if (window != 0) return window;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (Clock::now() < deadline);
     return 0;
@@ -154,6 +182,27 @@ std::vector<std::uint32_t> XClient::Capture(XWindowId window, int& width, int& h
             pixels.push_back(std::uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu);
     XDestroyImage(image);
     return pixels;
+}
+
+std::vector<std::uint32_t> XClient::CaptureSettled(const std::string& title, int& width,
+                                                   int& height, std::chrono::milliseconds timeout)
+{
+    auto deadline = Clock::now() + timeout;
+    std::vector<std::uint32_t> previous;
+    XWindowId previousWindow = 0;
+    do {
+        XWindowId window = CurrentWindow(title);
+        std::vector<std::uint32_t> pixels;
+        if (window != 0) pixels = Capture(window, width, height);
+        bool varied = false;
+        for (std::uint32_t p : pixels) varied = varied || p != pixels[0];
+        if (varied && window == previousWindow && pixels == previous) return pixels;
+        previous = varied ? pixels : std::vector<std::uint32_t>();
+        previousWindow = window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < deadline);
+    width = height = 0;
+    return {};
 }
 
 void XClient::RequestClose(XWindowId window)
@@ -224,23 +273,41 @@ void ChildProgram::Drain()
         err_.append(chunk, size_t(n));
 }
 
-bool ChildProgram::Wait(std::chrono::milliseconds timeout)
+void ChildProgram::Reap(int raw)
+{
+    ended_ = true;
+    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+bool ChildProgram::Ended(std::chrono::milliseconds timeout)
 {
     auto deadline = Clock::now() + timeout;
-    while (!ended_) {
+    while (!ended_ && pid_ > 0) {
         Drain();
         int raw = 0;
-        pid_t done = waitpid(pid_, &raw, WNOHANG);
-        if (done == pid_) {
-            ended_ = true;
-            status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        if (wait4(pid_, &raw, WNOHANG, &usage_) == pid_) {
+            Reap(raw);
             break;
         }
         if (Clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     Drain();
-    return true;
+    return ended_;
+}
+
+bool ChildProgram::Wait(std::chrono::milliseconds timeout)
+{
+    if (Ended(timeout)) return true;
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        int raw = 0;
+        wait4(pid_, &raw, 0, &usage_);  // SIGKILL cannot be ignored
+        Reap(raw);
+        killed_ = true;
+        Drain();
+    }
+    return false;
 }
 
 const std::string& ChildProgram::Out()
@@ -253,4 +320,17 @@ const std::string& ChildProgram::Err()
 {
     Drain();
     return err_;
+}
+
+bool CloseAndWait(XClient& client, ChildProgram& program, const std::string& title,
+                  std::chrono::milliseconds timeout)
+{
+    auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        XWindowId window = client.CurrentWindow(title);
+        if (window != 0) client.RequestClose(window);
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (program.Ended(std::min(left, std::chrono::milliseconds(100)))) return true;
+    }
+    return program.Wait(std::chrono::milliseconds(0));
 }

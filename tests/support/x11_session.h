@@ -1,11 +1,19 @@
 // A private X server (Xvfb) and the few X11 requests the end-to-end tests
 // make of it: find a window by title, read its size and pixels, and ask it to
-// close the way a window manager does.
+// close the way a window manager does. Every wait here has a deadline.
+//
+// SDL on X11 may replace its first window while it starts (to give it a GL
+// visual), so a window found early can vanish: a close request or a capture
+// sent to it is lost. Callers therefore never keep a window id across a
+// wait: they look the window up by title again (CurrentWindow), capture until
+// the picture has settled (CaptureSettled) and repeat the close request until
+// the program has ended (CloseAndWait).
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 typedef struct _XDisplay Display;
@@ -39,15 +47,22 @@ public:
 
     // 0 when no mapped window with that title shows up in time.
     XWindowId WaitForWindow(const std::string& title, std::chrono::milliseconds timeout);
+    // The topmost mapped window with that title now (the newest one), or 0.
+    XWindowId CurrentWindow(const std::string& title);
     bool HasWindow(const std::string& title);
     std::string Title(XWindowId window);
     void Size(XWindowId window, int& width, int& height);
     // 0x00RRGGBB per pixel, row by row; empty when the window cannot be read.
     std::vector<std::uint32_t> Capture(XWindowId window, int& width, int& height);
+    // The current window's picture once it shows more than one colour and two
+    // captures 50 ms apart agree; empty when that does not happen in time.
+    std::vector<std::uint32_t> CaptureSettled(const std::string& title, int& width, int& height,
+                                              std::chrono::milliseconds timeout);
     void RequestClose(XWindowId window);  // WM_DELETE_WINDOW, as a window manager sends it
 
 private:
-    XWindowId FindByTitle(XWindowId under, const std::string& title);
+    // Every window under `under` with that title, bottom of the stack first.
+    void FindByTitle(XWindowId under, const std::string& title, std::vector<XWindowId>& found);
     Display* display_ = nullptr;
 };
 
@@ -64,19 +79,33 @@ public:
     int Pid() const { return pid_; }
     void Signal(int signal);
     // True when the program ended within `timeout`; then status() holds its
-    // exit status (-1 when a signal ended it).
+    // exit status (-1 when a signal ended it). At the deadline the program is
+    // killed and the answer is false.
     bool Wait(std::chrono::milliseconds timeout);
+    // Like Wait, but leaves the program running at the deadline.
+    bool Ended(std::chrono::milliseconds timeout);
     bool Running() const { return !ended_; }
     int status() const { return status_; }
+    bool Killed() const { return killed_; }                    // ended by Wait's deadline
+    long PeakResidentKiB() const { return usage_.ru_maxrss; }  // once ended
     const std::string& Out();
     const std::string& Err();
 
 private:
     void Drain();
+    void Reap(int raw);
     int pid_ = -1;
     int outFd_ = -1;
     int errFd_ = -1;
     bool ended_ = false;
+    bool killed_ = false;
     int status_ = -1;
+    rusage usage_{};
     std::string out_, err_;
 };
+
+// Sends the close request to the program's current window every 100 ms until
+// the program ends, for at most `timeout`; then kills it. True when it ended
+// by itself.
+bool CloseAndWait(XClient& client, ChildProgram& program, const std::string& title,
+                  std::chrono::milliseconds timeout);
