@@ -45,21 +45,32 @@ bool RunOnce(const std::string& program, const std::string& probe, const std::st
                        {"DISPLAY=" + display, "SDL_VIDEODRIVER", "LP_NUM_THREADS=0",
                         "LD_PRELOAD=" + probe, "PRESENT_PROBE_OUT=" + out});
     XClient x(display);
-    bool shown = x.Ok() && x.WaitForWindow(title, std::chrono::seconds(10)) != 0;
+    // Shown once the probe reports the first presented frame: only the final
+    // window presents, so the run measures from there.
+    long long frames = 0, firstPresent = 0, cpuFirst = 0, cpuLast = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool shown = false;
+    while (!shown && std::chrono::steady_clock::now() < deadline &&
+           !child.Ended(std::chrono::milliseconds(10))) {
+        std::ifstream first(out);
+        shown = static_cast<bool>(first >> frames) && frames >= 1;
+    }
     if (shown) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     // The close request goes to the window on screen now, again and again:
-    // SDL may have replaced the one first seen.
-    // Otherwise the program is killed: by CloseAndWait at its deadline, or
-    // by the child's destructor.
+    // SDL may have replaced the one first seen. A program that does not end
+    // is killed, by CloseAndWait at its deadline or by the child's destructor.
     bool closed = shown && CloseAndWait(x, child, title, std::chrono::seconds(10));
-    long long frames = 0, firstPresent = 0, cpuFirst = 0, cpuLast = 0;
     std::ifstream report(out);
     const bool ok = static_cast<bool>(report >> frames >> firstPresent >> cpuFirst >> cpuLast);
     std::remove(out.c_str());
-    if (!shown) std::fprintf(stderr, "process_bench: no window from %s in 10 s\n", program.c_str());
+    if (!shown)
+        std::fprintf(stderr, "process_bench: no frame from %s in 10 s\n%s", program.c_str(),
+                     child.Err().c_str());
     if (shown && !closed)
         std::fprintf(stderr, "process_bench: %s still running 10 s after the close request\n",
                      program.c_str());
+    if (shown && closed && (!ok || frames < 2))
+        std::fprintf(stderr, "process_bench: %s presented %lld frames\n", program.c_str(), frames);
     if (!ok || frames < 2 || !closed) return false;
     run.frames = double(frames);
     run.cpuPerFrameUs = double(cpuLast - cpuFirst) / double(frames - 1) / 1000.0;

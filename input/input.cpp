@@ -2,7 +2,23 @@
 
 #include "media/csdl.h"
 
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
 Input input;
+
+static_assert(KeyA == SDL_SCANCODE_A && KeyZ == SDL_SCANCODE_Z && Key1 == SDL_SCANCODE_1 &&
+                  Key0 == SDL_SCANCODE_0 && KeyEnter == SDL_SCANCODE_RETURN &&
+                  KeyEscape == SDL_SCANCODE_ESCAPE && KeyBackspace == SDL_SCANCODE_BACKSPACE &&
+                  KeyTab == SDL_SCANCODE_TAB && KeySpace == SDL_SCANCODE_SPACE &&
+                  KeyRight == SDL_SCANCODE_RIGHT && KeyLeft == SDL_SCANCODE_LEFT &&
+                  KeyDown == SDL_SCANCODE_DOWN && KeyUp == SDL_SCANCODE_UP &&
+                  KeyLeftCtrl == SDL_SCANCODE_LCTRL && KeyLeftShift == SDL_SCANCODE_LSHIFT &&
+                  KeyLeftAlt == SDL_SCANCODE_LALT && KeyRightCtrl == SDL_SCANCODE_RCTRL &&
+                  KeyRightShift == SDL_SCANCODE_RSHIFT && KeyRightAlt == SDL_SCANCODE_RALT &&
+                  KeyCount == SDL_NUM_SCANCODES,
+              "the key numbers are SDL's scancodes");
 
 namespace {
 
@@ -14,12 +30,96 @@ std::uint8_t ButtonBit(std::uint8_t button)
     return 0;
 }
 
+// a + b, held to the int range: a flood of huge wheel steps must not overflow.
+int SaturatingAdd(int a, std::int64_t b)
+{
+    const std::int64_t sum = std::int64_t(a) + b;
+    return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : int(sum);
+}
+
+// Bytes in the well-formed UTF-8 character at s[0..size), or 0 when it is not
+// one (stray continuation, overlong form, surrogate, beyond U+10FFFF, cut).
+int CharacterSize(const unsigned char* s, int size)
+{
+    const unsigned char lead = s[0];
+    int length;
+    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (length > size || s[1] < low || s[1] > high) return 0;
+    for (int i = 2; i < length; ++i)
+        if (s[i] < 0x80 || s[i] > 0xBF) return 0;
+    return length;
+}
+
+// The scancode's raw number: a queued event may carry one that is no
+// SDL_Scancode at all, which must not be loaded as the enum.
+int Scancode(const SDL_Keysym& keysym)
+{
+    static_assert(sizeof keysym.scancode == sizeof(std::int32_t), "scancodes are 32-bit");
+    std::int32_t number;
+    std::memcpy(&number, &keysym.scancode, sizeof number);
+    return number;
+}
+
 }  // namespace
+
+void Input::Key(int key, bool down)
+{
+    if (key < 0 || key >= KeyCount) return;  // unknown to us: ignored
+    const std::uint8_t bit = std::uint8_t(1u << (key & 7));
+    const int byte = key >> 3;
+    if (down) {
+        keysPressed[byte] |= bit;
+        keysHeld[byte] |= bit;
+    } else {
+        keysReleased[byte] |= bit;
+        keysHeld[byte] &= std::uint8_t(~bit);
+    }
+}
+
+void Input::AddText(const char* typed, int size)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(typed);
+    for (int i = 0; i < size && bytes[i] != 0;) {
+        const int length = CharacterSize(bytes + i, size - i);
+        if (length == 0) {  // not UTF-8: skip the byte
+            ++i;
+            continue;
+        }
+        if (textLength < 0 || textLength + length > textCapacity) {
+            textLength = -1;  // full: nothing more this drain, so no holes
+            return;
+        }
+        std::memcpy(text + textLength, typed + i, std::size_t(length));
+        textLength += length;
+        text[textLength] = '\0';
+        i += length;
+    }
+}
 
 void Input::Update()
 {
     pressed = 0;
     released = 0;
+    wheelX = 0;
+    wheelY = 0;
+    std::memset(keysPressed, 0, sizeof keysPressed);
+    std::memset(keysReleased, 0, sizeof keysReleased);
+    textLength = 0;
+    text[0] = '\0';
     SDL_Event event;
     while (sdl.PollEvent(&event) != 0) {
         switch (event.type) {
@@ -45,6 +145,21 @@ void Input::Update()
                 mouseX = event.motion.x;
                 mouseY = event.motion.y;
             }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (event.key.repeat == 0) Key(Scancode(event.key.keysym), event.type == SDL_KEYDOWN);
+            break;
+        case SDL_MOUSEWHEEL: {
+            // Flipped events count the other way; turned back, the sign
+            // always means the same. Negated in 64 bits: -INT_MIN is no int.
+            const std::int64_t sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            wheelX = SaturatingAdd(wheelX, sign * event.wheel.x);
+            wheelY = SaturatingAdd(wheelY, sign * event.wheel.y);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            AddText(event.text.text, int(sizeof event.text.text));
             break;
         default:
             break;

@@ -1,7 +1,9 @@
 // Input: drains the window's event queue once a frame into a quit flag, the
-// left/right mouse-button masks and the mouse position; also the pause
-// between frames and a millisecond timer.
+// left/right mouse-button masks and the mouse position, the keys, the wheel
+// and the typed text; also the pause between frames and a millisecond timer.
 #pragma once
+
+#include "input/keys.h"
 
 #include <cstdint>
 
@@ -12,7 +14,11 @@ constexpr std::uint8_t ButtonRight = 2;
 
 class Input {
 public:
-    Input() : held(0), pressed(0), released(0), mouseX(0), mouseY(0), quit(false), timerStart(0) {}
+    Input()
+        : held(0), pressed(0), released(0), mouseX(0), mouseY(0), quit(false), timerStart(0),
+          wheelX(0), wheelY(0), keysHeld{}, keysPressed{}, keysReleased{}, textLength(0), text{}
+    {
+    }
 
     // Takes every queued event. pressed and released describe this drain
     // only; held, the position and quit carry over. A left or right press
@@ -29,6 +35,22 @@ public:
     void StartTimer();
     float ElapsedMs();
 
+    // Keys by physical position (KeyA, KeyEscape, ... in input/keys.h), with
+    // the mouse buttons' rules: pressed and released describe the latest
+    // Update, held carries over; down and up in one drain is pressed and
+    // released, not held; auto-repeat changes nothing. Any int may be asked:
+    // outside 0 to KeyCount - 1 the answer is false.
+    bool KeyHeld(int key) const { return Test(keysHeld, key); }
+    bool KeyPressed(int key) const { return Test(keysPressed, key); }
+    bool KeyReleased(int key) const { return Test(keysReleased, key); }
+
+    // UTF-8 text typed during the latest Update, in order; "" when none.
+    // Holds up to textCapacity bytes: text beyond is dropped from the first
+    // character that does not fit, so no character is cut. Invalid UTF-8
+    // from the event queue is left out.
+    const char* Text() const { return text; }
+    static constexpr int textCapacity = 255;
+
     std::uint8_t held;      // buttons down, as far as the events tell
     std::uint8_t pressed;   // went down during the latest Update
     std::uint8_t released;  // went up during the latest Update
@@ -36,6 +58,27 @@ public:
     int mouseY;
     bool quit;  // set by the first quit event, never cleared
     std::uint64_t timerStart;
+
+    // Wheel steps of the latest Update, summed (saturating at the int range):
+    // y > 0 away from the user, x > 0 to the right, whatever the system's
+    // "natural scrolling" setting says.
+    int wheelX;
+    int wheelY;
+
+private:
+    using KeySet = std::uint8_t[KeyCount / 8];
+    static bool Test(const KeySet& set, int key)
+    {
+        return key >= 0 && key < KeyCount && (set[key >> 3] >> (key & 7) & 1) != 0;
+    }
+    void Key(int key, bool down);
+    void AddText(const char* typed, int size);
+
+    KeySet keysHeld;
+    KeySet keysPressed;
+    KeySet keysReleased;
+    int textLength;
+    char text[textCapacity + 1];
 };
 
 extern Input input;

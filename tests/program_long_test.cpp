@@ -10,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -46,9 +45,10 @@ protected:
     {
         auto deadline = std::chrono::steady_clock::now() + timeout;
         while (Frames() < frames) {
-            if (!program.Running() || std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            program.Out();  // keep the pipes drained
+            // Ended() also keeps the program's pipes drained.
+            if (std::chrono::steady_clock::now() > deadline ||
+                program.Ended(std::chrono::milliseconds(100)))
+                return false;
         }
         return true;
     }

@@ -2,8 +2,10 @@
 // benchmark: counts SDL_RenderPresent calls and notes when the first one
 // happened and how much CPU time the process had used at the first and the
 // latest one. Written to $PRESENT_PROBE_OUT as
-// "frames first_present_ns cpu_at_first_ns cpu_at_latest_ns" every 50 frames
-// and at exit, by the process that presents (not by any child it forks).
+// "frames first_present_ns cpu_at_first_ns cpu_at_latest_ns" after the first
+// frame, every 50 frames and at exit, by the process that presents (not by
+// any child it forks). The first report tells a waiting test that the
+// program's final window is on screen and showing frames.
 #include <SDL.h>
 
 #include <cstdint>
@@ -57,5 +59,5 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer)
         cpuAtFirst = cpu;
     }
     cpuAtLast = cpu;
-    if (frames % 50 == 0) Write();
+    if (frames == 1 || frames % 50 == 0) Write();
 }

@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <csignal>
@@ -217,6 +218,52 @@ void XClient::RequestClose(XWindowId window)
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display_, window, False, NoEventMask, &event);
     XFlush(display_);
+}
+
+bool XClient::HasXTest()
+{
+    int event, error, major, minor;
+    return XTestQueryExtension(display_, &event, &error, &major, &minor) != 0;
+}
+
+void XClient::Focus(XWindowId window)
+{
+    Window child;
+    int x = 0, y = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 1, 1, &x, &y, &child);
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+}
+
+void XClient::Click(XWindowId window, int x, int y, unsigned button)
+{
+    Window child;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY,
+                          &child);
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    XSync(display_, False);
+}
+
+bool XClient::Key(const char* keysymName, bool down)
+{
+    KeySym keysym = XStringToKeysym(keysymName);
+    KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(display_, keysym);
+    if (code == 0) return false;
+    XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
+    XSync(display_, False);
+    // As a hand would: a program that drains its queue once a frame sees
+    // the press and the release in separate drains.
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    return true;
+}
+
+bool XClient::Tap(const char* keysymName)
+{
+    return Key(keysymName, true) && Key(keysymName, false);
 }
 
 ChildProgram::ChildProgram(const std::string& path, const std::vector<std::string>& args,

@@ -60,6 +60,14 @@ public:
                                               std::chrono::milliseconds timeout);
     void RequestClose(XWindowId window);  // WM_DELETE_WINDOW, as a window manager sends it
 
+    // Input as a user gives it, through the XTest extension. False when the
+    // server lacks XTest or the key has no keycode.
+    bool HasXTest();
+    void Focus(XWindowId window);  // pointer inside, keyboard focus on it
+    void Click(XWindowId window, int x, int y, unsigned button);  // moves there, presses, releases
+    bool Key(const char* keysymName, bool down);                  // e.g. "a", "Shift_L", "Escape"
+    bool Tap(const char* keysymName);                             // down, then up
+
 private:
     // Every window under `under` with that title, bottom of the stack first.
     void FindByTitle(XWindowId under, const std::string& title, std::vector<XWindowId>& found);
