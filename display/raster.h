@@ -21,3 +21,22 @@ void FillRect(int x1, int y1, int x2, int y2, Color color);
 // ends coincide draws nothing. Half-way ties go one step toward the end
 // point, so (0,0)-(2,1) draws (1,1) but (2,1)-(0,0) draws (1,0).
 void DrawLine(int x1, int y1, int x2, int y2, Color color);
+
+// Circle outline around (cx, cy). With dx = x - cx, dy = y - cy,
+// M = max(|dx|, |dy|) and q = dx² + dy², pixel (x, y) is on it exactly when
+// q - M < r² <= q + M: the midpoint algorithm's octant mirrored eight ways,
+// each pixel written once. r = 1 draws the centre's four neighbours, r = 0
+// the centre alone, r < 0 nothing.
+void DrawCircle(int cx, int cy, int r, Color color);
+
+// Disc: every pixel with q - M < r², so the outline and all between its
+// pixels on each row; 2r + 1 pixels wide and tall. r = 0 draws the centre,
+// r < 0 nothing.
+void FillCircle(int cx, int cy, int r, Color color);
+
+// Every pixel whose centre (x + 1/2, y + 1/2) lies inside the triangle; a
+// centre exactly on an edge counts only for a left edge (the triangle to its
+// right) or a top one. Either winding; zero area draws nothing. Triangles
+// that tile a region write each of its pixels exactly once, and a rectangle
+// cut along a diagonal fills what FillRect fills for it.
+void FillTriangle(int x1, int y1, int x2, int y2, int x3, int y3, Color color);

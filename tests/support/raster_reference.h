@@ -158,4 +158,76 @@ inline bool LineHas(i64 x1, i64 y1, i64 x2, i64 y2, i64 x, i64 y)
     return i128(b) == i128(b1) + sb * m;
 }
 
+// The circle's and disc's definitions at any coordinates, in 128 bits.
+inline bool CircleTest(i64 cx, i64 cy, i64 r, i64 x, i64 y, bool outline)
+{
+    if (r < 0) return false;
+    if (r == 0) return x == cx && y == cy;
+    const i128 dx = i128(x) - cx, dy = i128(y) - cy;
+    const i128 ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+    const i128 m = ax > ay ? ax : ay, q = dx * dx + dy * dy, r2 = i128(r) * r;
+    return q - m < r2 && (!outline || r2 <= q + m);
+}
+inline bool CircleHas(i64 cx, i64 cy, i64 r, i64 x, i64 y)
+{
+    return CircleTest(cx, cy, r, x, y, true);
+}
+inline bool DiscHas(i64 cx, i64 cy, i64 r, i64 x, i64 y)
+{
+    return CircleTest(cx, cy, r, x, y, false);
+}
+
+// The classic midpoint circle, decision value from 1 - r: its octant
+// 0 <= x <= y mirrored eight ways (duplicates and all).
+inline std::vector<Pixel> ReferenceMidpointCircle(i64 cx, i64 cy, i64 r)
+{
+    std::vector<Pixel> out;
+    i64 x = 0, y = r, d = 1 - r;
+    while (x <= y) {
+        for (i64 sx : {-1, 1})
+            for (i64 sy : {-1, 1}) {
+                out.push_back({cx + sx * x, cy + sy * y});
+                out.push_back({cx + sx * y, cy + sy * x});
+            }
+        ++x;
+        if (d < 0) {
+            d += 2 * x + 1;
+        } else {
+            --y;
+            d += 2 * (x - y) + 1;
+        }
+    }
+    return out;
+}
+
+// Is the centre of pixel (x, y) inside the triangle, or on an edge with the
+// triangle to its right (or on a top edge)? Doubled coordinates, 128 bits.
+inline bool TriangleHas(i64 x1, i64 y1, i64 x2, i64 y2, i64 x3, i64 y3, i64 x, i64 y)
+{
+    const i128 px = 2 * i128(x) + 1, py = 2 * i128(y) + 1;
+    const i128 vx[3] = {2 * i128(x1), 2 * i128(x2), 2 * i128(x3)};
+    const i128 vy[3] = {2 * i128(y1), 2 * i128(y2), 2 * i128(y3)};
+    auto cross = [](i128 ax, i128 ay, i128 bx, i128 by, i128 cx, i128 cy) {
+        return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+    };
+    const i128 area = cross(vx[0], vy[0], vx[1], vy[1], vx[2], vy[2]);
+    if (area == 0) return false;
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3, k = (i + 2) % 3;
+        const i128 side = cross(vx[i], vy[i], vx[j], vy[j], px, py);
+        if (side == 0) {
+            // On the edge i-j: a top edge has the triangle below it; a left
+            // edge has the third vertex right of it.
+            const i128 third = cross(vx[i], vy[i], vx[j], vy[j], vx[k], vy[k]);
+            const i128 rise = vy[j] - vy[i];
+            const bool top = rise == 0 && vy[k] > vy[i];
+            const bool left = rise != 0 && (rise > 0 ? -third : third) > 0;
+            if (!top && !left) return false;
+        } else if ((side > 0) != (area > 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace raster_reference

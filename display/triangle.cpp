@@ -1,0 +1,111 @@
+// FillTriangle. A pixel is filled when its centre (x + 1/2, y + 1/2) is inside;
+// a centre on an edge counts when the triangle lies to the edge's right. A
+// centre's y is never an integer, so it never lies on a horizontal edge and
+// the top-edge rule never has to be applied. Row y is then the half-open run
+// from the left edge's S(y) to the right edge's S(y), where
+// S(y) = ceil(x_edge(y + 1/2) - 1/2) is the first centre at or right of the
+// edge. S is found exactly for the first visible row and stepped row by row
+// after that, like a Bresenham error term, so the work follows the visible
+// rows wherever the vertices are.
+#include "display/raster.h"
+
+#include "display/block.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace {
+
+using namespace raster;
+using u64 = std::uint64_t;
+
+// The sign of a * b - c * d, exactly, for magnitudes below 2^32: the products
+// do not fit in an i64, their magnitudes do fit in a u64.
+int SignOfDifference(i64 a, i64 b, i64 c, i64 d)
+{
+    auto sign = [](i64 v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+    auto magnitude = [](i64 u, i64 v) { return u64(u < 0 ? -u : u) * u64(v < 0 ? -v : v); };
+    const int first = sign(a) * sign(b), second = sign(c) * sign(d);
+    if (first != second) return first > second ? 1 : -1;
+    const u64 m1 = magnitude(a, b), m2 = magnitude(c, d);
+    return first * (m1 > m2 ? 1 : m1 < m2 ? -1 : 0);
+}
+
+struct Point {
+    i64 x, y;
+};
+
+// S(y) along the edge from `from` to `to` (from.y < to.y), from row `first`
+// (from.y <= first < to.y) on. With h = to.y - from.y and m = |to.x - from.x|,
+// S(y) = from.x + floor((t m + h - 1) / 2h) for an edge going right and
+// from.x - floor((t m + h) / 2h) for one going left, t = 2 (y - from.y) + 1:
+// t m grows by 2m a row, so the quotient steps by (2m) / 2h with a carry.
+class Edge {
+public:
+    Edge(Point from, Point to, i64 first)
+    {
+        const i64 h = to.y - from.y, dx = to.x - from.x;
+        const i64 m = dx < 0 ? -dx : dx;
+        const i64 t = 2 * (first - from.y) + 1;
+        x0_ = from.x;
+        sign_ = dx < 0 ? -1 : 1;
+        divisor_ = 2 * h;
+        const QuotientRemainder at = MulAddDiv(t, m, dx < 0 ? h : h - 1, divisor_);
+        quotient_ = at.quotient;
+        remainder_ = at.remainder;
+        stepQuotient_ = 2 * m / divisor_;
+        stepRemainder_ = 2 * m % divisor_;
+    }
+
+    i64 S() const { return x0_ + sign_ * quotient_; }
+    void NextRow()
+    {
+        quotient_ += stepQuotient_;
+        remainder_ += stepRemainder_;
+        if (remainder_ >= divisor_) {
+            remainder_ -= divisor_;
+            ++quotient_;
+        }
+    }
+
+private:
+    i64 x0_, sign_, divisor_, quotient_, remainder_, stepQuotient_, stepRemainder_;
+};
+
+}  // namespace
+
+void FillTriangle(int x1, int y1, int x2, int y2, int x3, int y3, Color color)
+{
+    Target t;
+    if (!GetTarget(t)) return;
+    Point a{x1, y1}, b{x2, y2}, c{x3, y3};
+    // Sorted by y: a on top, c at the bottom; a to c is the long edge.
+    if (b.y < a.y) std::swap(a, b);
+    if (c.y < b.y) std::swap(b, c);
+    if (b.y < a.y) std::swap(a, b);
+    // Which side of the long edge b lies on; on it, the area is zero.
+    const int side = SignOfDifference(b.x - a.x, c.y - a.y, b.y - a.y, c.x - a.x);
+    if (side == 0) return;
+
+    const i64 top = std::max<i64>(a.y, 0), bottom = std::min<i64>(c.y, t.height);
+    if (top >= bottom) return;
+    Edge longEdge(a, c, top);
+    auto rows = [&](Edge& shortEdge, i64 from, i64 to) {
+        Edge& left = side > 0 ? longEdge : shortEdge;
+        Edge& right = side > 0 ? shortEdge : longEdge;
+        for (i64 y = from; y < to; ++y) {
+            Span(t, y, left.S(), right.S(), color);
+            left.NextRow();
+            right.NextRow();
+        }
+    };
+    const i64 middle = std::min(std::max<i64>(b.y, top), bottom);
+    if (top < middle) {  // rows above b: the short edge a to b
+        Edge upper(a, b, top);
+        rows(upper, top, middle);
+    }
+    if (middle < bottom) {  // rows from b down: the short edge b to c
+        Edge lower(b, c, middle);
+        rows(lower, middle, bottom);
+    }
+}
