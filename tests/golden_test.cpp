@@ -1,5 +1,5 @@
-// The primitives' golden image: the scene of tests/support/primitives_scene.h
-// must match tests/golden/primitives.txt pixel for pixel.
+// The primitives' golden images: the scenes of tests/support/primitives_scene.h
+// must match tests/golden/primitives.txt and shapes.txt pixel for pixel.
 #include "tests/support/primitives_scene.h"
 #include "tests/support/raster_reference.h"
 
@@ -20,20 +20,28 @@ char Letter(Color c)
     return c == raster_reference::kPaper ? '.' : '?';
 }
 
-TEST(GoldenImage, ThePrimitivesSceneMatchesPixelForPixel)
+TEST(GoldenImage, EachSceneMatchesPixelForPixel)
 {
-    raster_reference::Canvas canvas(scene::kWidth, scene::kHeight);
-    scene::Draw();
-    std::string art;
-    for (int y = 0; y < scene::kHeight; ++y) {
-        for (int x = 0; x < scene::kWidth; ++x) art += Letter(screen.GetPixel(x, y));
-        art += '\n';
+    const struct {
+        const char* file;
+        int width, height;
+        void (*draw)();
+    } scenes[] = {{"primitives.txt", scene::kWidth, scene::kHeight, scene::Draw},
+                  {"shapes.txt", scene::kShapesWidth, scene::kShapesHeight, scene::DrawShapes}};
+    for (const auto& s : scenes) {
+        raster_reference::Canvas canvas(s.width, s.height);
+        s.draw();
+        std::string art;
+        for (int y = 0; y < s.height; ++y) {
+            for (int x = 0; x < s.width; ++x) art += Letter(screen.GetPixel(x, y));
+            art += '\n';
+        }
+        std::ifstream file(std::string(BC_GOLDEN_DIR "/") + s.file);
+        std::stringstream golden;
+        golden << file.rdbuf();
+        EXPECT_EQ(art, golden.str()) << s.file << ", drawn:\n" << art;
+        EXPECT_TRUE(canvas.GuardIntact()) << s.file;
     }
-    std::ifstream file(BC_GOLDEN_DIR "/primitives.txt");
-    std::stringstream golden;
-    golden << file.rdbuf();
-    EXPECT_EQ(art, golden.str()) << "drawn:\n" << art;
-    EXPECT_TRUE(canvas.GuardIntact());
 }
 
 }  // namespace

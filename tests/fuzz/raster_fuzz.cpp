@@ -12,23 +12,58 @@ using namespace raster_reference;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 3 + 4 * sizeof(std::int32_t)) return 0;
-    const int width = 1 + data[0] % 48, height = 1 + data[1] % 48, primitive = data[2] % 3;
-    std::int32_t c[4];
+    if (size < 3 + 6 * sizeof(std::int32_t)) return 0;
+    const int width = 1 + data[0] % 48, height = 1 + data[1] % 48, primitive = data[2] % 6;
+    std::int32_t c[6];
     std::memcpy(c, data + 3, sizeof c);
 
     Canvas canvas(width, height);
-    if (primitive == 0) DrawRect(c[0], c[1], c[2], c[3], kInk);
-    if (primitive == 1) FillRect(c[0], c[1], c[2], c[3], kInk);
-    if (primitive == 2) DrawLine(c[0], c[1], c[2], c[3], kInk);
+    switch (primitive) {
+    case 0:
+        DrawRect(c[0], c[1], c[2], c[3], kInk);
+        break;
+    case 1:
+        FillRect(c[0], c[1], c[2], c[3], kInk);
+        break;
+    case 2:
+        DrawLine(c[0], c[1], c[2], c[3], kInk);
+        break;
+    case 3:
+        DrawCircle(c[0], c[1], c[2], kInk);
+        break;
+    case 4:
+        FillCircle(c[0], c[1], c[2], kInk);
+        break;
+    default:
+        FillTriangle(c[0], c[1], c[2], c[3], c[4], c[5], kInk);
+        break;
+    }
     if (!canvas.GuardIntact()) std::abort();
 
     PixelSet expected;
     for (i64 y = 0; y < height; ++y)
         for (i64 x = 0; x < width; ++x) {
-            bool has = primitive == 0   ? RectHas(c[0], c[1], c[2], c[3], x, y)
-                       : primitive == 1 ? FillHas(c[0], c[1], c[2], c[3], x, y)
-                                        : LineHas(c[0], c[1], c[2], c[3], x, y);
+            bool has = false;
+            switch (primitive) {
+            case 0:
+                has = RectHas(c[0], c[1], c[2], c[3], x, y);
+                break;
+            case 1:
+                has = FillHas(c[0], c[1], c[2], c[3], x, y);
+                break;
+            case 2:
+                has = LineHas(c[0], c[1], c[2], c[3], x, y);
+                break;
+            case 3:
+                has = CircleHas(c[0], c[1], c[2], x, y);
+                break;
+            case 4:
+                has = DiscHas(c[0], c[1], c[2], x, y);
+                break;
+            default:
+                has = TriangleHas(c[0], c[1], c[2], c[3], c[4], c[5], x, y);
+                break;
+            }
             if (has) expected.insert({x, y});
         }
     if (canvas.Inked() != expected) std::abort();

@@ -1,6 +1,6 @@
-// One picture that shows every primitive's contract at a glance: outlines,
-// fills, lines of every kind, and shapes cut by the screen's edges. Drawn on
-// a 40 x 24 screen by the golden-image test and by scripts/pictures.
+// Two pictures that show every primitive's contract at a glance: outlines,
+// fills, lines of every kind, circles and triangles, and shapes cut by the
+// screen's edges. Drawn by the golden-image test and by scripts/pictures.
 #pragma once
 
 #include "display/raster.h"
@@ -29,6 +29,26 @@ inline void Draw()
     DrawLine(-20, 30, 60, 14, kClipped);  // cut by the left, bottom and right edges
     FillRect(34, -5, 50, 2, kClipped);    // cut by the top and right edges
     DrawRect(-3, 19, 6, 30, kClipped);    // only its top row and right column show
+}
+
+// Circles and triangles on a 48 x 28 screen.
+constexpr int kShapesWidth = 48;
+constexpr int kShapesHeight = 28;
+
+inline void DrawShapes()
+{
+    DrawCircle(7, 7, 6, kOutline);                  // outline, each pixel once
+    FillCircle(22, 7, 6, kFill);                    // the disc: 13 wide, 13 tall,
+    DrawCircle(22, 7, 6, kOutline);                 // and its outline on top
+    DrawCircle(31, 3, 0, kOutline);                 // r = 0: the centre
+    DrawCircle(34, 3, 1, kOutline);                 // r = 1: four neighbours
+    DrawCircle(38, 3, 2, kOutline);                 // r = 2: twelve pixels
+    FillTriangle(2, 26, 9, 15, 20, 26, kFill);      // either winding
+    FillTriangle(23, 16, 33, 16, 23, 26, kFill);    // a rectangle cut along
+    FillTriangle(33, 16, 33, 26, 23, 26, kLine);    // its diagonal: no seam, no gap
+    DrawCircle(44, 22, 8, kClipped);                // cut by the right and bottom edges
+    FillCircle(-1, 15, 4, kClipped);                // cut by the left edge
+    FillTriangle(43, -6, 60, 4, 45, 11, kClipped);  // cut by the top and right edges
 }
 
 }  // namespace scene
