@@ -8,6 +8,7 @@
 #include "media/csdl.h"
 
 #include <SDL.h>
+#include <SDL2_gfxPrimitives.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -248,6 +249,174 @@ void RectSdl(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * std::int64_t(rects.size()));
 }
 
+// --- Circles and triangles ----------------------------------------------
+
+// Row spans of what a shape wrote, read back from the buffer: the FillRect
+// calls that write the same pixels in rows of the same widths.
+std::vector<SDL_Rect> RowsOf(void (*draw)())
+{
+    screen.Clear(Color(0u));
+    draw();
+    std::vector<SDL_Rect> rows;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth;) {
+            if (screen.GetPixel(x, y) != kInk) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < kWidth && screen.GetPixel(end, y) == kInk) ++end;
+            rows.push_back({x, y, end - x, 1});
+            x = end;
+        }
+    return rows;
+}
+
+void DrawShape(benchmark::State& state, void (*draw)())
+{
+    Setup();
+    const std::vector<SDL_Rect> rows = RowsOf(draw);
+    std::int64_t pixels = 0;
+    for (const SDL_Rect& r : rows) pixels += r.w;
+    for (auto _ : state) {
+        draw();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * pixels);
+}
+
+void FillSameRows(benchmark::State& state, void (*draw)())
+{
+    Setup();
+    const std::vector<SDL_Rect> rows = RowsOf(draw);
+    std::int64_t pixels = 0;
+    for (const SDL_Rect& r : rows) pixels += r.w;
+    for (auto _ : state) {
+        for (const SDL_Rect& r : rows) FillRect(r.x, r.y, r.x + r.w, r.y + 1, kInk);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * pixels);
+}
+
+void Disc200() { FillCircle(320, 240, 200, kInk); }
+void Circle100() { DrawCircle(320, 240, 100, kInk); }
+void QuarterTriangle() { FillTriangle(0, 0, 640, 0, 0, 240, kInk); }  // a quarter of 640 x 480
+// Radius 10^9, centre far to the lower left: the arc crosses the screen
+// diagonally, one or two pixels a row.
+void FarCircle() { DrawCircle(-707106461, 707106941, 1000000000, kInk); }
+void FarDisc() { FillCircle(-707106461, 707106941, 1000000000, kInk); }
+// Corners at about ±2^30; the edge between two of them crosses the screen.
+void FarTriangle()
+{
+    FillTriangle(-(1 << 30), -(1 << 30), (1 << 30), (1 << 30), -(1 << 30), (1 << 30), kInk);
+}
+void NearTriangle() { FillTriangle(0, 0, 480, 480, 0, 480, kInk); }
+// On screen, about as many pixels as the far circle's arc (about 480).
+void NearCircle() { DrawCircle(320, 240, 85, kInk); }
+
+// The plain midpoint loop a user would write, testing each pixel against
+// the screen: the baseline for the outline.
+void MidpointPlain(benchmark::State& state)
+{
+    Setup();
+    const int cx = 320, cy = 240, r = 100;
+    auto plot = [](int x, int y) {
+        if (x >= 0 && x < screen.width && y >= 0 && y < screen.height)
+            screen.pixels[x + y * screen.width] = kInk;
+    };
+    for (auto _ : state) {
+        int x = 0, y = r, d = 1 - r;
+        while (x <= y) {
+            plot(cx + x, cy + y);
+            plot(cx - x, cy + y);
+            plot(cx + x, cy - y);
+            plot(cx - x, cy - y);
+            plot(cx + y, cy + x);
+            plot(cx - y, cy + x);
+            plot(cx + y, cy - x);
+            plot(cx - y, cy - x);
+            ++x;
+            if (d < 0) {
+                d += 2 * x + 1;
+            } else {
+                --y;
+                d += 2 * (x - y) + 1;
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+void CircleGfx(benchmark::State& state, bool filled, int r)
+{
+    Peers& peers = Setup();
+    const Uint32 abgr = 0xFFE0C040u;  // SDL2_gfx takes 0xAABBGGRR
+    for (auto _ : state) {
+        if (filled)
+            filledCircleColor(peers.surfaceRenderer, 320, 240, Sint16(r), abgr);
+        else
+            circleColor(peers.surfaceRenderer, 320, 240, Sint16(r), abgr);
+        SDL_RenderFlush(peers.surfaceRenderer);
+        benchmark::ClobberMemory();
+    }
+}
+
+struct Triangle {
+    int x1, y1, x2, y2, x3, y3;
+};
+
+// A mix of small and large triangles, all on screen.
+const std::vector<Triangle>& RandomTriangles()
+{
+    static const std::vector<Triangle> triangles = [] {
+        std::mt19937 random(4);
+        std::uniform_int_distribution<int> x(0, kWidth - 1), y(0, kHeight - 1), small(-12, 12);
+        std::vector<Triangle> out;
+        while (out.size() < 1000) {
+            const int ax = x(random), ay = y(random);
+            if (out.size() % 4 == 0)
+                out.push_back({ax, ay, x(random), y(random), x(random), y(random)});
+            else
+                out.push_back({ax, ay, std::clamp(ax + small(random), 0, kWidth - 1),
+                               std::clamp(ay + small(random), 0, kHeight - 1),
+                               std::clamp(ax + small(random), 0, kWidth - 1),
+                               std::clamp(ay + small(random), 0, kHeight - 1)});
+        }
+        return out;
+    }();
+    return triangles;
+}
+
+void TrianglesOurs(benchmark::State& state)
+{
+    Setup();
+    for (auto _ : state) {
+        for (const Triangle& t : RandomTriangles())
+            FillTriangle(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, kInk);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(RandomTriangles().size()));
+}
+
+void TrianglesSdl(benchmark::State& state)
+{
+    Peers& peers = Setup();
+    std::vector<SDL_Vertex> vertices;
+    const SDL_Color ink = {kInk.Red(), kInk.Green(), kInk.Blue(), kInk.Alpha()};
+    for (const Triangle& t : RandomTriangles())
+        for (SDL_FPoint p :
+             {SDL_FPoint{float(t.x1), float(t.y1)}, SDL_FPoint{float(t.x2), float(t.y2)},
+              SDL_FPoint{float(t.x3), float(t.y3)}})
+            vertices.push_back({p, ink, {0, 0}});
+    for (auto _ : state) {
+        SDL_RenderGeometry(peers.surfaceRenderer, nullptr, vertices.data(), int(vertices.size()),
+                           nullptr, 0);
+        SDL_RenderFlush(peers.surfaceRenderer);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(RandomTriangles().size()));
+}
+
 // --- Present ------------------------------------------------------------
 
 void PresentOurs(benchmark::State& state)
@@ -301,6 +470,23 @@ void Register()
     }
     benchmark::RegisterBenchmark("DrawRect/random/ours", RectOurs);
     benchmark::RegisterBenchmark("DrawRect/random/SDL", RectSdl);
+
+    benchmark::RegisterBenchmark("FillCircle/r200/ours", DrawShape, Disc200);
+    benchmark::RegisterBenchmark("FillCircle/r200/rows", FillSameRows, Disc200);
+    benchmark::RegisterBenchmark("FillCircle/r200/SDL2_gfx", CircleGfx, true, 200);
+    benchmark::RegisterBenchmark("DrawCircle/r100/ours", DrawShape, Circle100);
+    benchmark::RegisterBenchmark("DrawCircle/r100/midpoint", MidpointPlain);
+    benchmark::RegisterBenchmark("DrawCircle/r100/SDL2_gfx", CircleGfx, false, 100);
+    benchmark::RegisterBenchmark("FillTriangle/quarter/ours", DrawShape, QuarterTriangle);
+    benchmark::RegisterBenchmark("FillTriangle/quarter/rows", FillSameRows, QuarterTriangle);
+    benchmark::RegisterBenchmark("FillTriangle/random/ours", TrianglesOurs);
+    benchmark::RegisterBenchmark("FillTriangle/random/SDL", TrianglesSdl);
+    benchmark::RegisterBenchmark("DrawCircle/far/ours", DrawShape, FarCircle);
+    benchmark::RegisterBenchmark("DrawCircle/far/on-screen", DrawShape, NearCircle);
+    benchmark::RegisterBenchmark("FillCircle/far/ours", DrawShape, FarDisc);
+    benchmark::RegisterBenchmark("FillCircle/far/rows", FillSameRows, FarDisc);
+    benchmark::RegisterBenchmark("FillTriangle/far/ours", DrawShape, FarTriangle);
+    benchmark::RegisterBenchmark("FillTriangle/far/on-screen", DrawShape, NearTriangle);
 
     benchmark::RegisterBenchmark("Present/640x480/ours", PresentOurs);
     benchmark::RegisterBenchmark("Present/640x480/SDL", PresentSdl);

@@ -1,12 +1,17 @@
 // DrawCircle and FillCircle. With dx = x - cx, dy = y - cy, M = max(|dx|, |dy|)
 // and q = dx² + dy², the disc is q - M < r² and the outline is its part with
-// r² <= q + M. Both conditions grow with |dx| on every row, so row |dy| = b
-// holds the disc's run |dx| <= DiscReach(b) and, off it, the outline's runs
-// HoleReach(b) < |dx| <= DiscReach(b). Each visible row's reaches are found
-// in closed form (an exact integer square root) or, when the row before is
-// near, by a few steps from its reaches: the work follows the visible rows,
-// whatever the radius. A circle wholly on the screen is drawn by the midpoint
-// walk, which plots the same set.
+// r² <= q + M.
+//
+// The outline is the octant 0 <= u <= v of offsets (u, v) mirrored eight
+// ways. In that octant column u holds one pixel, at v = Y(u), the largest v
+// with u² + v² - v < r²; Y falls by 0 or 1 per column, which is what the
+// midpoint walk tracks. Each mirror image moves monotonically in both screen
+// coordinates as u grows, so its on-screen part is one run of columns, found
+// in closed form (exact integer square roots); only that run is walked.
+//
+// The disc is filled by rows: row |dy| = b holds |dx| <= DiscReach(b), found
+// in closed form or, when the row before is near, by a few steps from its
+// reach. Either way the work follows what is on the screen, whatever r is.
 #include "display/raster.h"
 
 #include "display/block.h"
@@ -20,49 +25,35 @@ using namespace raster;
 using u64 = std::uint64_t;
 
 // floor(sqrt(n)) exactly: the double's root corrected to the integer one.
-u64 ISqrt(u64 n)
+i64 ISqrt(u64 n)
 {
     constexpr u64 kMaxRoot = 0xFFFFFFFFu;
     u64 x = u64(std::sqrt(double(n)));
     if (x > kMaxRoot) x = kMaxRoot;
     while (x * x > n) --x;
     while (x < kMaxRoot && (x + 1) * (x + 1) <= n) ++x;
-    return x;
+    return i64(x);
 }
 
-// One circle of radius 1 <= r < 2^31; b = |dy| runs over 0..r. All sums stay
-// below 2^63, so unsigned 64-bit arithmetic is exact.
+// One circle of radius 1 <= r < 2^31. Offsets stay within r + 1, so every
+// sum of two squares is below 2^63 and unsigned 64-bit arithmetic is exact.
 struct Circle {
+    i64 r;
     u64 r2;
 
-    static u64 Max(u64 a, u64 b) { return a > b ? a : b; }
-    bool InDisc(i64 a, i64 b) const
+    static u64 Square(i64 a) { return u64(a) * u64(a); }
+    bool InDisc(i64 a, i64 b) const  // a, b >= 0
     {
-        return u64(a) * u64(a) + u64(b) * u64(b) - Max(u64(a), u64(b)) < r2;
-    }
-    bool InHole(i64 a, i64 b) const  // strictly inside the outline
-    {
-        return u64(a) * u64(a) + u64(b) * u64(b) + Max(u64(a), u64(b)) < r2;
+        return Square(a) + Square(b) - u64(a > b ? a : b) < r2;
     }
 
-    // Largest a >= 0 with a² + b² - max(a, b) < r².
+    // Largest a >= 0 with a² + b² - max(a, b) < r², for 0 <= b <= r.
     i64 DiscReach(i64 b) const
     {
-        const u64 k = r2 - u64(b) * u64(b);                        // >= 0 as b <= r
-        if (InDisc(b, b)) return i64((ISqrt(4 * k - 3) + 1) / 2);  // a >= b: a(a-1) < k
-        return i64(ISqrt(k + u64(b) - 1));                         // a < b: a² < k + b
+        const u64 k = r2 - Square(b);
+        if (InDisc(b, b)) return (ISqrt(4 * k - 3) + 1) / 2;  // a >= b: a(a - 1) < k
+        return ISqrt(k + u64(b) - 1);                         // a < b: a² < k + b
     }
-    // Largest a >= 0 with a² + b² + max(a, b) < r², or -1 when there is none.
-    i64 HoleReach(i64 b) const
-    {
-        const i64 k = i64(r2 - u64(b) * u64(b));
-        if (InHole(b, b)) return i64((ISqrt(4 * u64(k) - 3) - 1) / 2);  // a >= b: a(a+1) < k
-        if (k - b <= 0) return -1;                                      // a < b: a² < k - b
-        return i64(ISqrt(u64(k - b - 1)));
-    }
-
-    // The reach for row b from `near`, the reach of the row before: a few
-    // steps when it is close, else the closed form.
     i64 NextDiscReach(i64 near, i64 b) const
     {
         for (int step = 0; step < 4; ++step) {
@@ -75,28 +66,90 @@ struct Circle {
         }
         return DiscReach(b);
     }
-    i64 NextHoleReach(i64 near, i64 b) const
+
+    // The octant: Y(u) = DiscReach(u) for 0 <= u <= Last(), the last column
+    // with u <= Y(u), i.e. 2u² - u < r².
+    i64 Last() const
     {
-        for (int step = 0; step < 4; ++step) {
-            if (InHole(near + 1, b))
-                ++near;
-            else if (near >= 0 && !InHole(near, b))
-                --near;
-            else
-                return near;
-        }
-        return HoleReach(b);
+        i64 u = ISqrt(r2 / 2);
+        while (2 * Square(u + 1) - u64(u + 1) < r2) ++u;
+        while (u > 0 && 2 * Square(u) - u64(u) >= r2) --u;
+        return u;
+    }
+    // Columns u with Y(u) >= v: u <= this (-1 when none), for 0 <= v <= r.
+    i64 LastWithYAtLeast(i64 v) const
+    {
+        if (v <= 0) return r;
+        return ISqrt(r2 - Square(v) + u64(v) - 1);  // u² < r² - v² + v
+    }
+    // Columns u with Y(u) <= v: u >= this, for 0 <= v <= r.
+    i64 FirstWithYAtMost(i64 v) const
+    {
+        const i64 need = i64(r2 - Square(v)) - v;  // u² >= need
+        if (need <= 0) return 0;
+        const i64 root = ISqrt(u64(need));
+        return root * root == need ? root : root + 1;
     }
 };
+
+// One mirror image of the octant: offset (u, v) lands at
+// (cx + sx * u, cy + sy * v), or at (cx + sx * v, cy + sy * u) when swapped.
+struct Image {
+    i64 sx, sy;
+    bool swapped;
+};
+
+// Screen coordinates c + sign * w lie in 0..size-1 for w in [low, high].
+void OnScreenRange(i64 c, i64 sign, i64 size, i64& low, i64& high)
+{
+    low = sign > 0 ? -c : c - (size - 1);
+    high = sign > 0 ? size - 1 - c : c;
+}
+
+void WalkImage(const Target& t, const Circle& circle, i64 cx, i64 cy, Image image, i64 first,
+               i64 last, Color color)
+{
+    // u runs along one screen axis, v = Y(u) along the other.
+    i64 uLow, uHigh, vLow, vHigh;
+    const i64 uc = image.swapped ? cy : cx, vc = image.swapped ? cx : cy;
+    const i64 us = image.swapped ? image.sy : image.sx, vs = image.swapped ? image.sx : image.sy;
+    OnScreenRange(uc, us, image.swapped ? t.height : t.width, uLow, uHigh);
+    OnScreenRange(vc, vs, image.swapped ? t.width : t.height, vLow, vHigh);
+    if (vHigh < 0 || vLow > circle.r) return;
+    vLow = std::max<i64>(vLow, 0);
+    vHigh = std::min(vHigh, circle.r);
+    first = std::max({first, uLow, circle.FirstWithYAtMost(vHigh)});
+    last = std::min({last, uHigh, circle.LastWithYAtLeast(vLow)});
+    if (first > last) return;
+
+    const i64 uStride = image.swapped ? t.width : 1, vStride = image.swapped ? 1 : t.width;
+    const i64 uStep = us * uStride, vStep = vs * vStride;
+    i64 u = first, v = circle.DiscReach(first);
+    // The midpoint decision for the step past column u: (u+1)² + v² - v - r².
+    i64 d = (i64(Circle::Square(u + 1)) - i64(circle.r2)) + (i64(Circle::Square(v)) - v);
+    Color* pixel = t.pixels + (uc + us * u) * uStride + (vc + vs * v) * vStride;
+    const std::uint32_t word = color.argb;
+    for (i64 n = last - first;; --n) {
+        pixel->argb = word;
+        if (n == 0) return;
+        ++u;
+        // Selects, not a branch: where the arc runs near 45 degrees the
+        // branch would be mispredicted about every other step.
+        const bool keep = d < 0;
+        d += 2 * u + 1 - (keep ? 0 : 2 * (v - 1));
+        v -= keep ? 0 : 1;
+        pixel += uStep - (keep ? 0 : vStep);
+    }
+}
 
 bool WhollyOnScreen(const Target& t, i64 cx, i64 cy, i64 r)
 {
     return cx - r >= 0 && cx + r < t.width && cy - r >= 0 && cy + r < t.height;
 }
 
-// The midpoint walk over the octant 0 <= x <= y, mirrored eight ways with no
-// bounds tests; the axis and diagonal points, which mirror onto themselves,
-// are written once.
+// The same walk for a circle wholly on the screen: all eight images at once,
+// with no bounds to mind; the axis and diagonal points, which mirror onto
+// themselves, are written once.
 void MidpointOutline(const Target& t, i64 cx, i64 cy, i64 r, Color color)
 {
     const std::uint32_t word = color.argb;
@@ -129,14 +182,6 @@ void MidpointOutline(const Target& t, i64 cx, i64 cy, i64 r, Color color)
     }
 }
 
-// Calls row(y, b, circle) for each visible row y, b = |y - cy|.
-template <typename RowFn> void VisibleRows(const Target& t, i64 cy, i64 r, RowFn row)
-{
-    const i64 top = std::max<i64>(cy - r, 0);
-    const i64 bottom = std::min<i64>(cy + r, t.height - 1);
-    for (i64 y = top; y <= bottom; ++y) row(y, y < cy ? cy - y : y - cy);
-}
-
 // r = 0 and r < 0, shared by both calls; true when the circle is done.
 bool Trivial(const Target& t, i64 cx, i64 cy, i64 r, Color color)
 {
@@ -156,28 +201,31 @@ void DrawCircle(int cx, int cy, int r, Color color)
         MidpointOutline(t, cx, cy, r, color);
         return;
     }
-    const Circle circle{u64(r) * u64(r)};
-    i64 outer = -1, inner = -2;  // no row yet
-    VisibleRows(t, cy, r, [&](i64 y, i64 b) {
-        outer = outer < 0 ? circle.DiscReach(b) : circle.NextDiscReach(outer, b);
-        inner = inner < -1 ? circle.HoleReach(b) : circle.NextHoleReach(inner, b);
-        if (inner < 0) {
-            Span(t, y, cx - outer, cx + outer + 1, color);
-            return;
-        }
-        Span(t, y, cx - outer, cx - inner, color);
-        Span(t, y, cx + inner + 1, cx + outer + 1, color);
-    });
+    const Circle circle{r, u64(r) * u64(r)};
+    const i64 last = circle.Last();
+    const bool diagonal = circle.DiscReach(last) == last;  // (last, last) is on it
+    for (i64 sx : {-1, 1})
+        for (i64 sy : {-1, 1})
+            for (bool swapped : {false, true}) {
+                // Column 0 lies on an axis: written by one of its two images.
+                // The diagonal point is written by the unswapped images only.
+                const i64 first = (swapped ? sy : sx) < 0 ? 1 : 0;
+                const i64 end = swapped && diagonal ? last - 1 : last;
+                WalkImage(t, circle, cx, cy, {sx, sy, swapped}, first, end, color);
+            }
 }
 
 void FillCircle(int cx, int cy, int r, Color color)
 {
     Target t;
     if (!GetTarget(t) || Trivial(t, cx, cy, r, color)) return;
-    const Circle circle{u64(r) * u64(r)};
+    const Circle circle{r, u64(r) * u64(r)};
+    const i64 top = std::max<i64>(i64(cy) - r, 0);
+    const i64 bottom = std::min<i64>(i64(cy) + r, t.height - 1);
     i64 reach = -1;
-    VisibleRows(t, cy, r, [&](i64 y, i64 b) {
+    for (i64 y = top; y <= bottom; ++y) {
+        const i64 b = y < cy ? cy - y : y - cy;
         reach = reach < 0 ? circle.DiscReach(b) : circle.NextDiscReach(reach, b);
         Span(t, y, cx - reach, cx + reach + 1, color);
-    });
+    }
 }

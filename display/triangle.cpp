@@ -60,12 +60,12 @@ public:
     i64 S() const { return x0_ + sign_ * quotient_; }
     void NextRow()
     {
-        quotient_ += stepQuotient_;
+        // A select, not a branch: the carry comes in patterns the branch
+        // predictor misses on most slopes.
         remainder_ += stepRemainder_;
-        if (remainder_ >= divisor_) {
-            remainder_ -= divisor_;
-            ++quotient_;
-        }
+        const bool carry = remainder_ >= divisor_;
+        remainder_ -= carry ? divisor_ : 0;
+        quotient_ += stepQuotient_ + (carry ? 1 : 0);
     }
 
 private:
