@@ -1,6 +1,8 @@
 #include "display/span.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -25,20 +27,32 @@ __attribute__((target("avx2"))) void FillAvx2(Color* first, std::ptrdiff_t count
     Fill(first, count, color);
 }
 
-const bool hasAvx2 = __builtin_cpu_supports("avx2");
+// BC_ROW_FILL=baseline forces the baseline loop, so that the tests run it on
+// machines whose processor would pick AVX2. Read once.
+bool BaselineForced()
+{
+    const char* forced = std::getenv("BC_ROW_FILL");
+    return forced != nullptr && std::strcmp(forced, "baseline") == 0;
+}
+
+const bool useAvx2 = __builtin_cpu_supports("avx2") && !BaselineForced();
 
 }  // namespace
 
 void FillSpan(Color* first, std::ptrdiff_t count, Color color)
 {
-    if (hasAvx2)
+    if (useAvx2)
         FillAvx2(first, count, color);
     else
         Fill(first, count, color);
 }
 
+const char* FillSpanPath() { return useAvx2 ? "avx2" : "baseline"; }
+
 #else
 
 void FillSpan(Color* first, std::ptrdiff_t count, Color color) { Fill(first, count, color); }
+
+const char* FillSpanPath() { return "baseline"; }
 
 #endif

@@ -8,3 +8,7 @@
 
 // Writes `color` into first[0] .. first[count - 1]; nothing when count <= 0.
 void FillSpan(Color* first, std::ptrdiff_t count, Color color);
+
+// The loop FillSpan runs on this machine: "avx2" or "baseline" (forced with
+// BC_ROW_FILL=baseline).
+const char* FillSpanPath();

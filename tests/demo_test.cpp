@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,6 +101,38 @@ TEST(FrameLoop, CommandLineArgumentsChangeNothing)
     char* many[] = {name, a, b, c, nullptr};
     EXPECT_EQ(DemoCalls(4, many, 1), DemoCalls(1, plain, 1));
     EXPECT_EQ(DemoCalls(0, nullptr, 1), DemoCalls(1, plain, 1));
+}
+
+// The octant by the integer circle test, written apart from the program.
+std::set<Pixel> ExpectedOctant()
+{
+    std::set<Pixel> pixels;
+    for (int x = 0, y = 150; x <= y; ++x) {
+        pixels.insert({320 + x, 240 + y});
+        if ((x + 1) * (x + 1) + y * y > 150 * 150) --y;
+    }
+    return pixels;
+}
+
+// What the frames upload, not only that they upload: the octant's 107 opaque
+// white pixels and every other pixel opaque black, which a missing Clear or a
+// stray pixel would change without changing any call.
+TEST(FrameLoop, TheFramesUploadTheOctantOnOpaqueBlack)
+{
+    char name[] = "bresenham-circle";
+    char* argv[] = {name, nullptr};
+    DemoCalls(1, argv, 2);
+    ASSERT_EQ(standin::uploaded.size(), std::size_t(640 * 480));
+    const std::set<Pixel> octant = ExpectedOctant();
+    int white = 0, black = 0;
+    for (std::size_t i = 0; i < standin::uploaded.size(); ++i) {
+        const std::uint32_t p = standin::uploaded[i];
+        const bool inOctant = octant.count({int(i % 640), int(i / 640)}) == 1;
+        if (p == 0xFFFFFFFFu && inOctant) ++white;
+        if (p == 0xFF000000u && !inOctant) ++black;
+    }
+    EXPECT_EQ(white, 107);
+    EXPECT_EQ(black, 640 * 480 - 107);
 }
 
 }  // namespace

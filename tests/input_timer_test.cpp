@@ -74,4 +74,33 @@ TEST_F(InputTimer, ElapsedMsRoundsTicksToSinglePrecisionFirst)
     }
 }
 
+// The counter frequencies real machines have. Above 2^24 ticks the rounding
+// of the tick count to single precision shows in the result: each expected
+// value differs from the one computed wholly in double precision (given in
+// the comment), so a timer that skipped the single-precision step fails.
+TEST_F(InputTimer, ElapsedMsAtTheFrequenciesRealCountersRun)
+{
+    const std::uint64_t p24 = std::uint64_t(1) << 24;
+    const ElapsedCase cases[] = {
+        {0, 1000000, 1000000000, 1.0f},                       // 1 GHz
+        {0, 123456789, 1000000000, 123.45679473876953f},      // double: 123.456787109375
+        {0, p24 + 1, 1000000000, 16.7772159576416f},          // double: 16.777217864990234
+        {7, 7 + 4294967531u, 1000000000, 4294.96728515625f},  // double: 4294.9677734375
+        {0, 24000, 24000000, 1.0f},                           // 24 MHz
+        {0, p24 + 1, 24000000, 699.0506591796875f},           // double: 699.0507202148438
+        {0, 4294967438u, 24000000, 178956.96875f},            // double: 178956.984375
+        {0, 10000, 10000000, 1.0f},                           // 10 MHz
+        {0, p24 + 1, 10000000, 1677.7215576171875f},          // double: 1677.7216796875
+        {0, 68719477502u, 10000000, 6871947.5f},              // double: 6871948.0
+    };
+    for (const ElapsedCase& c : cases) {
+        standin::counter = c.start;
+        input.StartTimer();
+        standin::counter = c.now;
+        standin::frequency = c.frequency;
+        EXPECT_EQ(input.ElapsedMs(), c.expected)
+            << c.start << " -> " << c.now << " at " << c.frequency << " Hz";
+    }
+}
+
 }  // namespace

@@ -15,6 +15,8 @@ std::string failing;
 std::uint64_t counter = 0;
 std::deque<SDL_Event> events;
 std::uint64_t frequency = 1000000;
+std::vector<std::uint32_t> uploaded;
+int textureHeight = 0;
 
 SDL_Window* const window = reinterpret_cast<SDL_Window*>(0x1000);
 SDL_Renderer* const renderer = reinterpret_cast<SDL_Renderer*>(0x2000);
@@ -27,6 +29,8 @@ void Reset()
     events.clear();
     counter = 0;
     frequency = 1000000;
+    uploaded.clear();
+    textureHeight = 0;
 }
 
 }  // namespace standin
@@ -102,6 +106,7 @@ SDL_Texture* CSDL::CreateTexture(SDL_Renderer* r, std::uint32_t format, int acce
     if (Record("CreateTexture",
                Name(r) + ", " + Hex(format) + ", " + Num(access) + ", " + Num(w) + ", " + Num(h)))
         Error("CSDL::CreateTexture");
+    standin::textureHeight = h;
     return standin::texture;
 }
 
@@ -110,6 +115,11 @@ int CSDL::UpdateTexture(SDL_Texture* t, const SDL_Rect* rect, const void* pixels
     if (Record("UpdateTexture",
                Name(t) + ", " + Name(rect) + ", " + Name(pixels) + ", " + Num(pitch)))
         Error("CSDL::UpdateTexture");
+    // What the window would show: the rows of the texture, pitch bytes each.
+    const auto* words = static_cast<const std::uint32_t*>(pixels);
+    if (words != nullptr && pitch > 0 && standin::textureHeight > 0)
+        standin::uploaded.assign(words, words + std::size_t(pitch / 4) *
+                                                    std::size_t(standin::textureHeight));
     return 0;
 }
 

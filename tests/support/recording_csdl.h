@@ -25,6 +25,10 @@ extern std::uint64_t counter;
 // empty queue: that poll returns 0 and ends the drain. Empty: always 0.
 extern std::deque<SDL_Event> events;
 extern std::uint64_t frequency;
+// The words of the latest UpdateTexture: pitch / 4 per row, as many rows as
+// the latest CreateTexture's height.
+extern std::vector<std::uint32_t> uploaded;
+extern int textureHeight;
 
 extern SDL_Window* const window;
 extern SDL_Renderer* const renderer;
