@@ -5,6 +5,7 @@
 #include "media/csdl.h"
 
 #include <cassert>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -30,6 +31,29 @@ void Screen::Open(const char* title, int w, int h)
     window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
                               height, SDL_WINDOW_SHOWN);
     renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+}
+
+void Screen::Open(const char* title, int w, int h, int scale)
+{
+    if (scale == 1) {
+        Open(title, w, h);
+        return;
+    }
+    if (scale < 1) sdl.Error("Screen::Open", "the scale must be 1 or more");
+    const long long windowWidth = (long long)w * scale, windowHeight = (long long)h * scale;
+    if (windowWidth > INT_MAX || windowHeight > INT_MAX)
+        sdl.Error("Screen::Open", "the scaled window is too large");
+    sdl.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
+    width = w;
+    height = h;
+    window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                              int(windowWidth), int(windowHeight), SDL_WINDOW_SHOWN);
+    renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    // Textures made from here on are scaled by picking the nearest pixel,
+    // and the renderer maps the buffer's size onto the window, mouse
+    // positions included.
+    sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    sdl.RenderSetLogicalSize(renderer, w, h);
 }
 
 void Screen::CreateBuffer()

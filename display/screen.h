@@ -46,9 +46,15 @@ public:
     // Only the buffer pointer: the other fields are set by Open and
     // CreateBuffer, and the global starts zeroed as static storage.
     // cppcheck-suppress uninitMemberVar
-    Screen() : pixels(nullptr) {}
+    Screen() : pixels(nullptr), saveError{} {}
 
     void Open(const char* title, int width, int height);
+    // Big pixels: a window of width * scale by height * scale showing the
+    // width x height buffer, each pixel an exact scale x scale square
+    // (nearest-neighbour), mouse positions in buffer pixels. Scale 1 is the
+    // three-argument Open; a scale below 1, or a window too large for an
+    // int, ends the program with one line like a failed media call.
+    void Open(const char* title, int width, int height, int scale);
     void CreateBuffer();
     void Close();
 
@@ -61,6 +67,14 @@ public:
     void SetPixel(int x, int y, Color color);
     Color GetPixel(int x, int y) const;
 
+    // Writes the buffer to `path` as a PNG file (8-bit RGBA, alpha as it is
+    // in the buffer). Never ends the program: false when it failed, with a
+    // one-line reason in SaveError(). The bytes go to a file beside `path`
+    // that is renamed over it once written and flushed, so a failure leaves
+    // whatever was at `path` before untouched.
+    bool SavePng(const char* path);
+    const char* SaveError() const { return saveError; }
+
     // The buffer is 64-byte aligned: the texture upload copies it row by row
     // and runs far faster from an aligned source.
     static constexpr unsigned long bufferAlignment = 64;
@@ -70,7 +84,8 @@ public:
     SDL_Window* window;
     SDL_Renderer* renderer;
     SDL_Texture* texture;
-    Color* pixels;  // width * height colours, or null without a buffer
+    Color* pixels;        // width * height colours, or null without a buffer
+    char saveError[256];  // why the latest SavePng failed
 };
 
 extern Screen screen;

@@ -1,14 +1,34 @@
 #include "media/csdl.h"
 
+#include <SDL_image.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 CSDL sdl;
+
+namespace {
+
+// With no driver asked for, SDL falls back to one that shows no window when
+// no display answers; a program would then run, unseen and unclosable.
+bool OnlyAHeadlessDriver(std::uint32_t flags)
+{
+    if ((flags & SDL_INIT_VIDEO) == 0 || SDL_getenv("SDL_VIDEODRIVER") != nullptr) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr &&
+           (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+}  // namespace
 
 int CSDL::Init(std::uint32_t flags)
 {
     int result = SDL_Init(flags);
     if (result != 0) Error("CSDL::Init");
+    if (OnlyAHeadlessDriver(flags))
+        Error("CSDL::Init", "no display available (is DISPLAY or WAYLAND_DISPLAY set?); "
+                            "SDL_VIDEODRIVER=offscreen runs without one");
     return result;
 }
 
@@ -64,6 +84,13 @@ int CSDL::RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rec
     return result;
 }
 
+int CSDL::RenderSetLogicalSize(SDL_Renderer* renderer, int w, int h)
+{
+    int result = SDL_RenderSetLogicalSize(renderer, w, h);
+    if (result != 0) Error("CSDL::RenderSetLogicalSize");
+    return result;
+}
+
 void CSDL::DestroyWindow(SDL_Window* window) { SDL_DestroyWindow(window); }
 void CSDL::DestroyRenderer(SDL_Renderer* renderer) { SDL_DestroyRenderer(renderer); }
 void CSDL::DestroyTexture(SDL_Texture* texture) { SDL_DestroyTexture(texture); }
@@ -73,6 +100,94 @@ void CSDL::Delay(std::uint32_t ms) { SDL_Delay(ms); }
 int CSDL::PollEvent(SDL_Event* event) { return SDL_PollEvent(event); }
 std::uint64_t CSDL::GetPerformanceCounter() { return SDL_GetPerformanceCounter(); }
 std::uint64_t CSDL::GetPerformanceFrequency() { return SDL_GetPerformanceFrequency(); }
+bool CSDL::SetHint(const char* name, const char* value)
+{
+    return SDL_SetHint(name, value) == SDL_TRUE;
+}
+const char* CSDL::GetCurrentVideoDriver() { return SDL_GetCurrentVideoDriver(); }
+const char* CSDL::GetError() { return SDL_GetError(); }
+void CSDL::Free(void* memory) { SDL_free(memory); }
+
+namespace {
+
+// An SDL_RWops that collects what is written into one growing SDL_malloc'd
+// block: where IMG_SavePNG_RW writes the file's bytes.
+struct MemorySink {
+    unsigned char* bytes = nullptr;
+    std::size_t size = 0, capacity = 0;
+    bool failed = false;
+};
+
+std::size_t SinkWrite(SDL_RWops* rw, const void* data, std::size_t size, std::size_t count)
+{
+    auto* sink = static_cast<MemorySink*>(rw->hidden.unknown.data1);
+    const std::size_t n = size * count;
+    if (count != 0 && n / count != size) return 0;
+    if (sink->size + n > sink->capacity) {
+        std::size_t capacity = sink->capacity == 0 ? 65536 : sink->capacity;
+        while (capacity < sink->size + n) capacity *= 2;
+        void* grown = SDL_realloc(sink->bytes, capacity);
+        if (grown == nullptr) {
+            sink->failed = true;
+            return 0;
+        }
+        sink->bytes = static_cast<unsigned char*>(grown);
+        sink->capacity = capacity;
+    }
+    std::memcpy(sink->bytes + sink->size, data, n);
+    sink->size += n;
+    return count;
+}
+
+Sint64 SinkSize(SDL_RWops* rw)
+{
+    return Sint64(static_cast<MemorySink*>(rw->hidden.unknown.data1)->size);
+}
+Sint64 SinkSeek(SDL_RWops* rw, Sint64 offset, int whence)
+{
+    // Writers ask where they are; moving back is not supported.
+    const Sint64 at = Sint64(static_cast<MemorySink*>(rw->hidden.unknown.data1)->size);
+    return (whence == RW_SEEK_CUR && offset == 0) || (whence == RW_SEEK_END && offset == 0) ? at
+                                                                                            : -1;
+}
+std::size_t SinkRead(SDL_RWops*, void*, std::size_t, std::size_t) { return 0; }
+int SinkClose(SDL_RWops* rw)
+{
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+}  // namespace
+
+int CSDL::EncodePNG(const void* pixels, int w, int h, int pitch, void** png, std::size_t* size)
+{
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<void*>(pixels), w, h, 32,
+                                                              pitch, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) return -1;
+    MemorySink sink;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (rw == nullptr) {
+        SDL_FreeSurface(surface);
+        return -1;
+    }
+    rw->size = SinkSize;
+    rw->read = SinkRead;
+    rw->seek = SinkSeek;
+    rw->write = SinkWrite;
+    rw->close = SinkClose;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &sink;
+    const int result = IMG_SavePNG_RW(surface, rw, 1);
+    SDL_FreeSurface(surface);
+    if (result != 0 || sink.failed) {
+        if (sink.failed) SDL_SetError("out of memory while encoding the PNG");
+        SDL_free(sink.bytes);
+        return -1;
+    }
+    *png = sink.bytes;
+    *size = sink.size;
+    return 0;
+}
 
 void CSDL::Error(const char* where)
 {

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 
 class CSDL {
@@ -22,6 +23,7 @@ public:
     int UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch);
     int RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* src,
                    const SDL_Rect* dst);
+    int RenderSetLogicalSize(SDL_Renderer* renderer, int w, int h);
 
     // Plain: passed through, never tested.
     void DestroyWindow(SDL_Window* window);
@@ -33,6 +35,15 @@ public:
     int PollEvent(SDL_Event* event);
     std::uint64_t GetPerformanceCounter();
     std::uint64_t GetPerformanceFrequency();
+    bool SetHint(const char* name, const char* value);
+    const char* GetCurrentVideoDriver();
+    const char* GetError();
+
+    // IMG_SavePNG_RW into memory: the ARGB8888 pixels (pitch bytes a row) as
+    // a PNG file's bytes, alpha kept. 0 and *png, *size set on success (free
+    // *png with Free); -1 otherwise, with the reason in GetError().
+    int EncodePNG(const void* pixels, int w, int h, int pitch, void** png, std::size_t* size);
+    void Free(void* memory);  // SDL_free
 
     // The failure policy: prints "Error in <where> : <SDL's error text>" and
     // exits with status 1. The two-argument form is for failures that are not

@@ -134,4 +134,32 @@ TEST_F(RealProgram, DriverWithoutAcceleratedRendererFailsCreateRenderer)
     EXPECT_EQ(out.find('\n'), out.size() - 1) << "exactly one line: " << out;
 }
 
+// With no display reachable and no driver asked for, the media library would
+// fall back to a driver that shows nothing: the program says so and ends.
+TEST_F(RealProgram, WithoutADisplayItEndsAtOnceWithOneLine)
+{
+    const auto start = std::chrono::steady_clock::now();
+    ChildProgram program(BC_PROGRAM, {}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(2))) << "still running after 2 s";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(program.status(), 1);
+    EXPECT_EQ(program.Out(),
+              "Error in CSDL::Init : no display available (is DISPLAY or WAYLAND_DISPLAY set?); "
+              "SDL_VIDEODRIVER=offscreen runs without one\n")
+        << program.Err();
+}
+
+// Asked for, the offscreen driver is honoured: the program runs headless
+// until a signal ends it.
+TEST_F(RealProgram, TheOffscreenDriverRunsWithoutADisplay)
+{
+    ChildProgram program(BC_PROGRAM, {},
+                         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen"});
+    EXPECT_FALSE(program.Ended(std::chrono::milliseconds(1500))) << program.Out() << program.Err();
+    program.Signal(SIGTERM);
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(5))) << "still running 5 s after SIGTERM";
+    EXPECT_EQ(program.status(), 0);
+    EXPECT_EQ(program.Out(), "");
+}
+
 }  // namespace

@@ -1,57 +1,43 @@
 #include "tests/support/png.h"
 
-#include <zlib.h>
+#include "display/screen.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
 
 #include <cstdio>
-
-namespace {
-
-void PutBigEndian(std::vector<unsigned char>& out, std::uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back((unsigned char)(value >> shift));
-}
-
-void Chunk(std::vector<unsigned char>& png, const char* type,
-           const std::vector<unsigned char>& data)
-{
-    PutBigEndian(png, std::uint32_t(data.size()));
-    std::vector<unsigned char> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    png.insert(png.end(), body.begin(), body.end());
-    PutBigEndian(png, std::uint32_t(crc32(0, body.data(), uInt(body.size()))));
-}
-
-}  // namespace
+#include <cstring>
 
 bool WritePng(const std::string& path, const std::vector<std::uint32_t>& rgb, int width, int height)
 {
-    std::vector<unsigned char> raw;  // each row: filter byte 0, then R, G, B
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t p = rgb[std::size_t(x) + std::size_t(y) * std::size_t(width)];
-            raw.push_back((unsigned char)(p >> 16));
-            raw.push_back((unsigned char)(p >> 8));
-            raw.push_back((unsigned char)p);
-        }
-    }
-    uLongf packedSize = compressBound(uLong(raw.size()));
-    std::vector<unsigned char> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9) != Z_OK)
-        return false;
-    packed.resize(packedSize);
+    std::vector<Color> pixels;
+    pixels.reserve(rgb.size());
+    for (std::uint32_t p : rgb) pixels.push_back(Color(0xFF000000u | p));
+    Screen picture;  // only a buffer: no window
+    picture.width = width;
+    picture.height = height;
+    picture.pixels = pixels.data();
+    const bool saved = picture.SavePng(path.c_str());
+    if (!saved) std::fprintf(stderr, "%s\n", picture.SaveError());
+    picture.pixels = nullptr;
+    return saved;
+}
 
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<unsigned char> header;
-    PutBigEndian(header, std::uint32_t(width));
-    PutBigEndian(header, std::uint32_t(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
-    Chunk(png, "IHDR", header);
-    Chunk(png, "IDAT", packed);
-    Chunk(png, "IEND", {});
-
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    return std::fclose(file) == 0 && ok;
+bool ReadPng(const std::string& path, std::vector<std::uint32_t>& argb, int& width, int& height)
+{
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (loaded == nullptr) return false;
+    SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (surface == nullptr) return false;
+    width = surface->w;
+    height = surface->h;
+    argb.resize(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(argb.data() + std::size_t(y) * std::size_t(width),
+                    static_cast<const unsigned char*>(surface->pixels) +
+                        std::size_t(y) * std::size_t(surface->pitch),
+                    std::size_t(width) * 4);
+    SDL_FreeSurface(surface);
+    return true;
 }

@@ -130,6 +130,13 @@ int CSDL::RenderCopy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const
     return 0;
 }
 
+int CSDL::RenderSetLogicalSize(SDL_Renderer* r, int w, int h)
+{
+    if (Record("RenderSetLogicalSize", Name(r) + ", " + Num(w) + ", " + Num(h)))
+        Error("CSDL::RenderSetLogicalSize");
+    return 0;
+}
+
 void CSDL::DestroyWindow(SDL_Window* w) { Record("DestroyWindow", Name(w)); }
 void CSDL::DestroyRenderer(SDL_Renderer* r) { Record("DestroyRenderer", Name(r)); }
 void CSDL::DestroyTexture(SDL_Texture* t) { Record("DestroyTexture", Name(t)); }
@@ -156,6 +163,21 @@ std::uint64_t CSDL::GetPerformanceFrequency()
     Record("GetPerformanceFrequency", "");
     return standin::frequency;
 }
+
+bool CSDL::SetHint(const char* name, const char* value)
+{
+    Record("SetHint", std::string(name) + ", " + value);
+    return true;
+}
+const char* CSDL::GetCurrentVideoDriver() { return "stand-in"; }
+const char* CSDL::GetError() { return "stand-in failure"; }
+// The stand-in encodes nothing: saving is tested with the real wrapper.
+int CSDL::EncodePNG(const void*, int w, int h, int pitch, void**, std::size_t*)
+{
+    Record("EncodePNG", Num(w) + ", " + Num(h) + ", " + Num(pitch));
+    return -1;
+}
+void CSDL::Free(void*) {}
 
 void CSDL::Error(const char* where) { Error(where, "stand-in failure"); }
 

@@ -1,0 +1,27 @@
+# cmake --install: the public headers, the libraries and a package
+# configuration, so that another project needs only
+#   find_package(BresenhamCircle CONFIG REQUIRED)
+#   target_link_libraries(app PRIVATE BresenhamCircle::toolkit)
+include(CMakePackageConfigHelpers)
+
+install(FILES ${PROJECT_SOURCE_DIR}/display/screen.h ${PROJECT_SOURCE_DIR}/display/raster.h
+        DESTINATION ${BC_INSTALL_INCLUDEDIR}/display)
+install(FILES ${PROJECT_SOURCE_DIR}/input/input.h ${PROJECT_SOURCE_DIR}/input/keys.h
+        DESTINATION ${BC_INSTALL_INCLUDEDIR}/input)
+install(FILES ${PROJECT_SOURCE_DIR}/media/csdl.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/media)
+
+install(TARGETS bc_media_api bc_media bc_display bc_input bc_toolkit
+        EXPORT BresenhamCircleTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+
+set(BC_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/BresenhamCircle)
+install(EXPORT BresenhamCircleTargets NAMESPACE BresenhamCircle:: DESTINATION ${BC_CMAKE_DIR})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/BresenhamCircleConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/BresenhamCircleConfig.cmake
+                              INSTALL_DESTINATION ${BC_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/BresenhamCircleConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/BresenhamCircleConfig.cmake
+              ${PROJECT_BINARY_DIR}/BresenhamCircleConfigVersion.cmake
+        DESTINATION ${BC_CMAKE_DIR})

@@ -1,0 +1,102 @@
+// Sketch: a small drawing program on a 320 x 240 buffer shown at 3x.
+//
+//   left-drag        draw lines          right-click   place a shape
+//   wheel            shape size          O / T         disc / triangle
+//   1 ... 6          colour              C             clear
+//   S                save sketch.png     Escape        quit
+//
+// With --log it prints every drawing call it makes, one a line, so that a
+// test can make the same calls and compare pictures.
+#include "display/raster.h"
+#include "display/screen.h"
+#include "input/input.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240, kScale = 3;
+const Color kPaper(250, 248, 240, 255);
+const Color kColours[] = {Color(20, 20, 20, 255),   Color(220, 50, 47, 255),
+                          Color(38, 139, 210, 255), Color(133, 153, 0, 255),
+                          Color(181, 137, 0, 255),  Color(108, 113, 196, 255)};
+const int kColourKeys[] = {Key1, Key2, Key3, Key4, Key5, Key6};
+
+bool logCalls = false;
+
+void Log(const char* call, int a, int b, int c, int d = 0, int e = 0, int f = 0,
+         Color colour = Color())
+{
+    if (logCalls)
+        std::printf("%s %d %d %d %d %d %d %08x\n", call, a, b, c, d, e, f, unsigned(colour.argb));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    logCalls = argc > 1 && std::strcmp(argv[1], "--log") == 0;
+    screen.Open("Sketch", kWidth, kHeight, kScale);
+    screen.CreateBuffer();
+    screen.Clear(kPaper);
+    Color colour = kColours[0];
+    bool triangle = false;
+    int size = 12;
+    int lastX = 0, lastY = 0;
+    while (!input.QuitRequested() && !input.KeyPressed(KeyEscape)) {
+        screen.Present();
+        input.Delay(10);
+        input.Update();
+
+        for (int i = 0; i < 6; ++i)
+            if (input.KeyPressed(kColourKeys[i])) colour = kColours[i];
+        if (input.KeyPressed(KeyO)) triangle = false;
+        if (input.KeyPressed(KeyT)) triangle = true;
+        if (input.wheelY != 0) {
+            size += input.wheelY;
+            size = size < 1 ? 1 : size > 100 ? 100 : size;
+            if (logCalls) std::printf("size %d\n", size);
+        }
+        if (input.KeyPressed(KeyC)) {
+            screen.Clear(kPaper);
+            if (logCalls) std::printf("clear\n");
+        }
+
+        const int x = input.mouseX, y = input.mouseY;
+        if (input.pressed & ButtonLeft) {  // a dot where the stroke starts
+            FillRect(x, y, x + 1, y + 1, colour);
+            Log("dot", x, y, 0, 0, 0, 0, colour);
+        } else if ((input.held & ButtonLeft) && (x != lastX || y != lastY)) {
+            DrawLine(lastX, lastY, x, y, colour);
+            Log("line", lastX, lastY, x, y, 0, 0, colour);
+        }
+        if (input.pressed & ButtonRight) {
+            if (triangle) {
+                FillTriangle(x, y - size, x + size, y + size, x - size, y + size, colour);
+                Log("triangle", x, y - size, x + size, y + size, x - size, y + size, colour);
+            } else {
+                FillCircle(x, y, size, colour);
+                Log("disc", x, y, size, 0, 0, 0, colour);
+            }
+        }
+        lastX = x;
+        lastY = y;
+
+        if (input.KeyPressed(KeyS)) {
+            char folder[4096];
+            const std::string where =
+                getcwd(folder, sizeof folder) ? std::string(folder) + "/sketch.png" : "sketch.png";
+            if (screen.SavePng("sketch.png"))
+                std::printf("saved %s\n", where.c_str());
+            else
+                std::printf("not saved: %s\n", screen.SaveError());
+        }
+        std::fflush(stdout);
+    }
+    screen.Close();
+    return 0;
+}
