@@ -3,6 +3,9 @@
 
 usage: report.py TOOLKIT.json PROCESS.json PERFORMANCE.md CHART.png
 
+Exits with status 1, after one line on standard error for each, when a
+target is missed.
+
 TOOLKIT.json is Google Benchmark's JSON output (with repetitions, so that
 medians exist); PROCESS.json is process_bench's output. The results go
 between the <!-- results --> and <!-- /results --> lines of PERFORMANCE.md;
@@ -76,7 +79,7 @@ def main():
     with open(process_json) as f:
         process = json.load(f)
 
-    rows, bars = [], []
+    rows, bars, misses = [], [], []
     for case, peer, target, meaning in TARGETS:
         ours = runs[f"{case}/ours"]
         if peer == "best":
@@ -86,6 +89,8 @@ def main():
             peer_ns, peer_name = ns(runs[f"{case}/{peer}"]), peer
         ratio = ns(ours) / peer_ns
         holds = "" if target is None else ("yes" if ratio <= target else "**no**")
+        if holds == "**no**":
+            misses.append(f"{case}: ours / {peer_name} = {ratio:.2f}, target {meaning}")
         rows.append(f"| {case} | {fmt_ns(ns(ours))} | {peer_name} {fmt_ns(peer_ns)} | "
                     f"{ratio:.2f} | {meaning} | {holds} |")
         bars.append((f"{case} vs {peer_name}", ratio, target if target else 0))
@@ -98,6 +103,8 @@ def main():
                 f"{1e9 / near_px:.2f} ns/px | {per_pixel:.2f} | ≤ 1.0× (no cost off screen) | "
                 f"{'yes' if per_pixel <= 1.0 else '**no**'} |")
     bars.append(("DrawLine far vs on-screen, per pixel", per_pixel, 1.0))
+    if per_pixel > 1.0:
+        misses.append(f"DrawLine/far per pixel: {per_pixel:.2f}, target ≤ 1.0×")
 
     ours_p, minimal_p = process["ours"], process["minimal"]
     process_rows = []
@@ -107,6 +114,8 @@ def main():
         ratio = ours_p[key] / minimal_p[key]
         holds = "" if target is None else ("yes" if ratio <= target else "**no**")
         meaning = f"≤ {target}×" if target else ""
+        if holds == "**no**":
+            misses.append(f"program {label}: ours / minimal = {ratio:.3f}, target {meaning}")
         process_rows.append(f"| {label} | {ours_p[key]:g} | {minimal_p[key]:g} | {ratio:.3f} | "
                             f"{meaning} | {holds} |")
         bars.append((f"program {label.split(' (')[0]}", ratio, target if target else 0))
@@ -159,6 +168,10 @@ plot "{data.name}" using (0.5*$3):1:(0.5*$3):(0.3):yticlabels(2) with boxxyerror
     subprocess.run(["gnuplot"], input=script, text=True, check=True)
     os.unlink(data.name)
 
+    for miss in misses:
+        print(f"missed target: {miss}", file=sys.stderr)
+    return 1 if misses else 0
+
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

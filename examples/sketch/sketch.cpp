@@ -5,8 +5,9 @@
 //   1 ... 6          colour              C             clear
 //   S                save sketch.png     Escape        quit
 //
-// With --log it prints every drawing call it makes, one a line, so that a
-// test can make the same calls and compare pictures.
+// With --log it prints "ready" once its window is up and then every drawing
+// call it makes, one a line, so that a test can make the same calls and
+// compare pictures.
 #include "display/raster.h"
 #include "display/screen.h"
 #include "input/input.h"
@@ -47,6 +48,9 @@ int main(int argc, char* argv[])
     bool triangle = false;
     int size = 12;
     int lastX = 0, lastY = 0;
+    screen.Present();
+    input.Update();
+    if (logCalls) std::printf("ready\n");
     while (!input.QuitRequested() && !input.KeyPressed(KeyEscape)) {
         screen.Present();
         input.Delay(10);

@@ -236,16 +236,33 @@ void XClient::Focus(XWindowId window)
     XSync(display_, False);
 }
 
-void XClient::Click(XWindowId window, int x, int y, unsigned button)
+void XClient::MoveTo(XWindowId window, int x, int y)
 {
     Window child;
     int rootX = 0, rootY = 0;
     XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY,
                           &child);
     XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, CurrentTime);
+    XSync(display_, False);
+}
+
+void XClient::Press(XWindowId window, int x, int y, unsigned button)
+{
+    MoveTo(window, x, y);
     XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    XSync(display_, False);
+}
+
+void XClient::Release(unsigned button)
+{
     XTestFakeButtonEvent(display_, button, False, CurrentTime);
     XSync(display_, False);
+}
+
+void XClient::Click(XWindowId window, int x, int y, unsigned button)
+{
+    Press(window, x, y, button);
+    Release(button);
 }
 
 bool XClient::Key(const char* keysymName, bool down)

@@ -63,7 +63,10 @@ public:
     // Input as a user gives it, through the XTest extension. False when the
     // server lacks XTest or the key has no keycode.
     bool HasXTest();
-    void Focus(XWindowId window);  // pointer inside, keyboard focus on it
+    void Focus(XWindowId window);                 // pointer inside, keyboard focus on it
+    void MoveTo(XWindowId window, int x, int y);  // the pointer, in window pixels
+    void Press(XWindowId window, int x, int y, unsigned button);  // moves there, presses
+    void Release(unsigned button);
     void Click(XWindowId window, int x, int y, unsigned button);  // moves there, presses, releases
     bool Key(const char* keysymName, bool down);                  // e.g. "a", "Shift_L", "Escape"
     bool Tap(const char* keysymName);                             // down, then up

@@ -1,0 +1,168 @@
+// Programs of one's own in a real X server: big pixels (a small buffer
+// shown scaled, clicks in buffer pixels) and the sketch example driven by
+// XTest, whose saved picture must be what its drawing calls draw.
+#include "display/raster.h"
+#include "tests/support/png.h"
+#include "tests/support/raster_reference.h"
+#include "tests/support/x11_session.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Xserver : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.Ok()) << "Xvfb did not start; is it installed?";
+        ASSERT_TRUE(client.Ok());
+        ASSERT_TRUE(client.HasXTest());
+    }
+
+    // Waits until the program's output holds `text`; false at the deadline.
+    static bool WaitForOutput(ChildProgram& program, const std::string& text,
+                              std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        auto deadline = Clock::now() + timeout;
+        while (program.Out().find(text) == std::string::npos) {
+            if (Clock::now() >= deadline || program.Ended(std::chrono::milliseconds(10)))
+                return false;
+        }
+        return true;
+    }
+
+    static void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
+
+    XvfbServer server;
+    XClient client{server.Name()};
+};
+
+TEST_F(Xserver, BigPixelsAreExactSquaresAndClicksArriveInBufferPixels)
+{
+    ChildProgram program(BC_BIG_PIXELS, {}, {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"});
+    ASSERT_TRUE(WaitForOutput(program, "ready\n")) << program.Err();
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> shot =
+        client.CaptureSettled("Big pixels", width, height, std::chrono::seconds(10));
+    ASSERT_EQ(width, 20);
+    ASSERT_EQ(height, 15);
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const int bx = x / 5, by = y / 5;
+            const std::uint32_t want = std::uint32_t(40 + 60 * bx) << 16 |
+                                       std::uint32_t(60 + 80 * by) << 8 |
+                                       std::uint32_t(200 - 15 * (bx + 4 * by));
+            ASSERT_EQ(shot[std::size_t(x + y * 20)], want) << "window pixel " << x << "," << y;
+        }
+    const XWindowId window = client.CurrentWindow("Big pixels");
+    client.Focus(window);
+    client.Click(window, 12, 7, 1);
+    EXPECT_TRUE(WaitForOutput(program, "click 2 1\n")) << program.Out();
+    EXPECT_TRUE(CloseAndWait(client, program, "Big pixels", std::chrono::seconds(5)));
+    EXPECT_EQ(program.status(), 0);
+}
+
+// Replays the sketch's logged calls ("line x1 y1 x2 y2 0 0 colour", ...) on
+// a 320 x 240 canvas cleared to the sketch's paper.
+std::vector<std::uint32_t> Replay(const std::string& log)
+{
+    raster_reference::Canvas canvas(320, 240);
+    screen.Clear(Color(250, 248, 240, 255));
+    std::istringstream lines(log);
+    std::string call;
+    while (lines >> call) {
+        if (call == "size" || call == "saved" || call == "ready") {
+            std::string rest;
+            std::getline(lines, rest);
+            continue;
+        }
+        if (call == "clear") {
+            screen.Clear(Color(250, 248, 240, 255));
+            continue;
+        }
+        int v[6];
+        unsigned colour = 0;
+        for (int& n : v) lines >> n;
+        lines >> std::hex >> colour >> std::dec;
+        const Color c(colour);
+        if (call == "dot") FillRect(v[0], v[1], v[0] + 1, v[1] + 1, c);
+        if (call == "line") DrawLine(v[0], v[1], v[2], v[3], c);
+        if (call == "disc") FillCircle(v[0], v[1], v[2], c);
+        if (call == "triangle") FillTriangle(v[0], v[1], v[2], v[3], v[4], v[5], c);
+    }
+    std::vector<std::uint32_t> out;
+    for (int i = 0; i < 320 * 240; ++i) out.push_back(screen.pixels[i].argb);
+    return out;
+}
+
+TEST_F(Xserver, TheSketchSavesWhatItsDragWheelAndClickDrew)
+{
+    char pattern[] = "/tmp/bc-sketch-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    // Run in its own folder, where S saves sketch.png.
+    ChildProgram program(
+        "/bin/sh", {"-c", std::string("cd '") + folder + "' && exec '" + BC_SKETCH + "' --log"},
+        {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"});
+    ASSERT_TRUE(WaitForOutput(program, "ready\n")) << program.Err();
+    const XWindowId window = client.CurrentWindow("Sketch");
+    ASSERT_NE(window, 0u);
+    client.Focus(window);
+    // Colour 2, a drag from buffer (10, 10) to (50, 30) at scale 3.
+    ASSERT_TRUE(client.Tap("2"));
+    client.Press(window, 31, 31, 1);
+    Pause();
+    client.MoveTo(window, 91, 61);
+    Pause();
+    client.MoveTo(window, 151, 91);
+    Pause();
+    client.Release(1);
+    Pause();
+    // One wheel step up, then a right-click at buffer (100, 80): a disc of 13.
+    client.Click(window, 301, 241, 4);
+    ASSERT_TRUE(WaitForOutput(program, "size 13\n")) << program.Out();
+    client.Click(window, 301, 241, 3);
+    ASSERT_TRUE(WaitForOutput(program, "disc 100 80 13")) << program.Out();
+    // A triangle in colour 3.
+    ASSERT_TRUE(client.Tap("t"));
+    ASSERT_TRUE(client.Tap("3"));
+    client.Click(window, 601, 421, 3);
+    ASSERT_TRUE(WaitForOutput(program, "triangle 200 127")) << program.Out();
+    ASSERT_TRUE(client.Tap("s"));
+    ASSERT_TRUE(WaitForOutput(program, "saved " + folder + "/sketch.png\n")) << program.Out();
+    // scripts/pictures takes the README's picture of the sketch from here.
+    if (const char* shot = std::getenv("BC_SKETCH_SHOT")) {
+        int w = 0, h = 0;
+        const std::vector<std::uint32_t> pixels =
+            client.CaptureSettled("Sketch", w, h, std::chrono::seconds(10));
+        EXPECT_TRUE(!pixels.empty() && WritePng(shot, pixels, w, h)) << shot;
+    }
+    ASSERT_TRUE(client.Tap("Escape"));
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(5))) << "still running after Escape";
+    EXPECT_EQ(program.status(), 0);
+
+    const std::string log = program.Out();
+    EXPECT_NE(log.find("dot 10 10 0 0 0 0 ffdc322f\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" 50 30 0 0 ffdc322f\n"), std::string::npos)
+        << "the stroke ends at (50, 30)\n"
+        << log;
+    std::vector<std::uint32_t> saved;
+    int w = 0, h = 0;
+    ASSERT_TRUE(ReadPng(folder + "/sketch.png", saved, w, h));
+    ASSERT_EQ(w, 320);
+    ASSERT_EQ(h, 240);
+    EXPECT_TRUE(saved == Replay(log)) << "the saved picture differs from the logged calls\n" << log;
+    std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+}  // namespace

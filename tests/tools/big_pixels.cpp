@@ -1,0 +1,31 @@
+// big-pixels: a 4 x 3 buffer of twelve distinct colours shown at scale 5 in a
+// window titled "Big pixels"; prints "ready" once shown and "click X Y" in
+// buffer pixels for each left click. For the big-pixel tests.
+#include "display/screen.h"
+#include "input/input.h"
+
+#include <cstdio>
+
+int main(int, char*[])
+{
+    screen.Open("Big pixels", 4, 3, 5);
+    screen.CreateBuffer();
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            screen.SetPixel(x, y,
+                            Color(std::uint8_t(40 + 60 * x), std::uint8_t(60 + 80 * y),
+                                  std::uint8_t(200 - 15 * (x + 4 * y)), 255));
+    screen.Present();
+    input.Update();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    while (!input.QuitRequested()) {
+        screen.Present();
+        input.Delay(10);
+        input.Update();
+        if (input.pressed & ButtonLeft) std::printf("click %d %d\n", input.mouseX, input.mouseY);
+        std::fflush(stdout);
+    }
+    screen.Close();
+    return 0;
+}
