@@ -35,7 +35,8 @@ bool Screen::SavePng(const char* path)
 {
     // One line: "cannot write PATH: REASON".
     auto fail = [this](const char* what, const char* where, const char* why) {
-        std::snprintf(saveError, sizeof saveError, "%s %s: %s", what, where, why);
+        // Cut to the field's size when long: the reason still starts the line.
+        (void)std::snprintf(saveError, sizeof saveError, "%s %s: %s", what, where, why);
         return false;
     };
     saveError[0] = '\0';

@@ -100,8 +100,8 @@ std::vector<std::uint32_t> Replay(const std::string& log)
         if (call == "disc") FillCircle(v[0], v[1], v[2], c);
         if (call == "triangle") FillTriangle(v[0], v[1], v[2], v[3], v[4], v[5], c);
     }
-    std::vector<std::uint32_t> out;
-    for (int i = 0; i < 320 * 240; ++i) out.push_back(screen.pixels[i].argb);
+    std::vector<std::uint32_t> out(std::size_t(320) * 240);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = screen.pixels[i].argb;
     return out;
 }
 

@@ -102,7 +102,6 @@ TEST_F(RealKeyboard, TheKeyUnderALetterGivesItsScancodeAndItsText)
 
 TEST_F(RealKeyboard, EscapeAndTheArrowsGiveTheirScancodesAndNoText)
 {
-    Lines keys;
     for (const char* keysym : {"Escape", "Right", "Left", "Down", "Up"})
         ASSERT_TRUE(client.Tap(keysym));
     // Then a letter, whose text comes last: any text of the others would

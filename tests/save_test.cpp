@@ -128,7 +128,7 @@ TEST_F(SavePng, AFullDiskFailsAndKeepsTheEarlierFile)
     const std::string path = disk + "/picture.png";
     ASSERT_TRUE(screen.SavePng(path.c_str())) << screen.SaveError();
     // A noisy 128 x 128 picture does not compress below 40 KiB.
-    std::vector<Color> noisy(128 * 128);
+    std::vector<Color> noisy(std::size_t(128) * 128);
     std::uint32_t seed = 1;
     for (Color& c : noisy) c = Color(seed = seed * 1664525u + 1013904223u);
     screen.width = screen.height = 128;

@@ -282,10 +282,9 @@ TEST(Triangles, FansAndStripsWriteEachPixelOnce)
         if (n < 3) continue;
         std::vector<std::array<int, 6>> triangles;
         if (i % 2 == 0) {  // a fan from the first vertex
-            for (int k = 1; k + 1 < n; ++k)
-                triangles.push_back({p[0].first, p[0].second, p[std::size_t(k)].first,
-                                     p[std::size_t(k)].second, p[std::size_t(k + 1)].first,
-                                     p[std::size_t(k + 1)].second});
+            for (std::size_t k = 1; k + 1 < p.size(); ++k)
+                triangles.push_back({p[0].first, p[0].second, p[k].first, p[k].second,
+                                     p[k + 1].first, p[k + 1].second});
         } else {  // a strip zig-zagging between the two ends
             std::vector<std::pair<int, int>> order;
             for (int lo = 0, hi = n - 1; lo <= hi; ++lo, --hi) {

@@ -99,7 +99,7 @@ int main(int argc, char* argv[])
             else
                 std::printf("not saved: %s\n", screen.SaveError());
         }
-        std::fflush(stdout);
+        if (std::fflush(stdout) != 0) break;  // nobody reads us any more
     }
     screen.Close();
     return 0;

@@ -12,7 +12,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: package-picture-check FILE.png\n");
         return 2;
     }
-    std::vector<Color> pixels(40 * 24);
+    std::vector<Color> pixels(std::size_t(40) * 24);
     screen.width = 40;
     screen.height = 24;
     screen.pixels = pixels.data();
