@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Turns the benchmark runs into docs/PERFORMANCE.md's results and its chart.
 
-usage: report.py TOOLKIT.json PROCESS.json PERFORMANCE.md CHART.png
+usage: report.py TOOLKIT.json SWEEP.json PROCESS.json PERFORMANCE.md CHART.png SWEEP.png
 
 Exits with status 1, after one line on standard error for each, when a
 target is missed.
 
-TOOLKIT.json is Google Benchmark's JSON output (with repetitions, so that
-medians exist); PROCESS.json is process_bench's output. The results go
+TOOLKIT.json and SWEEP.json are Google Benchmark's JSON output of
+toolkit_bench and sweep_bench (with repetitions, so that medians exist);
+PROCESS.json is process_bench's output. The results go
 between the <!-- results --> and <!-- /results --> lines of PERFORMANCE.md;
 the chart is drawn by gnuplot.
 """
@@ -73,13 +74,92 @@ def fmt_ns(value):
     return f"{value:.1f} ns"
 
 
+SWEEP_SIZES = ["16x16", "64x64", "320x240", "640x480", "641x481", "1280x720", "1920x1080",
+               "3840x2160", "7680x4320", "1x100000", "100000x1"]
+
+
+def sweep(path, chart, misses):
+    """The per-size table and the ns-per-pixel chart; misses are appended."""
+    context, runs = medians(path)
+    rows = ["| size | Clear / memset | FillRect / best peer | half FillRect / best peer | "
+            "Present / SDL | Clear ns/px |", "| --- | --- | --- | --- | --- | --- |"]
+
+    def best(what, size):
+        return min((ns(runs[f"Sweep/{what}/{size}/{p}"]), p) for p in ("pixman", "SDL"))
+
+    def cell(ratio, target, label, slack_ns=0.0, ours_ns=0.0, peer_ns=0.0):
+        holds = ratio <= target or (slack_ns > 0 and ours_ns - peer_ns <= slack_ns)
+        if not holds:
+            misses.append(f"{label}: {ratio:.2f}, target ≤ {target}×")
+        return f"{ratio:.2f}" + ("" if holds else " **no**")
+
+    points = []
+    for size in SWEEP_SIZES:
+        w, h = (int(v) for v in size.split("x"))
+        pixels = w * h
+        clear, memset = ns(runs[f"Sweep/Clear/{size}/ours"]), ns(runs[f"Sweep/Clear/{size}/memset"])
+        small = pixels < 64 * 64
+        c = cell(clear / memset, 1.05, f"Clear {size} vs memset", 5.0 if small else 0.0, clear, memset)
+        cells = [c]
+        for what in ("FillRect", "FillRect-half"):
+            ours = ns(runs[f"Sweep/{what}/{size}/ours"])
+            peer_ns, peer = best(what, size)
+            cells.append(cell(ours / peer_ns, 1.00, f"{what} {size} vs {peer}") + f" ({peer})")
+        present = runs.get(f"Sweep/Present/{size}/ours")
+        direct = runs.get(f"Sweep/Present/{size}/SDL")
+        if present and direct and not present.get("error_occurred") and not direct.get("error_occurred"):
+            cells.append(cell(ns(present) / ns(direct), 1.02, f"Present {size} vs SDL"))
+        else:
+            cells.append("(no texture this size)")
+        rows.append(f"| {size} | " + " | ".join(cells) + f" | {clear / pixels:.3f} |")
+        if w > 1 and h > 1:
+            fill_peer = {p: ns(runs[f"Sweep/FillRect/{size}/{p}"]) / pixels for p in ("pixman", "SDL")}
+            points.append((pixels * 4, clear / pixels, memset / pixels,
+                           ns(runs[f"Sweep/FillRect/{size}/ours"]) / pixels, fill_peer["pixman"],
+                           fill_peer["SDL"]))
+
+    caches = [(c["level"], c["size"]) for c in context.get("caches", []) if c.get("type") != "Instruction"]
+    marks = "\n".join(
+        f'set arrow from {size},graph 0 to {size},graph 1 nohead dt 2 lc rgb "#888888"\n'
+        f'set label "L{level} {size // 1024} KiB" at {size},graph 0.95 rotate by 90 right tc rgb "#666666"'
+        for level, size in caches)
+    with tempfile.NamedTemporaryFile("w", suffix=".dat", delete=False) as data:
+        for p in sorted(points):
+            data.write(" ".join(f"{v:.6g}" for v in p) + "\n")
+    script = f"""
+set terminal pngcairo size 1000,560 font "sans,10" noenhanced
+set output "{chart}"
+set title "nanoseconds per pixel against the buffer's size (whole-screen fills)"
+set logscale x 2
+set xlabel "buffer bytes"
+set ylabel "ns per pixel"
+set grid
+set key top left
+{marks}
+plot "{data.name}" using 1:2 with linespoints lw 2 title "Screen::Clear", \\
+     "{data.name}" using 1:3 with linespoints title "memset", \\
+     "{data.name}" using 1:4 with linespoints lw 2 title "FillRect", \\
+     "{data.name}" using 1:5 with linespoints title "pixman_fill", \\
+     "{data.name}" using 1:6 with linespoints title "SDL_FillRect"
+"""
+    subprocess.run(["gnuplot"], input=script, text=True, check=True)
+    os.unlink(data.name)
+    cache_text = ", ".join(f"L{level} {size // 1024} KiB" for level, size in caches)
+    return ["", f"Every size, same run ({cache_text or 'caches unknown'}); targets: Clear ≤ 1.05× memset "
+            "(below 64 × 64: or at most 5 ns more), FillRect of the whole screen and of its centred half "
+            "≤ 1.0× the faster of pixman and SDL, Present ≤ 1.02× the same SDL calls made directly:", "",
+            *rows, "", f"![ns per pixel against size]({os.path.basename(chart)})", ""]
+
+
 def main():
-    toolkit_json, process_json, doc, chart = sys.argv[1:5]
+    toolkit_json, sweep_json, process_json, doc, chart, sweep_chart = sys.argv[1:7]
+    misses = []
+    sweep_rows = sweep(sweep_json, sweep_chart, misses)
     context, runs = medians(toolkit_json)
     with open(process_json) as f:
         process = json.load(f)
 
-    rows, bars, misses = [], [], []
+    rows, bars = [], []
     for case, peer, target, meaning in TARGETS:
         ours = runs[f"{case}/ours"]
         if peer == "best":
@@ -139,7 +219,7 @@ def main():
                "The whole program under Xvfb against `bench/minimal_circle` (the same SDL calls, no toolkit):",
                "", "| measure | ours | minimal | ours / minimal | target | holds |",
                "| --- | --- | --- | --- | --- | --- |", *process_rows, "",
-               "![Ratios ours / peer](performance.png)", ""]
+               "![Ratios ours / peer](performance.png)", "", "### Every screen size", *sweep_rows]
 
     with open(doc) as f:
         text = f.read()

@@ -45,7 +45,7 @@ inline void Block(const Target& t, i64 left, i64 top, i64 right, i64 bottom, Col
 
     const i64 width = right - left;
     if (width >= kCallWorthIt) {
-        for (i64 y = top; y < bottom; ++y) FillSpan(t.pixels + y * t.width + left, width, color);
+        FillRows(t.pixels + top * t.width + left, width, bottom - top, t.width, color);
         return;
     }
     // Narrow: a call per row would cost more than the row's few stores.

@@ -1,13 +1,13 @@
 // The row fill under Clear, FillRect and every span: each length and start
 // offset writes exactly its words, on whichever loop this run uses. ctest
 // runs this (and the other pixel tests) once per loop: as the processor
-// picks, and with BC_ROW_FILL=baseline.
+// picks, and with BC_ROW_FILL=baseline, =streaming and =baseline,streaming.
 #include "display/span.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -15,18 +15,22 @@ namespace {
 TEST(RowFill, RunsTheLoopThisRunAskedFor)
 {
     const char* forced = std::getenv("BC_ROW_FILL");
+    const std::string path = FillSpanPath();
     if (forced == nullptr) {
-        SUCCEED() << "the processor's choice: " << FillSpanPath();
+        EXPECT_EQ(path.find("streaming"), std::string::npos) << path;
         return;
     }
-    if (std::strcmp(forced, "avx2") == 0) {
+    const std::string asked = forced;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-        if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "this processor has no AVX2";
+    const bool avx2 = __builtin_cpu_supports("avx2");
 #else
-        GTEST_SKIP() << "no AVX2 loop on this architecture";
+    const bool avx2 = false;
+    if (asked.find("streaming") != std::string::npos)
+        GTEST_SKIP() << "no streaming loop on this architecture";
 #endif
-    }
-    EXPECT_STREQ(FillSpanPath(), forced);
+    const bool baseline = asked.find("baseline") != std::string::npos || !avx2;
+    const bool streaming = asked.find("streaming") != std::string::npos;
+    EXPECT_EQ(path, std::string(baseline ? "baseline" : "avx2") + (streaming ? ",streaming" : ""));
 }
 
 TEST(RowFill, EveryLengthAndOffsetWritesExactlyItsWords)
@@ -43,6 +47,26 @@ TEST(RowFill, EveryLengthAndOffsetWritesExactlyItsWords)
                     << "offset " << offset << ", count " << count << ", word " << i;
             }
         }
+}
+
+// Blocks of rows with a stride, as FillRect hands them over: every row's
+// words and nothing between the rows.
+TEST(RowFill, BlocksOfRowsWriteTheirRowsOnly)
+{
+    const Color ink(0xFF654321u), paper(0x00FEDCBAu);
+    std::vector<Color> words(40 * 30);
+    for (std::ptrdiff_t width : {0, 1, 7, 16, 17, 33})
+        for (std::ptrdiff_t rows : {0, 1, 2, 5})
+            for (std::ptrdiff_t left : {0, 1, 3}) {
+                std::fill(words.begin(), words.end(), paper);
+                FillRows(words.data() + 40 + left, width, rows, 40, ink);
+                for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(words.size()); ++i) {
+                    const std::ptrdiff_t y = i / 40 - 1, x = i % 40 - left;
+                    const bool inside = y >= 0 && y < rows && x >= 0 && x < width;
+                    ASSERT_EQ(words[std::size_t(i)], inside ? ink : paper)
+                        << width << " x " << rows << " at " << left << ": word " << i;
+                }
+            }
 }
 
 }  // namespace
