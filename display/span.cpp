@@ -91,8 +91,11 @@ std::ptrdiff_t StreamingBytes()
 {
     if (streamAlways) return 0;
     const std::ptrdiff_t most = std::ptrdiff_t(16) << 20;
+#ifdef _SC_LEVEL3_CACHE_SIZE  // glibc
     const long size = sysconf(_SC_LEVEL3_CACHE_SIZE);
-    return size > 0 && size < most ? std::ptrdiff_t(size) : most;
+    if (size > 0 && size < most) return std::ptrdiff_t(size);
+#endif
+    return most;
 }
 
 const std::ptrdiff_t streamingBytes = StreamingBytes();
