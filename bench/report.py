@@ -131,7 +131,8 @@ set terminal pngcairo size 1000,560 font "sans,10" noenhanced
 set output "{chart}"
 set title "nanoseconds per pixel against the buffer's size (whole-screen fills)"
 set logscale x 2
-set xlabel "buffer bytes"
+set xlabel "buffer size (bytes)"
+set format x "%.0s%cB"
 set ylabel "ns per pixel"
 set grid
 set key top left
