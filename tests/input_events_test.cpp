@@ -2,6 +2,7 @@
 // sequences of drains, each with the state it must leave.
 #include "input/input.h"
 #include "media/csdl.h"
+#include "tests/support/events.h"
 
 #include <gtest/gtest.h>
 
@@ -10,41 +11,6 @@
 #include <vector>
 
 namespace {
-
-SDL_Event Down(std::uint8_t button, int x, int y)
-{
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = button;
-    e.button.state = SDL_PRESSED;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
-
-SDL_Event Up(std::uint8_t button, int x, int y)
-{
-    SDL_Event e = Down(button, x, y);
-    e.type = SDL_MOUSEBUTTONUP;
-    e.button.state = SDL_RELEASED;
-    return e;
-}
-
-SDL_Event Move(int x, int y)
-{
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    return e;
-}
-
-SDL_Event Of(std::uint32_t type)
-{
-    SDL_Event e{};
-    e.type = type;
-    return e;
-}
 
 struct State {
     std::uint8_t held, pressed, released;
@@ -71,36 +37,39 @@ constexpr std::uint8_t kExtra = SDL_BUTTON_X1;
 
 const std::vector<Case> kCases = {
     {"an empty drain keeps held, position and quit; clears pressed",
-     {{{Down(kLeft, 5, 6)}, {L, L, 0, 5, 6, false}}, {{}, {L, 0, 0, 5, 6, false}}}},
+     {{{MouseDown(kLeft, 5, 6)}, {L, L, 0, 5, 6, false}}, {{}, {L, 0, 0, 5, 6, false}}}},
     {"a left click with motion between keeps the press position",
-     {{{Down(kLeft, 10, 20), Move(30, 40), Up(kLeft, 50, 60)}, {0, L, L, 10, 20, false}}}},
+     {{{MouseDown(kLeft, 10, 20), Move(30, 40), MouseUp(kLeft, 50, 60)},
+       {0, L, L, 10, 20, false}}}},
     {"motion alone follows the last motion", {{{Move(1, 2), Move(3, 4)}, {0, 0, 0, 3, 4, false}}}},
     {"a middle press does not pin the position",
-     {{{Down(kMiddle, 7, 8), Move(9, 10)}, {0, 0, 0, 9, 10, false}}}},
+     {{{MouseDown(kMiddle, 7, 8), Move(9, 10)}, {0, 0, 0, 9, 10, false}}}},
     {"right down in one drain, up in the next",
-     {{{Down(kRight, 1, 1)}, {R, R, 0, 1, 1, false}},
-      {{Up(kRight, 5, 5)}, {0, 0, R, 1, 1, false}}}},
+     {{{MouseDown(kRight, 1, 1)}, {R, R, 0, 1, 1, false}},
+      {{MouseUp(kRight, 5, 5)}, {0, 0, R, 1, 1, false}}}},
     {"a button held from an earlier drain does not stop motion",
-     {{{Down(kLeft, 1, 1)}, {L, L, 0, 1, 1, false}}, {{Move(8, 9)}, {L, 0, 0, 8, 9, false}}}},
+     {{{MouseDown(kLeft, 1, 1)}, {L, L, 0, 1, 1, false}}, {{Move(8, 9)}, {L, 0, 0, 8, 9, false}}}},
     {"button-up never moves the position; releases count even when not held",
-     {{{Move(3, 3), Up(kLeft, 90, 90), Up(kMiddle, 91, 91), Up(kRight, 92, 92)},
+     {{{Move(3, 3), MouseUp(kLeft, 90, 90), MouseUp(kMiddle, 91, 91), MouseUp(kRight, 92, 92)},
        {0, 0, L | R, 3, 3, false}}}},
     {"a later press of any button still moves a pinned position",
-     {{{Down(kRight, 1, 2), Move(3, 4), Down(kMiddle, 5, 6), Move(7, 8)}, {R, R, 0, 5, 6, false}}}},
+     {{{MouseDown(kRight, 1, 2), Move(3, 4), MouseDown(kMiddle, 5, 6), Move(7, 8)},
+       {R, R, 0, 5, 6, false}}}},
     {"two left presses: the second one's position",
-     {{{Down(kLeft, 1, 1), Down(kLeft, 2, 2)}, {L, L, 0, 2, 2, false}}}},
+     {{{MouseDown(kLeft, 1, 1), MouseDown(kLeft, 2, 2)}, {L, L, 0, 2, 2, false}}}},
     {"an untracked button moves the position, changes no mask, and its up nothing",
-     {{{Down(kExtra, 3, 3)}, {0, 0, 0, 3, 3, false}},
-      {{Up(kExtra, 9, 9)}, {0, 0, 0, 3, 3, false}}}},
+     {{{MouseDown(kExtra, 3, 3)}, {0, 0, 0, 3, 3, false}},
+      {{MouseUp(kExtra, 9, 9)}, {0, 0, 0, 3, 3, false}}}},
     {"both buttons held, one released",
-     {{{Down(kLeft, 1, 1), Down(kRight, 2, 2)}, {L | R, L | R, 0, 2, 2, false}},
-      {{Up(kLeft, 0, 0)}, {R, 0, L, 2, 2, false}}}},
+     {{{MouseDown(kLeft, 1, 1), MouseDown(kRight, 2, 2)}, {L | R, L | R, 0, 2, 2, false}},
+      {{MouseUp(kLeft, 0, 0)}, {R, 0, L, 2, 2, false}}}},
     {"other event types are taken and change nothing",
      {{{Move(4, 4)}, {0, 0, 0, 4, 4, false}},
       {{Of(SDL_KEYDOWN), Of(SDL_KEYUP), Of(SDL_MOUSEWHEEL), Of(SDL_WINDOWEVENT), Of(SDL_USEREVENT)},
        {0, 0, 0, 4, 4, false}}}},
     {"quit among other events; the others are still handled",
-     {{{Down(kLeft, 4, 4), Of(SDL_QUIT), Up(kLeft, 6, 6), Move(7, 7)}, {0, L, L, 4, 4, true}},
+     {{{MouseDown(kLeft, 4, 4), Of(SDL_QUIT), MouseUp(kLeft, 6, 6), Move(7, 7)},
+       {0, L, L, 4, 4, true}},
       {{Move(8, 8)}, {0, 0, 0, 8, 8, true}}}},
 };
 
@@ -183,16 +152,16 @@ TEST_F(InputEvents, OneDrainTakesAFloodOf50000Events)
         if (k < 40)
             events.push_back(Move(coordinate(random), coordinate(random)));
         else if (k < 60)
-            events.push_back(Down(b, coordinate(random), coordinate(random)));
+            events.push_back(MouseDown(b, coordinate(random), coordinate(random)));
         else if (k < 80)
-            events.push_back(Up(b, coordinate(random), coordinate(random)));
+            events.push_back(MouseUp(b, coordinate(random), coordinate(random)));
         else if (k < 99)
             events.push_back(Of(k % 2 ? SDL_KEYDOWN : SDL_MOUSEWHEEL));
         else
             events.push_back(Of(SDL_QUIT));
     }
     // Finish on a press then motion, so the last position is pinned.
-    events.push_back(Down(kLeft, 7, 9));
+    events.push_back(MouseDown(kLeft, 7, 9));
     events.push_back(Move(100, 100));
 
     input = Input();

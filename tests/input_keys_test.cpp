@@ -3,6 +3,7 @@
 // and hostile events that must leave the mouse and quit state untouched.
 #include "input/input.h"
 #include "media/csdl.h"
+#include "tests/support/events.h"
 
 #include <gtest/gtest.h>
 
@@ -50,35 +51,7 @@ SDL_Event Text(const std::string& bytes)
     return e;
 }
 
-SDL_Event MouseDown(std::uint8_t button, int x, int y)
-{
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = button;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
-SDL_Event MouseUp(std::uint8_t button)
-{
-    SDL_Event e = MouseDown(button, 0, 0);
-    e.type = SDL_MOUSEBUTTONUP;
-    return e;
-}
-SDL_Event Move(int x, int y)
-{
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    return e;
-}
-SDL_Event Quit()
-{
-    SDL_Event e{};
-    e.type = SDL_QUIT;
-    return e;
-}
+SDL_Event Quit() { return Of(SDL_QUIT); }
 
 using Keys = std::set<int>;
 
@@ -314,11 +287,11 @@ MouseState Mouse()
 TEST_F(InputKeys, KeysTextAndWheelLeaveTheMouseAndQuitStateAlone)
 {
     const std::vector<std::vector<std::vector<SDL_Event>>> mouseRuns = {
-        {{MouseDown(SDL_BUTTON_LEFT, 10, 20), Move(30, 40), MouseUp(SDL_BUTTON_LEFT)}},
+        {{MouseDown(SDL_BUTTON_LEFT, 10, 20), Move(30, 40), MouseUp(SDL_BUTTON_LEFT, 0, 0)}},
         {{Move(1, 2), Move(3, 4)}, {MouseDown(SDL_BUTTON_MIDDLE, 7, 8), Move(9, 10)}},
-        {{MouseDown(SDL_BUTTON_RIGHT, 1, 1)}, {Move(5, 5), MouseUp(SDL_BUTTON_RIGHT)}},
+        {{MouseDown(SDL_BUTTON_RIGHT, 1, 1)}, {Move(5, 5), MouseUp(SDL_BUTTON_RIGHT, 0, 0)}},
         {{MouseDown(SDL_BUTTON_RIGHT, 1, 2), Move(3, 4), MouseDown(SDL_BUTTON_MIDDLE, 5, 6)}},
-        {{MouseDown(SDL_BUTTON_LEFT, 4, 4), Quit(), MouseUp(SDL_BUTTON_LEFT), Move(7, 7)},
+        {{MouseDown(SDL_BUTTON_LEFT, 4, 4), Quit(), MouseUp(SDL_BUTTON_LEFT, 0, 0), Move(7, 7)},
          {Move(8, 8)}},
     };
     const std::vector<SDL_Event> noise = {

@@ -47,6 +47,17 @@ struct ElapsedCase {
     float expected;
 };
 
+// StartTimer at `start`, ElapsedMs at `now` with that counter frequency.
+void ExpectElapsed(const ElapsedCase& c)
+{
+    standin::counter = c.start;
+    input.StartTimer();
+    standin::counter = c.now;
+    standin::frequency = c.frequency;
+    EXPECT_EQ(input.ElapsedMs(), c.expected)
+        << c.start << " -> " << c.now << " at " << c.frequency << " Hz";
+}
+
 TEST_F(InputTimer, ElapsedMsRoundsTicksToSinglePrecisionFirst)
 {
     const std::uint64_t p24 = std::uint64_t(1) << 24;
@@ -64,14 +75,7 @@ TEST_F(InputTimer, ElapsedMsRoundsTicksToSinglePrecisionFirst)
         // The counter is read as unsigned and wraps: 2^64 - 5 ticks, not -5.
         {10, 5, 1000000000, 18446744073709.551616f},
     };
-    for (const ElapsedCase& c : cases) {
-        standin::counter = c.start;
-        input.StartTimer();
-        standin::counter = c.now;
-        standin::frequency = c.frequency;
-        EXPECT_EQ(input.ElapsedMs(), c.expected)
-            << c.start << " -> " << c.now << " at " << c.frequency;
-    }
+    for (const ElapsedCase& c : cases) ExpectElapsed(c);
 }
 
 // The counter frequencies real machines have. Above 2^24 ticks the rounding
@@ -93,14 +97,7 @@ TEST_F(InputTimer, ElapsedMsAtTheFrequenciesRealCountersRun)
         {0, p24 + 1, 10000000, 1677.7215576171875f},          // double: 1677.7216796875
         {0, 68719477502u, 10000000, 6871947.5f},              // double: 6871948.0
     };
-    for (const ElapsedCase& c : cases) {
-        standin::counter = c.start;
-        input.StartTimer();
-        standin::counter = c.now;
-        standin::frequency = c.frequency;
-        EXPECT_EQ(input.ElapsedMs(), c.expected)
-            << c.start << " -> " << c.now << " at " << c.frequency << " Hz";
-    }
+    for (const ElapsedCase& c : cases) ExpectElapsed(c);
 }
 
 }  // namespace
