@@ -128,6 +128,10 @@ void WalkImage(const Target& t, const Circle& circle, i64 cx, i64 cy, Image imag
     // The midpoint decision for the step past column u: (u+1)² + v² - v - r².
     i64 d = (i64(Circle::Square(u + 1)) - i64(circle.r2)) + (i64(Circle::Square(v)) - v);
     Color* pixel = t.pixels + (uc + us * u) * uStride + (vc + vs * v) * vStride;
+    // Cut once, in closed form: the run's first and last pixels are on it.
+    assert(0 <= vc + vs * v && vc + vs * v < (image.swapped ? t.width : t.height));
+    assert(0 <= vc + vs * circle.DiscReach(last) &&
+           vc + vs * circle.DiscReach(last) < (image.swapped ? t.width : t.height));
     const std::uint32_t word = color.argb;
     for (i64 n = last - first;; --n) {
         pixel->argb = word;
