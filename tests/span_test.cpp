@@ -54,7 +54,7 @@ TEST(RowFill, EveryLengthAndOffsetWritesExactlyItsWords)
 TEST(RowFill, BlocksOfRowsWriteTheirRowsOnly)
 {
     const Color ink(0xFF654321u), paper(0x00FEDCBAu);
-    std::vector<Color> words(40 * 30);
+    std::vector<Color> words(std::size_t(40) * 30);
     for (std::ptrdiff_t width : {0, 1, 7, 16, 17, 33})
         for (std::ptrdiff_t rows : {0, 1, 2, 5})
             for (std::ptrdiff_t left : {0, 1, 3}) {
