@@ -104,7 +104,6 @@ bool CSDL::SetHint(const char* name, const char* value)
 {
     return SDL_SetHint(name, value) == SDL_TRUE;
 }
-const char* CSDL::GetCurrentVideoDriver() { return SDL_GetCurrentVideoDriver(); }
 const char* CSDL::GetError() { return SDL_GetError(); }
 void CSDL::Free(void* memory) { SDL_free(memory); }
 

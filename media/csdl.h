@@ -36,7 +36,6 @@ public:
     std::uint64_t GetPerformanceCounter();
     std::uint64_t GetPerformanceFrequency();
     bool SetHint(const char* name, const char* value);
-    const char* GetCurrentVideoDriver();
     const char* GetError();
 
     // IMG_SavePNG_RW into memory: the ARGB8888 pixels (pitch bytes a row) as

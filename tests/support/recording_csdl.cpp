@@ -169,7 +169,6 @@ bool CSDL::SetHint(const char* name, const char* value)
     Record("SetHint", std::string(name) + ", " + value);
     return true;
 }
-const char* CSDL::GetCurrentVideoDriver() { return "stand-in"; }
 const char* CSDL::GetError() { return "stand-in failure"; }
 // The stand-in encodes nothing: saving is tested with the real wrapper.
 int CSDL::EncodePNG(const void*, int w, int h, int pitch, void**, std::size_t*)
