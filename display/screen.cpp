@@ -1,6 +1,6 @@
 #include "display/screen.h"
 
-#include "display/span.h"
+#include "display/pixels/span.h"
 
 #include "media/csdl.h"
 
@@ -107,6 +107,12 @@ void Screen::SetPixel(int x, int y, Color color)
 {
     assert(pixels != nullptr && x >= 0 && x < width && y >= 0 && y < height);
     pixels[Index(x, y)] = color;
+}
+
+::Canvas Screen::Canvas() const
+{
+    if (pixels == nullptr || width <= 0 || height <= 0) return ::Canvas{};
+    return ::Canvas{pixels, width, height, width};
 }
 
 Color Screen::GetPixel(int x, int y) const

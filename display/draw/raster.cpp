@@ -1,6 +1,6 @@
 #include "display/raster.h"
 
-#include "display/block.h"
+#include "display/pixels/block.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,13 +10,13 @@ namespace {
 using namespace raster;
 
 // Pixels (xa..xb, y) and (x, ya..yb), both ends included.
-void Row(const Target& t, i64 y, i64 xa, i64 xb, Color color)
+template <class Pen> void Row(const Target& t, i64 y, i64 xa, i64 xb, const Pen& pen)
 {
-    Block(t, xa, y, xb + 1, y + 1, color);
+    Block(t, xa, y, xb + 1, y + 1, pen);
 }
-void Column(const Target& t, i64 x, i64 ya, i64 yb, Color color)
+template <class Pen> void Column(const Target& t, i64 x, i64 ya, i64 yb, const Pen& pen)
 {
-    Block(t, x, ya, x + 1, yb + 1, color);
+    Block(t, x, ya, x + 1, yb + 1, pen);
 }
 
 // One line along its driving ("major") axis. Step k = 0..steps moves the
@@ -31,7 +31,8 @@ struct Axis {
     i64 stride;  // buffer index change for one step
 };
 
-void Walk(const Target& t, Axis major, Axis minor, i64 steps, i64 minorDelta, Color color)
+template <class Pen>
+void Walk(const Target& t, Axis major, Axis minor, i64 steps, i64 minorDelta, const Pen& pen)
 {
     const i64 up = 2 * minorDelta;  // error added each step
     const i64 down = 2 * steps;     // error removed with each minor step
@@ -71,16 +72,15 @@ void Walk(const Target& t, Axis major, Axis minor, i64 steps, i64 minorDelta, Co
                 (major.start + major.sign * kFirst) * major.stride;
     const i64 majorStep = major.sign * major.stride;
     const i64 minorStep = minor.sign * minor.stride;
-    const std::uint32_t word = color.argb;
     Color* pixels = t.pixels;
     const i64 count = kLast - kFirst + 1;
     if (up == down) {  // exact diagonal: every step is a minor step too
-        for (i64 n = count; n > 0; --n, index += majorStep + minorStep) pixels[index].argb = word;
+        for (i64 n = count; n > 0; --n, index += majorStep + minorStep) pen.Put(pixels + index);
         return;
     }
     for (i64 n = count; n > 0; --n) {
         error += up;
-        pixels[index].argb = word;
+        pen.Put(pixels + index);
         // Written as selects, not a branch: on random slopes the branch
         // would be mispredicted about every other step.
         const bool minorMove = error >= 0;
@@ -91,60 +91,88 @@ void Walk(const Target& t, Axis major, Axis minor, i64 steps, i64 minorDelta, Co
 
 }  // namespace
 
-void DrawRect(int x1, int y1, int x2, int y2, Color color)
+void DrawRect(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
 {
     Target t;
-    if (!GetTarget(t)) return;
-    if (x1 <= x2) {
-        Row(t, y1, x1, x2, color);
-        Row(t, y2, x1, x2, color);
-    }
-    // Columns x1 and x2 strictly between the rows, both written on each row.
-    const i64 top = std::max<i64>(i64(y1) + 1, 0);
-    const i64 bottom = std::min<i64>(i64(y2) - 1, t.height - 1);
-    const bool left = x1 >= 0 && x1 < t.width;
-    const bool right = x2 >= 0 && x2 < t.width && x2 != x1;
-    if (top > bottom) return;
-    if (!left || !right) {
-        if (left) Column(t, x1, top, bottom, color);
-        if (right) Column(t, x2, top, bottom, color);
-        return;
-    }
-    const std::uint32_t word = color.argb;
-    for (i64 y = top; y <= bottom; ++y) {
-        Color* row = t.pixels + y * t.width;
-        row[x1].argb = word;
-        row[x2].argb = word;
-    }
+    if (!GetTarget(canvas, t)) return;
+    WithPen(canvas.mode, color, [&](const auto& pen) {
+        if (x1 <= x2) {
+            Row(t, y1, x1, x2, pen);
+            Row(t, y2, x1, x2, pen);
+        }
+        // Columns x1 and x2 strictly between the rows, both written on each row.
+        const i64 top = std::max<i64>(i64(y1) + 1, 0);
+        const i64 bottom = std::min<i64>(i64(y2) - 1, t.height - 1);
+        const bool left = x1 >= 0 && x1 < t.width;
+        const bool right = x2 >= 0 && x2 < t.width && x2 != x1;
+        if (top > bottom) return;
+        if (!left || !right) {
+            if (left) Column(t, x1, top, bottom, pen);
+            if (right) Column(t, x2, top, bottom, pen);
+            return;
+        }
+        for (i64 y = top; y <= bottom; ++y) {
+            Color* row = t.pixels + y * t.stride;
+            pen.Put(row + x1);
+            pen.Put(row + x2);
+        }
+    });
 }
 
-void FillRect(int x1, int y1, int x2, int y2, Color color)
+void FillRect(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
 {
     Target t;
-    if (GetTarget(t)) Block(t, x1, y1, x2, y2, color);
+    if (!GetTarget(canvas, t)) return;
+    WithPen(canvas.mode, color, [&](const auto& pen) { Block(t, x1, y1, x2, y2, pen); });
 }
 
-void DrawLine(int x1, int y1, int x2, int y2, Color color)
+void DrawLine(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
 {
     Target t;
-    if (!GetTarget(t)) return;
+    if (!GetTarget(canvas, t)) return;
     const i64 dx = i64(x2) - x1, dy = i64(y2) - y1;
     const i64 sx = dx > 0 ? 1 : dx < 0 ? -1 : 0;
     const i64 sy = dy > 0 ? 1 : dy < 0 ? -1 : 0;
     const i64 adx = dx * sx, ady = dy * sy;
+    WithPen(canvas.mode, color, [&](const auto& pen) {
+        if (ady == 0) {
+            if (adx != 0) Row(t, y1, std::min(x1, x2), std::max(x1, x2), pen);
+            return;
+        }
+        if (adx == 0) {
+            Column(t, x1, std::min(y1, y2), std::max(y1, y2), pen);
+            return;
+        }
+        const Axis xAxis = {x1, sx, t.width, 1};
+        const Axis yAxis = {y1, sy, t.height, t.stride};
+        if (adx < ady)
+            Walk(t, yAxis, xAxis, ady, adx, pen);
+        else
+            Walk(t, xAxis, yAxis, adx, ady, pen);
+    });
+}
 
-    if (ady == 0) {
-        if (adx != 0) Row(t, y1, std::min(x1, x2), std::max(x1, x2), color);
-        return;
-    }
-    if (adx == 0) {
-        Column(t, x1, std::min(y1, y2), std::max(y1, y2), color);
-        return;
-    }
-    const Axis xAxis = {x1, sx, t.width, 1};
-    const Axis yAxis = {y1, sy, t.height, t.width};
-    if (adx < ady)
-        Walk(t, yAxis, xAxis, ady, adx, color);
-    else
-        Walk(t, xAxis, yAxis, adx, ady, color);
+void Clear(const Canvas& canvas, Color color)
+{
+    Target t;
+    if (!GetTarget(canvas, t)) return;
+    WithPen(canvas.mode, color, [&](const auto& pen) {
+        if (t.stride == t.width)  // rows without gaps: one run
+            pen.Run(t.pixels, t.width * t.height);
+        else
+            pen.Rows(t.pixels, t.width, t.height, t.stride);
+    });
+}
+
+void SetPixel(const Canvas& canvas, int x, int y, Color color)
+{
+    if (canvas.Empty() || x < 0 || x >= canvas.width || y < 0 || y >= canvas.height) return;
+    WithPen(canvas.mode, color, [&](const auto& pen) { pen.Put(canvas.Row(y) + x); });
+}
+
+Color GetPixel(const Canvas& canvas, int x, int y)
+{
+    if (canvas.Empty() || x < 0 || x >= canvas.width || y < 0 || y >= canvas.height)
+        return Color(0u);
+    return canvas.Row(y)[x];
 }
