@@ -1,9 +1,9 @@
-// The blend formula and its run loops against a reference written out here
-// with a different rounding (floor((2x + 255) / 510) is round(x / 255),
-// halves up): every (s, d, a) in every channel, on whichever loops this run
+// The blend formula and its run loops against the reference in
+// tests/support/blend_reference.h: every (s, d, a) in every channel, on whichever loops this run
 // uses. ctest runs this once per loop: as the processor picks, and with
 // BC_BLEND=plain, =sse2 and =avx2.
 #include "display/blend.h"
+#include "tests/support/blend_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -18,35 +18,10 @@ namespace {
 
 using u32 = std::uint32_t;
 
-u32 Round255(u32 x) { return (2 * x + 255) / 510; }
-u32 RefAlpha(u32 a, u32 da) { return a + Round255(da * (255 - a)); }
-u32 RefBlend(u32 s, u32 d, u32 a) { return Round255(s * a + d * (255 - a)); }
-u32 RefAdd(u32 s, u32 d, u32 a) { return std::min<u32>(255, d + Round255(s * a)); }
-
-u32 Ch(Color c, int shift) { return (c.argb >> shift) & 0xFF; }
-
-Color RefBlendColor(Color d, Color s)
-{
-    const u32 a = s.Alpha();
-    return Color(std::uint8_t(RefBlend(Ch(s, 16), Ch(d, 16), a)),
-                 std::uint8_t(RefBlend(Ch(s, 8), Ch(d, 8), a)),
-                 std::uint8_t(RefBlend(Ch(s, 0), Ch(d, 0), a)), std::uint8_t(RefAlpha(a, d.Alpha())));
-}
-
-Color RefAddColor(Color d, Color s)
-{
-    const u32 a = s.Alpha();
-    return Color(std::uint8_t(RefAdd(Ch(s, 16), Ch(d, 16), a)),
-                 std::uint8_t(RefAdd(Ch(s, 8), Ch(d, 8), a)),
-                 std::uint8_t(RefAdd(Ch(s, 0), Ch(d, 0), a)), std::uint8_t(RefAlpha(a, d.Alpha())));
-}
-
-Color RefTint(Color c, Color t)
-{
-    u32 out = 0;
-    for (int shift = 0; shift < 32; shift += 8) out |= Round255(Ch(c, shift) * Ch(t, shift)) << shift;
-    return Color(out);
-}
+using blend_reference::Ch;
+Color RefBlendColor(Color d, Color s) { return blend_reference::Blend(d, s); }
+Color RefAddColor(Color d, Color s) { return blend_reference::Add(d, s); }
+Color RefTint(Color c, Color t) { return blend_reference::Tint(c, t); }
 
 // Three colour channels that each run through all 256 values of i, in
 // different orders, so that one row of 256 pixels covers every value in
