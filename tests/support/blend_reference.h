@@ -48,8 +48,8 @@ inline Color Put(DrawMode mode, Color d, Color s)
     switch (mode) {
     case DrawMode::Copy: return s;
     case DrawMode::Mask: return s.Alpha() != 0 ? s : d;
-    case DrawMode::Blend: return Blend(d, s);
-    case DrawMode::Add: return Add(d, s);
+    case DrawMode::Blend: return blend_reference::Blend(d, s);
+    case DrawMode::Add: return blend_reference::Add(d, s);
     }
     return d;
 }
