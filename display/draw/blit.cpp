@@ -196,36 +196,54 @@ struct Plan {
     Color tint;
 };
 
-// Source and target apart, or one image read without overlap: row by row.
-void Separate(const Plan& p)
+// Source and target apart, or sharing memory in a way no order can help
+// (apart false: rows are then moved, never copied): row by row, the source
+// row stepped along without a division per row.
+void Separate(const Plan& p, bool apart)
 {
     const bool white = IsWhite(p.tint);
     const bool direct = white && p.x.scale == 1 && !p.x.flip;
+    const i64 width = p.right - p.left;
     Color buffer[kChunk];
-    i64 lastRow = -1;
-    for (i64 ty = p.top; ty < p.bottom; ++ty) {
-        Color* dst = p.target + ty * p.targetStride;
-        const i64 sy = p.y.Source(ty);
-        const Color* row = p.source + sy * p.sourceStride;
-        if (p.mode == DrawMode::Copy && sy == lastRow) {  // a scaled row again
-            std::memcpy(static_cast<void*>(dst + p.left), dst - p.targetStride + p.left,
-                        std::size_t(p.right - p.left) * sizeof(Color));
+    if (direct && apart && p.mode == DrawMode::Copy && p.y.scale == 1 && !p.y.flip) {
+        const std::size_t bytes = std::size_t(width) * sizeof(Color);
+        const Color* from = p.source + (p.top - p.y.origin) * p.sourceStride + (p.left - p.x.origin);
+        Color* to = p.target + p.top * p.targetStride + p.left;
+        for (i64 ty = p.top; ty < p.bottom; ++ty, to += p.targetStride, from += p.sourceStride)
+            std::memcpy(static_cast<void*>(to), from, bytes);
+        return;
+    }
+    const i64 offset = p.top - p.y.origin;
+    i64 v = offset / p.y.scale, left = p.y.scale - offset % p.y.scale;  // rows left of v
+    Color* dst = p.target + p.top * p.targetStride + p.left;
+    for (i64 ty = p.top; ty < p.bottom; ++ty, dst += p.targetStride) {
+        const Color* row = p.source + (p.y.flip ? p.y.size - 1 - v : v) * p.sourceStride;
+        const bool again = ty > p.top && left < p.y.scale;  // the row above: the same source row
+        if (--left == 0) {
+            left = p.y.scale;
+            ++v;
+        }
+        if (p.mode == DrawMode::Copy && again) {
+            std::memcpy(static_cast<void*>(dst), dst - p.targetStride, std::size_t(width) * sizeof(Color));
             continue;
         }
-        lastRow = sy;
         if (direct) {
-            Store(p.mode, dst + p.left, row + (p.left - p.x.origin), p.right - p.left);
+            if (p.mode == DrawMode::Copy && apart)
+                std::memcpy(static_cast<void*>(dst), row + (p.left - p.x.origin),
+                            std::size_t(width) * sizeof(Color));
+            else
+                Store(p.mode, dst, row + (p.left - p.x.origin), width);
             continue;
         }
         if (p.mode == DrawMode::Copy && white) {  // gathered straight into the target
-            Gather(dst + p.left, row, p.x, p.left, p.right - p.left);
+            Gather(dst, row, p.x, p.left, width);
             continue;
         }
         for (i64 tx = p.left; tx < p.right; tx += kChunk) {
             const i64 n = std::min(kChunk, p.right - tx);
             Gather(buffer, row, p.x, tx, n);
             if (!white) TintRow(buffer, buffer, n, p.tint);
-            Store(p.mode, dst + tx, buffer, n);
+            Store(p.mode, dst + (tx - p.left), buffer, n);
         }
     }
 }
@@ -339,8 +357,9 @@ void Blit(const Canvas& target, int x, int y, const Canvas& source, const BlitOp
            options.tint};
     if (p.left >= p.right || p.top >= p.bottom) return;
     i64 dr = 0, dc = 0;
-    if (Overlap(target, source) && Place(target, source, dr, dc))
+    const bool overlap = Overlap(target, source);
+    if (overlap && Place(target, source, dr, dc))
         Overlapping(p, dr, dc);
     else
-        Separate(p);
+        Separate(p, !overlap);
 }

@@ -168,10 +168,18 @@ void AddSpan(Color* first, std::ptrdiff_t count, Color color)
 
 void BlendRow(Color* dst, const Color* src, std::ptrdiff_t count)
 {
-    const __m128i zero = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128(), alpha = _mm_set1_epi32(int(0xFF000000u));
     std::ptrdiff_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        const __m128i s = Load(src + i), d = Load(dst + i);
+        const __m128i s = Load(src + i);
+        // Sprites are mostly clear or solid: four of either need no arithmetic.
+        const int solid = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alpha), alpha));
+        if (solid == 0xFFFF) {
+            Store(dst + i, s);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alpha), zero)) == 0xFFFF) continue;
+        const __m128i d = Load(dst + i);
         const __m128i lo = BlendLanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
         const __m128i hi = BlendLanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
         Store(dst + i, _mm_packus_epi16(lo, hi));
@@ -247,19 +255,27 @@ BC_AVX2 inline __m256i Load(const Color* p)
 }
 BC_AVX2 inline void Store(Color* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
+// In 128-bit halves: on the processors measured a span (a load and a store
+// to one address) runs faster so than in 256-bit vectors.
 BC_AVX2 void BlendSpan(Color* first, std::ptrdiff_t count, Color color)
 {
-    const SpanColor c = Prepare(color);
-    const __m256i add = Wide(c.blendAdd), inverse = Wide(c.inverse);
-    const __m256i zero = _mm256_setzero_si256(), m257 = _mm256_set1_epi16(257);
+    const std::uint32_t a = color.Alpha();
+    const __m128i weights = _mm_set1_epi16(short((255 - a) << 8 | a));
+    const __m128i flip = _mm_set1_epi8(-128);
+    const __m128i values = _mm_xor_si128(_mm_set1_epi32(int(color.argb | 0xFF000000u)), flip);
+    const __m128i top = _mm_set1_epi16(short(0x8000)), m257 = _mm_set1_epi16(257);
     std::ptrdiff_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m256i d = Load(first + i);
-        const __m256i lo = _mm256_mulhi_epu16(
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inverse), add), m257);
-        const __m256i hi = _mm256_mulhi_epu16(
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inverse), add), m257);
-        Store(first + i, _mm256_packus_epi16(lo, hi));
+        const __m128i d0 = _mm_xor_si128(sse2::Load(first + i), flip);
+        const __m128i d1 = _mm_xor_si128(sse2::Load(first + i + 4), flip);
+        const __m128i lo0 = _mm_maddubs_epi16(weights, _mm_unpacklo_epi8(values, d0));
+        const __m128i hi0 = _mm_maddubs_epi16(weights, _mm_unpackhi_epi8(values, d0));
+        const __m128i lo1 = _mm_maddubs_epi16(weights, _mm_unpacklo_epi8(values, d1));
+        const __m128i hi1 = _mm_maddubs_epi16(weights, _mm_unpackhi_epi8(values, d1));
+        sse2::Store(first + i, _mm_packus_epi16(_mm_mulhi_epu16(_mm_xor_si128(lo0, top), m257),
+                                                _mm_mulhi_epu16(_mm_xor_si128(hi0, top), m257)));
+        sse2::Store(first + i + 4, _mm_packus_epi16(_mm_mulhi_epu16(_mm_xor_si128(lo1, top), m257),
+                                                    _mm_mulhi_epu16(_mm_xor_si128(hi1, top), m257)));
     }
     sse2::BlendSpan(first + i, count - i, color);
 }
@@ -287,15 +303,40 @@ BC_AVX2 inline __m256i BlendLanes(__m256i s16, __m256i d16)
     return Div255(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d16, ia)));
 }
 
+// Eight sources over eight destinations with one multiply-add per four
+// channels: with values taken as v - 128 (signed bytes) and the weights a
+// and 255 - a (the alpha byte of ~s) as unsigned ones, maddubs gives
+// s·a + d·(255 − a) − 128·255, which fits in 16 signed bits exactly; adding
+// 128·255 + 128 back is flipping the top bit, and Div255's multiply follows.
+BC_AVX2 inline __m256i Blend8(__m256i s, __m256i d)
+{
+    const __m256i flip = _mm256_set1_epi8(-128);
+    const __m256i weights = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6,
+                                             7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i inverse = _mm256_xor_si256(s, _mm256_set1_epi32(-1));
+    const __m256i values = _mm256_xor_si256(_mm256_or_si256(s, _mm256_set1_epi32(int(0xFF000000u))), flip);
+    const __m256i dest = _mm256_xor_si256(d, flip);
+    const __m256i top = _mm256_set1_epi16(short(0x8000)), m257 = _mm256_set1_epi16(257);
+    const __m256i lo = _mm256_maddubs_epi16(_mm256_shuffle_epi8(_mm256_unpacklo_epi8(s, inverse), weights),
+                                            _mm256_unpacklo_epi8(values, dest));
+    const __m256i hi = _mm256_maddubs_epi16(_mm256_shuffle_epi8(_mm256_unpackhi_epi8(s, inverse), weights),
+                                            _mm256_unpackhi_epi8(values, dest));
+    return _mm256_packus_epi16(_mm256_mulhi_epu16(_mm256_xor_si256(lo, top), m257),
+                               _mm256_mulhi_epu16(_mm256_xor_si256(hi, top), m257));
+}
+
 BC_AVX2 void BlendRow(Color* dst, const Color* src, std::ptrdiff_t count)
 {
-    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
     std::ptrdiff_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m256i s = Load(src + i), d = Load(dst + i);
-        const __m256i lo = BlendLanes(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
-        const __m256i hi = BlendLanes(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
-        Store(dst + i, _mm256_packus_epi16(lo, hi));
+        const __m256i s = Load(src + i);
+        if (_mm256_testc_si256(s, alpha)) {  // all eight solid
+            Store(dst + i, s);
+            continue;
+        }
+        if (_mm256_testz_si256(s, alpha)) continue;  // all eight clear
+        Store(dst + i, Blend8(s, Load(dst + i)));
     }
     sse2::BlendRow(dst + i, src + i, count - i);
 }
