@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Turns the benchmark runs into docs/PERFORMANCE.md's results and its chart.
 
-usage: report.py TOOLKIT.json SWEEP.json PROCESS.json PERFORMANCE.md CHART.png SWEEP.png
+usage: report.py TOOLKIT.json SWEEP.json PROCESS.json PERFORMANCE.md CHART.png SWEEP.png BLIT.json
 
 Exits with status 1, after one line on standard error for each, when a
 target is missed.
 
 TOOLKIT.json and SWEEP.json are Google Benchmark's JSON output of
 toolkit_bench and sweep_bench (with repetitions, so that medians exist);
-PROCESS.json is process_bench's output. The results go
+PROCESS.json is process_bench's output; BLIT.json is blit_bench's, with the
+same repetitions. The results go
 between the <!-- results --> and <!-- /results --> lines of PERFORMANCE.md;
 the chart is drawn by gnuplot.
 """
@@ -46,6 +47,26 @@ TARGETS = [
     ("FillTriangle/far", "on-screen", 1.20, "≤ 1.2× an on-screen triangle of as many pixels"),
     ("Present/640x480", "SDL", 1.02, "≤ 1.02× direct SDL calls"),
     ("Present/640x480", "SDL-16-byte-aligned", None, "(the upload from a 16-byte-aligned buffer)"),
+]
+
+# blit_bench: (group/case, peer, target ratio or None, what the target means)
+BLIT_TARGETS = [
+    ("Blit/copy-640x480", "memcpy", 1.05, "≤ 1.05× memcpy of the same rows"),
+    ("Blit/copy-64x64-sprites", "memcpy", 1.05, "≤ 1.05× memcpy of the same rows"),
+    ("Blit/blend-640x480", "pixman", 0.90, "≤ 0.9× pixman OVER (premultiplied)"),
+    ("Blit/blend-640x480", "SDL", 0.60, "≤ 0.6× SDL_BlitSurface BLEND"),
+    ("Blit/blend-64x64-sprites", "pixman", 0.90, "≤ 0.9× pixman OVER (premultiplied)"),
+    ("Blit/blend-64x64-sprites", "SDL", 0.60, "≤ 0.6× SDL_BlitSurface BLEND"),
+    ("Blit/mask-640x480", "SDL-colour-key", 1.00, "≤ 1.0× SDL's colour-key blit"),
+    ("Blit/x3-320x240", "SDL_BlitScaled", 1.00, "≤ 1.0× SDL_BlitScaled"),
+    ("FillRect/translucent-640x480", "blend-blit", 1.00, "≤ 1.0× the same Blend blit"),
+    ("Image/FillRect", "screen", 1.02, "≤ 1.02× the same call on the screen"),
+    ("Image/DrawLine", "screen", 1.02, "≤ 1.02× the same call on the screen"),
+    ("Image/DrawRect", "screen", 1.02, "≤ 1.02× the same call on the screen"),
+    ("Image/DrawCircle", "screen", 1.02, "≤ 1.02× the same call on the screen"),
+    ("Image/FillCircle", "screen", 1.02, "≤ 1.02× the same call on the screen"),
+    ("Image/FillTriangle", "screen", 1.02, "≤ 1.02× the same call on the screen"),
+    ("Image/SetPixel", "screen", None, "(against the unchecked Screen::SetPixel)"),
 ]
 
 
@@ -153,7 +174,7 @@ plot "{data.name}" using 1:2 with linespoints lw 2 title "Screen::Clear", \\
 
 
 def main():
-    toolkit_json, sweep_json, process_json, doc, chart, sweep_chart = sys.argv[1:7]
+    toolkit_json, sweep_json, process_json, doc, chart, sweep_chart, blit_json = sys.argv[1:8]
     misses = []
     sweep_rows = sweep(sweep_json, sweep_chart, misses)
     context, runs = medians(toolkit_json)
@@ -175,6 +196,16 @@ def main():
         rows.append(f"| {case} | {fmt_ns(ns(ours))} | {peer_name} {fmt_ns(peer_ns)} | "
                     f"{ratio:.2f} | {meaning} | {holds} |")
         bars.append((f"{case} vs {peer_name}", ratio, target if target else 0))
+
+    _, blit_runs = medians(blit_json)
+    for case, peer, target, meaning in BLIT_TARGETS:
+        ours, peer_ns = ns(blit_runs[f"{case}/ours"]), ns(blit_runs[f"{case}/{peer}"])
+        ratio = ours / peer_ns
+        holds = "" if target is None else ("yes" if ratio <= target else "**no**")
+        if holds == "**no**":
+            misses.append(f"{case}: ours / {peer} = {ratio:.2f}, target {meaning}")
+        rows.append(f"| {case} | {fmt_ns(ours)} | {peer} {fmt_ns(peer_ns)} | {ratio:.2f} | {meaning} | {holds} |")
+        bars.append((f"{case} vs {peer}", ratio, target if target else 0))
 
     # Far-off-screen lines against their on-screen part: time per pixel written.
     far, near = runs["DrawLine/far/ours"], runs["DrawLine/random/ours"]

@@ -205,14 +205,6 @@ void Separate(const Plan& p, bool apart)
     const bool direct = white && p.x.scale == 1 && !p.x.flip;
     const i64 width = p.right - p.left;
     Color buffer[kChunk];
-    if (direct && apart && p.mode == DrawMode::Copy && p.y.scale == 1 && !p.y.flip) {
-        const std::size_t bytes = std::size_t(width) * sizeof(Color);
-        const Color* from = p.source + (p.top - p.y.origin) * p.sourceStride + (p.left - p.x.origin);
-        Color* to = p.target + p.top * p.targetStride + p.left;
-        for (i64 ty = p.top; ty < p.bottom; ++ty, to += p.targetStride, from += p.sourceStride)
-            std::memcpy(static_cast<void*>(to), from, bytes);
-        return;
-    }
     const i64 offset = p.top - p.y.origin;
     i64 v = offset / p.y.scale, left = p.y.scale - offset % p.y.scale;  // rows left of v
     Color* dst = p.target + p.top * p.targetStride + p.left;
@@ -343,21 +335,34 @@ void Blit(const Canvas& target, int x, int y, const Canvas& source, const BlitOp
     if (target.Empty() || source.Empty() || options.scale < 1) return;
     if (target.mode != DrawMode::Copy && options.tint.Alpha() == 0) return;  // every alpha 0
     const i64 scale = options.scale;
-    Plan p{target.pixels,
-           target.stride,
-           source.pixels,
-           source.stride,
-           Axis{x, scale, source.width, options.flipX},
-           Axis{y, scale, source.height, options.flipY},
-           std::max<i64>(x, 0),
-           std::max<i64>(y, 0),
-           std::min<i64>(i64(x) + source.width * scale, target.width),
-           std::min<i64>(i64(y) + source.height * scale, target.height),
-           target.mode,
-           options.tint};
-    if (p.left >= p.right || p.top >= p.bottom) return;
-    i64 dr = 0, dc = 0;
+    const i64 left = std::max<i64>(x, 0), top = std::max<i64>(y, 0);
+    const i64 right = std::min<i64>(i64(x) + source.width * scale, target.width);
+    const i64 bottom = std::min<i64>(i64(y) + source.height * scale, target.height);
+    if (left >= right || top >= bottom) return;
     const bool overlap = Overlap(target, source);
+    if (!overlap && target.mode == DrawMode::Copy && scale == 1 && !options.flipX &&
+        !options.flipY && IsWhite(options.tint)) {  // the sprite as it is: a copy per row
+        const std::size_t bytes = std::size_t(right - left) * sizeof(Color);
+        const i64 targetStride = target.stride, sourceStride = source.stride;
+        const Color* from = source.pixels + (top - y) * sourceStride + (left - x);
+        Color* to = target.pixels + top * targetStride + left;
+        for (i64 row = top; row < bottom; ++row, to += targetStride, from += sourceStride)
+            std::memcpy(static_cast<void*>(to), from, bytes);
+        return;
+    }
+    const Plan p{target.pixels,
+                 target.stride,
+                 source.pixels,
+                 source.stride,
+                 Axis{x, scale, source.width, options.flipX},
+                 Axis{y, scale, source.height, options.flipY},
+                 left,
+                 top,
+                 right,
+                 bottom,
+                 target.mode,
+                 options.tint};
+    i64 dr = 0, dc = 0;
     if (overlap && Place(target, source, dr, dc))
         Overlapping(p, dr, dc);
     else
