@@ -194,6 +194,17 @@ TEST_F(InputKeys, TextIsTheTypedCharactersOfTheDrainInOrder)
         {"a full 32-byte event without terminator",
          {Text(std::string(32, 'x'))},
          std::string(32, 'x')},
+        {"a full 32-byte event of multi-byte characters ends on its last byte",
+         {Text("ab" + euro + euro + euro + euro + euro + euro + euro + euro + euro + euro),
+          Text(clef + clef + clef + clef + clef + clef + clef + clef)},
+         "ab" + euro + euro + euro + euro + euro + euro + euro + euro + euro + euro + clef + clef +
+             clef + clef + clef + clef + clef + clef},
+        {"lead bytes 0xF5 to 0xF7 (past U+10FFFF) are left out",
+         {Text("a\xF5\x80\x80\x80"
+               "b\xF6\x8F\xBF\xBF"
+               "c\xF7\xBF\xBF\xBF"
+               "d")},
+         "abcd"},
         {"stray continuation and bad lead bytes are left out",
          {Text("a\x80"
                "b\xFF"
