@@ -52,8 +52,10 @@ public:
     // Big pixels: a window of width * scale by height * scale showing the
     // width x height buffer, each pixel an exact scale x scale square
     // (nearest-neighbour), mouse positions in buffer pixels. Scale 1 is the
-    // three-argument Open; a scale below 1, or a window too large for an
-    // int, ends the program with one line like a failed media call.
+    // three-argument Open. A width or height below 1, a scale below 1, or a
+    // window width or height too large for an int ends the program with one
+    // line like a failed media call ("Error in Screen::Open : ..."), before
+    // any media call.
     void Open(const char* title, int width, int height, int scale);
     void CreateBuffer();
     void Close();
