@@ -303,4 +303,25 @@ TEST_F(SavePng, AFullDiskFailsAndKeepsTheEarlierFile)
     umount(disk.c_str());
 }
 
+// The test folders go with everything in them, whatever a test left there;
+// a link is removed, not followed.
+TEST(TempFolder, RemovesItselfAndAllInItButNotWhatALinkPointsTo)
+{
+    const TempFolder outside("bc-outside");
+    const std::string kept = outside.path() + "/kept";
+    ASSERT_EQ(std::system(("touch '" + kept + "'").c_str()), 0);
+    std::string path;
+    {
+        const TempFolder folder("bc-temp");
+        path = folder.path();
+        ASSERT_EQ(path.rfind("/tmp/bc-temp-", 0), 0u) << path;
+        ASSERT_EQ(mkdir((path + "/a").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((path + "/a/b").c_str(), 0500), 0);  // not writable: still removed
+        ASSERT_EQ(symlink(outside.path().c_str(), (path + "/a/link").c_str()), 0);
+        ASSERT_EQ(std::system(("touch '" + path + "/a/file' '" + path + "/.hidden'").c_str()), 0);
+    }
+    EXPECT_NE(access(path.c_str(), F_OK), 0) << path << " is still there";
+    EXPECT_EQ(access(kept.c_str(), F_OK), 0) << "the link was followed";
+}
+
 }  // namespace
