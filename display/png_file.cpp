@@ -82,7 +82,9 @@ int CreateBeside(const char* path, std::string& name)
 bool FlushFolderOf(const char* path)
 {
     const char* slash = std::strrchr(path, '/');
-    const std::string folder = slash == nullptr ? "." : slash == path ? "/" : std::string(path, slash);
+    const std::string folder = slash == nullptr ? "."
+                               : slash == path  ? "/"
+                                                : std::string(path, slash);
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool flushed = fsync(fd) == 0 || errno == EINVAL;

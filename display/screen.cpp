@@ -44,7 +44,8 @@ void Screen::Open(const char* title, int w, int h, int scale)
         return;
     }
     const long long windowWidth = (long long)w * scale, windowHeight = (long long)h * scale;
-    if (windowWidth > INT_MAX) sdl.Error("Screen::Open", "the scaled width is too large for an int");
+    if (windowWidth > INT_MAX)
+        sdl.Error("Screen::Open", "the scaled width is too large for an int");
     if (windowHeight > INT_MAX)
         sdl.Error("Screen::Open", "the scaled height is too large for an int");
     sdl.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);

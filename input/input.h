@@ -19,8 +19,8 @@ class Input {
 public:
     Input()
         : held(0), pressed(0), released(0), mouseX(0), mouseY(0), quit(false), timerStart(0),
-          wheelX(0), wheelY(0), buttonsHeld(0), buttonsPressed(0), buttonsReleased(0), keysHeld{},
-          keysPressed{}, keysReleased{}, textLength(0), text{}
+          wheelX(0), wheelY(0), buttonsHeld(0), buttonsPressed(0),
+          buttonsReleased(0), keysHeld{}, keysPressed{}, keysReleased{}, textLength(0), text{}
     {
     }
 

@@ -32,9 +32,8 @@ constexpr int KeyCapsLock = 57, KeyScrollLock = 71, KeyNumLock = 83;
 
 constexpr int KeyF1 = 58, KeyF2 = 59, KeyF3 = 60, KeyF4 = 61, KeyF5 = 62, KeyF6 = 63, KeyF7 = 64,
               KeyF8 = 65, KeyF9 = 66, KeyF10 = 67, KeyF11 = 68, KeyF12 = 69, KeyF13 = 104,
-              KeyF14 = 105, KeyF15 = 106, KeyF16 = 107, KeyF17 = 108, KeyF18 = 109,
-              KeyF19 = 110, KeyF20 = 111, KeyF21 = 112, KeyF22 = 113, KeyF23 = 114,
-              KeyF24 = 115;
+              KeyF14 = 105, KeyF15 = 106, KeyF16 = 107, KeyF17 = 108, KeyF18 = 109, KeyF19 = 110,
+              KeyF20 = 111, KeyF21 = 112, KeyF22 = 113, KeyF23 = 114, KeyF24 = 115;
 
 constexpr int KeyPrintScreen = 70, KeyPause = 72, KeyInsert = 73, KeyHome = 74, KeyPageUp = 75,
               KeyDelete = 76, KeyEnd = 77, KeyPageDown = 78;

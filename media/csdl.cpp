@@ -34,7 +34,7 @@ bool OnlyAHeadlessDriver(std::uint32_t flags, bool asked)
 // set for that (and is to be reset after the probe).
 bool SkipTheWaylandProbe(std::uint32_t flags, bool asked)
 {
-#if defined(__linux__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) || \
+#if defined(__linux__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) ||   \
     defined(__DragonFly__)
     if ((flags & SDL_INIT_VIDEO) == 0 || asked || SDL_getenv("DISPLAY") != nullptr ||
         SDL_getenv("WAYLAND_DISPLAY") != nullptr)

@@ -17,10 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <dirent.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,7 +141,8 @@ TEST_F(SavePng, TheFileIsTheEncodedPngByteForByte)
         std::size_t chunk;
         int interrupted;
     };
-    const WriteCase cases[] = {{"whole", 0, 0}, {"100 bytes a write", 100, 0},
+    const WriteCase cases[] = {{"whole", 0, 0},
+                               {"100 bytes a write", 100, 0},
                                {"one byte a write, interrupted", 1, 3},
                                {"all but one byte, then one", size - 1, 1}};
     for (const WriteCase& c : cases) {

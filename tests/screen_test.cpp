@@ -207,11 +207,12 @@ TEST_F(ScreenTest, EachCheckedFailureEndsTheRunAtThatCall)
 TEST_F(ScreenTest, ScaledOpenMakesTheWindowScaleTimesLargerAndMapsTheBufferOntoIt)
 {
     screen.Open("Bresenham circle", 320, 240, 3);
-    EXPECT_EQ(standin::calls,
-              (Calls{"Init(0x21)",
-                     "CreateWindow(Bresenham circle, 0x1fff0000, 0x1fff0000, 960, 720, 0x4)",
-                     "CreateRenderer(window, -1, 0x2)", "SetHint(SDL_RENDER_SCALE_QUALITY, nearest)",
-                     "RenderSetLogicalSize(renderer, 320, 240)"}));
+    EXPECT_EQ(
+        standin::calls,
+        (Calls{"Init(0x21)",
+               "CreateWindow(Bresenham circle, 0x1fff0000, 0x1fff0000, 960, 720, 0x4)",
+               "CreateRenderer(window, -1, 0x2)", "SetHint(SDL_RENDER_SCALE_QUALITY, nearest)",
+               "RenderSetLogicalSize(renderer, 320, 240)"}));
     EXPECT_EQ(screen.width, 320);
     EXPECT_EQ(screen.height, 240);
     standin::Reset();

@@ -29,15 +29,14 @@ const int kColourKeys[] = {Key1, Key2, Key3, Key4, Key5, Key6};
 
 bool logCalls = false;
 
-const char kUsage[] =
-    "usage: sketch [--log] [--help]\n"
-    "A drawing program on a 320 x 240 buffer shown at 3x:\n"
-    "  left-drag  draw lines         right-click  place a disc (or a triangle)\n"
-    "  wheel      the shape's size   O / T        discs / triangles\n"
-    "  1 ... 6    colour             C            clear\n"
-    "  S          save sketch.png in the current folder\n"
-    "  Escape     quit\n"
-    "--log prints \"ready\" once the window is up, then every drawing call.\n";
+const char kUsage[] = "usage: sketch [--log] [--help]\n"
+                      "A drawing program on a 320 x 240 buffer shown at 3x:\n"
+                      "  left-drag  draw lines         right-click  place a disc (or a triangle)\n"
+                      "  wheel      the shape's size   O / T        discs / triangles\n"
+                      "  1 ... 6    colour             C            clear\n"
+                      "  S          save sketch.png in the current folder\n"
+                      "  Escape     quit\n"
+                      "--log prints \"ready\" once the window is up, then every drawing call.\n";
 
 void Log(const char* call, int a, int b, int c, int d = 0, int e = 0, int f = 0,
          Color colour = Color())

@@ -12,10 +12,10 @@
 namespace faults {
 
 struct Plan {
-    int fsyncFileError = 0;    // errno for an fsync of a regular file; 0: none
-    int fsyncFolderError = 0;  // errno for an fsync of a folder; 0: none
-    int closeError = 0;        // errno for a close (the descriptor is closed first)
-    int writeError = 0;        // errno for every write
+    int fsyncFileError = 0;      // errno for an fsync of a regular file; 0: none
+    int fsyncFolderError = 0;    // errno for an fsync of a folder; 0: none
+    int closeError = 0;          // errno for a close (the descriptor is closed first)
+    int writeError = 0;          // errno for every write
     std::size_t writeChunk = 0;  // at most this many bytes a write; 0: all
     int interruptedWrites = 0;   // this many writes fail with EINTR first
 };
