@@ -109,7 +109,7 @@ std::vector<std::uint32_t> Replay(const std::string& log)
 TEST_F(Xserver, TheSketchSavesWhatItsDragWheelAndClickDrew)
 {
     const TempFolder temporary("bc-sketch");  // removed however the test ends
-    const std::string folder = temporary.path();
+    const std::string& folder = temporary.path();
     ASSERT_FALSE(folder.empty());
     // Run in its own folder, where S saves sketch.png.
     ChildProgram program(

@@ -53,10 +53,9 @@ int main(int argc, char* argv[])
         if (std::strcmp(argv[i], "--log") == 0) {
             logCalls = true;
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
+            return std::fputs(kUsage, stdout) < 0 ? 1 : 0;
         } else {
-            std::fprintf(stderr, "sketch: unknown argument '%s'\n%s", argv[i], kUsage);
+            (void)std::fprintf(stderr, "sketch: unknown argument '%s'\n%s", argv[i], kUsage);
             return 2;
         }
     }
