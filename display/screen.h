@@ -42,9 +42,11 @@ public:
 
     // Writes the buffer to `path` as a PNG file (8-bit RGBA, alpha as it is
     // in the buffer). Never ends the program: false when it failed, with a
-    // one-line reason in SaveError(). The bytes go to a file beside `path`
-    // that is renamed over it once written and flushed, so a failure leaves
-    // whatever was at `path` before untouched.
+    // one-line reason in SaveError(). The bytes go to a new file beside
+    // `path` (mode 0666 less the umask) that is renamed over it once written
+    // and flushed, so a failure leaves whatever was at `path` before
+    // untouched; only a failed flush of the folder after that is reported
+    // with the new file in place (see display/png_file.h).
     bool SavePng(const char* path);
     const char* SaveError() const { return saveError; }
 
