@@ -32,7 +32,8 @@ double Period(double rate)
 FrameClock::FrameClock(double rate) : FrameClock(rate, Source{SteadyNow, ThreadSleep, nullptr}) {}
 
 FrameClock::FrameClock(double rate, Source clockSource)
-    : source(clockSource), period(Period(rate)), start(0), next(1), missed(0), frames(0), times{}
+    : source(clockSource), period(Period(rate)), start(0), next(1), missed(0),
+      worstWake(450000), spin(1000000), frames(0), times{}
 {
     start = source.now(source.context);
     Record(start);
@@ -60,16 +61,31 @@ void FrameClock::Wait()
             }
         } else {
             // Sleep again after an early wake; spin only the last stretch,
-            // where the sleep's wake-up is too coarse.
+            // where the sleep's wake-up is too coarse. What the sleeps teach
+            // applies from the next frame.
+            const std::int64_t stretch = spin;
             while (deadline - now > 0) {
-                if (deadline - now > spinNanoseconds)
-                    source.sleep(deadline - now - spinNanoseconds, source.context);
-                now = source.now(source.context);
+                if (deadline - now > stretch) {
+                    const std::int64_t wake = deadline - stretch;
+                    source.sleep(wake - now, source.context);
+                    now = source.now(source.context);
+                    Learn(now - wake);
+                } else {
+                    now = source.now(source.context);
+                }
             }
         }
         ++next;
     }
     Record(now);
+}
+
+void FrameClock::Learn(std::int64_t wokeLate)
+{
+    // A late wake counts at once; it is forgotten by a sixty-fourth a sleep,
+    // so that one stall does not keep the spin long for good.
+    worstWake = std::max(std::max<std::int64_t>(wokeLate, 0), worstWake - worstWake / 64);
+    spin = std::min(std::max(2 * worstWake + 100000, minSpin), maxSpin);
 }
 
 void FrameClock::Record(std::int64_t now)

@@ -24,8 +24,11 @@ public:
     explicit FrameClock(double rate);
     FrameClock(double rate, Source source);
 
-    // Returns at the next deadline: sleeps until about spinNanoseconds
-    // before it, then reads the clock until it is reached. Called past the
+    // Returns at the next deadline: sleeps until a stretch before it, then
+    // reads the clock until it is reached. The stretch starts at 1 ms and
+    // follows how late the sleeps wake: twice the latest worst lateness plus
+    // 0.1 ms, from minSpin to maxSpin, so that an accurate sleep leaves
+    // little to spin and a late one still ends on time. Called past the
     // deadline it returns at once and counts the deadlines gone by; past it
     // by more than one period, the schedule starts again from this call,
     // so that no frames are rushed to catch up. Never ends the program.
@@ -41,12 +44,13 @@ public:
     // Deadlines that went by before Wait was called, so far.
     std::int64_t Missed() const { return missed; }
 
-    static constexpr std::int64_t spinNanoseconds = 1000000;
+    static constexpr std::int64_t minSpin = 200000, maxSpin = 2000000;  // nanoseconds
     static constexpr int historySize = 512;
 
 private:
     std::int64_t Deadline() const;
     void Record(std::int64_t now);
+    void Learn(std::int64_t wokeLate);
     std::int64_t Time(std::int64_t frame) const { return times[frame % historySize]; }
 
     Source source;
@@ -54,6 +58,8 @@ private:
     std::int64_t start;
     std::int64_t next;  // the next deadline is start + next * period
     std::int64_t missed;
+    std::int64_t worstWake;  // the sleeps' recent worst lateness, decaying
+    std::int64_t spin;
     std::int64_t frames;  // timestamps recorded: the making and every Wait
     std::int64_t times[historySize];
 };

@@ -77,38 +77,75 @@ TEST_F(FrameClockFake, ReturnsAtEachDeadlineWithoutDriftWhateverTheWork)
     }
 }
 
+// The most clock readings after one sleep in a frame of 4 ms work at 60 fps.
+std::int64_t ReadsAfterTheSleep(FakeTime& fake, FrameClock& clock)
+{
+    fake.now += 4 * ms;
+    fake.sleeps = 0;
+    fake.readsSinceSleep = 0;
+    fake.mostReadsAfterASleep = 0;
+    clock.Wait();
+    EXPECT_EQ(fake.sleeps, 1);
+    return fake.mostReadsAfterASleep;
+}
+
 TEST_F(FrameClockFake, SleepsMostOfTheWaitAndSpinsOnlyTheLastStretch)
 {
     FrameClock clock = Make(60);
-    for (int n = 1; n <= 60; ++n) {
-        fake.now += 4 * ms;
-        fake.sleeps = 0;
-        fake.readsSinceSleep = 0;
-        fake.mostReadsAfterASleep = 0;
-        clock.Wait();
-        EXPECT_EQ(fake.sleeps, 1) << "frame " << n;
-        // A millisecond of reads one tick apart, and the one that ends it.
-        EXPECT_LE(fake.mostReadsAfterASleep, FrameClock::spinNanoseconds / fake.tick + 1);
-    }
+    // A millisecond at first (reads one tick apart, and the one that ends
+    // it); on a sleep that wakes on time the stretch shrinks to minSpin.
+    EXPECT_EQ(ReadsAfterTheSleep(fake, clock), 1000000 / fake.tick);
+    for (int n = 0; n < 300; ++n) ReadsAfterTheSleep(fake, clock);
+    EXPECT_EQ(ReadsAfterTheSleep(fake, clock), FrameClock::minSpin / fake.tick);
 }
 
-TEST_F(FrameClockFake, LateAndEarlyWakesStillEndAtTheDeadline)
+TEST_F(FrameClockFake, ASleepThatWokeLateLengthensTheSpinUntilItIsForgotten)
 {
+    FrameClock clock = Make(60);
+    for (int n = 0; n < 300; ++n) ReadsAfterTheSleep(fake, clock);
+    fake.oversleep = 700000;
+    const std::int64_t n0 = 301;
+    ReadsAfterTheSleep(fake, clock);
+    // Late by what the spin did not cover, and the reading that saw it.
+    EXPECT_EQ(fake.now, Deadline(60, n0) + 700000 - FrameClock::minSpin + fake.tick);
+    ReadsAfterTheSleep(fake, clock);
+    EXPECT_GE(fake.now + 1, Deadline(60, n0 + 1)) << "on time once the spin grew";
+    EXPECT_LE(fake.now, Deadline(60, n0 + 1) + fake.tick);
+    fake.oversleep = 0;
+    // Twice the lateness seen (that reading included) and 0.1 ms.
+    EXPECT_EQ(ReadsAfterTheSleep(fake, clock), (2 * (700000 + fake.tick) + 100000) / fake.tick);
+    for (int n = 0; n < 300; ++n) ReadsAfterTheSleep(fake, clock);
+    EXPECT_EQ(ReadsAfterTheSleep(fake, clock), FrameClock::minSpin / fake.tick);
+}
+
+TEST_F(FrameClockFake, LateAndEarlyWakesKeepTheSchedule)
+{
+    // How late the sleeps wake (or halfway, early), and how late Wait may
+    // return: after the first sleep the spin covers up to maxSpin less its
+    // margin; beyond, every frame is as late as the rest, the deadlines stay.
     struct Case {
         std::int64_t oversleep;
         bool wakeEarly;
+        std::int64_t allowed;
     };
-    const Case cases[] = {{0, false}, {300000, false}, {900000, false}, {0, true}};
+    const Case cases[] = {{0, false, 0},
+                          {300000, false, 0},
+                          {900000, false, 0},
+                          {0, true, 0},
+                          {3000000, false, 3000000 - FrameClock::maxSpin}};
     for (const Case& c : cases) {
         fake = FakeTime();
         fake.oversleep = c.oversleep;
         fake.wakeEarly = c.wakeEarly;
         FrameClock clock = Make(60);
-        for (std::int64_t n = 1; n <= 120; ++n) {
+        fake.now += 5 * ms;
+        clock.Wait();  // the first: the spin learns how late the sleep wakes
+        for (std::int64_t n = 2; n <= 120; ++n) {
             fake.now += 5 * ms;
             clock.Wait();
             ASSERT_GE(fake.now + 1, Deadline(60, n)) << c.oversleep << " " << c.wakeEarly;
-            ASSERT_LE(fake.now, Deadline(60, n) + fake.tick) << c.oversleep << " " << c.wakeEarly;
+            ASSERT_LE(fake.now, Deadline(60, n) + c.allowed + fake.tick)
+                << c.oversleep << " " << c.wakeEarly << ", frame " << n;
         }
         EXPECT_EQ(clock.Missed(), 0);
     }

@@ -46,6 +46,7 @@ TEST(VsyncDriver, DriversWithoutADisplayAnswerFalseAndLeaveVsyncOff)
         if (child.status == 1 && child.out.find("Error in CSDL::") == 0) {
             // No EGL for offscreen on this machine: nothing to ask.
             EXPECT_STREQ(driver, "offscreen") << child.out;
+            std::printf("no %s renderer here: %s", driver, child.out.c_str());
             continue;
         }
         EXPECT_EQ(child.status, 0) << driver << ": " << child.out << child.err;
