@@ -6,7 +6,8 @@
 // Prints JSON: per mode and loop the mean, standard deviation and worst of
 // the frame times, the total drift, the CPU time spent waiting against the
 // waiting time, and for FrameClock its missed count beside the count this
-// program works out from its own readings.
+// program works out from its own readings; on the busy cores also a run
+// with frames that overrun for certain, to see that count tell the truth.
 //
 // usage: frame_bench [frames] [idle|busy|both]
 #include "input/frame_clock.h"
@@ -123,19 +124,32 @@ void Print(const char* name, const Result& r, bool last)
                 last ? "" : ",");
 }
 
-void Mode(const char* mode, const std::vector<std::int64_t>& work, bool last)
+Result Paced(const std::vector<std::int64_t>& work)
 {
     std::vector<std::int64_t> entered, returned;
-    std::printf("  \"%s\": {\n", mode);
-
-    std::int64_t before = Now();
+    const std::int64_t before = Now();
     FrameClock clock(rate);
-    std::int64_t after = Now();
+    const std::int64_t after = Now();
     const std::int64_t start = before + (after - before) / 2;
     Result ours = Run(work, [&] { clock.Wait(); }, entered, returned, start);
     ours.missed = clock.Missed();
     ours.missedTruth = MissedByTheReadings(start, entered);
-    Print("FrameClock", ours, false);
+    return ours;
+}
+
+void Mode(const char* mode, const std::vector<std::int64_t>& work, bool overruns, bool last)
+{
+    std::vector<std::int64_t> entered, returned;
+    std::printf("  \"%s\": {\n", mode);
+    Print("FrameClock", Paced(work), false);
+    if (overruns) {
+        // Deadlines missed for certain: every 50th frame works 20 ms (one
+        // missed), every 150th 40 ms (three, and the schedule moves).
+        std::vector<std::int64_t> longer = work;
+        for (std::size_t i = 49; i < longer.size(); i += 50)
+            longer[i] = (i + 1) % 150 == 0 ? 40000000 : 20000000;
+        Print("FrameClock, overruns", Paced(longer), false);
+    }
 
     Print("input.Delay(16)", Run(work, [] { input.Delay(16); }, entered, returned, Now()), false);
 
@@ -206,7 +220,7 @@ int main(int argc, char* argv[])
     for (std::int64_t& w : work) w = between(random);
 
     std::printf("{\n  \"frames\": %ld, \"rate\": %.0f,\n", frames, rate);
-    if (modes != "busy") Mode("idle", work, modes == "idle");
+    if (modes != "busy") Mode("idle", work, false, modes == "idle");
     if (modes != "idle") {
         cpu_set_t pair;
         int cpus[2];
@@ -221,7 +235,7 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "frame_bench: cannot start the busy neighbours\n");
             return 1;  // a started one dies with this process
         }
-        Mode("busy", work, true);
+        Mode("busy", work, true, true);
         for (pid_t pid : neighbours) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);

@@ -25,10 +25,10 @@ public:
     FrameClock(double rate, Source source);
 
     // Returns at the next deadline: sleeps until a stretch before it, then
-    // reads the clock until it is reached. The stretch starts at 1 ms and
-    // follows how late the sleeps wake: twice the latest worst lateness plus
-    // 0.1 ms, from minSpin to maxSpin, so that an accurate sleep leaves
-    // little to spin and a late one still ends on time. Called past the
+    // reads the clock until it is reached. The stretch starts at maxSpin
+    // (1 ms) and follows how late the sleeps wake: twice the latest worst
+    // lateness plus 0.1 ms, down to minSpin, so that an accurate sleep leaves
+    // little to spin. Called past the
     // deadline it returns at once and counts the deadlines gone by; past it
     // by more than one period, the schedule starts again from this call,
     // so that no frames are rushed to catch up. Never ends the program.
@@ -44,7 +44,7 @@ public:
     // Deadlines that went by before Wait was called, so far.
     std::int64_t Missed() const { return missed; }
 
-    static constexpr std::int64_t minSpin = 200000, maxSpin = 2000000;  // nanoseconds
+    static constexpr std::int64_t minSpin = 200000, maxSpin = 1000000;  // nanoseconds
     static constexpr int historySize = 512;
 
 private:

@@ -103,17 +103,17 @@ TEST_F(FrameClockFake, ASleepThatWokeLateLengthensTheSpinUntilItIsForgotten)
 {
     FrameClock clock = Make(60);
     for (int n = 0; n < 300; ++n) ReadsAfterTheSleep(fake, clock);
-    fake.oversleep = 700000;
+    fake.oversleep = 400000;
     const std::int64_t n0 = 301;
     ReadsAfterTheSleep(fake, clock);
     // Late by what the spin did not cover, and the reading that saw it.
-    EXPECT_EQ(fake.now, Deadline(60, n0) + 700000 - FrameClock::minSpin + fake.tick);
+    EXPECT_EQ(fake.now, Deadline(60, n0) + 400000 - FrameClock::minSpin + fake.tick);
     ReadsAfterTheSleep(fake, clock);
     EXPECT_GE(fake.now + 1, Deadline(60, n0 + 1)) << "on time once the spin grew";
     EXPECT_LE(fake.now, Deadline(60, n0 + 1) + fake.tick);
     fake.oversleep = 0;
     // Twice the lateness seen (that reading included) and 0.1 ms.
-    EXPECT_EQ(ReadsAfterTheSleep(fake, clock), (2 * (700000 + fake.tick) + 100000) / fake.tick);
+    EXPECT_EQ(ReadsAfterTheSleep(fake, clock), (2 * (400000 + fake.tick) + 100000) / fake.tick);
     for (int n = 0; n < 300; ++n) ReadsAfterTheSleep(fake, clock);
     EXPECT_EQ(ReadsAfterTheSleep(fake, clock), FrameClock::minSpin / fake.tick);
 }
@@ -121,8 +121,8 @@ TEST_F(FrameClockFake, ASleepThatWokeLateLengthensTheSpinUntilItIsForgotten)
 TEST_F(FrameClockFake, LateAndEarlyWakesKeepTheSchedule)
 {
     // How late the sleeps wake (or halfway, early), and how late Wait may
-    // return: after the first sleep the spin covers up to maxSpin less its
-    // margin; beyond, every frame is as late as the rest, the deadlines stay.
+    // return: the spin covers up to maxSpin; beyond, every frame is as late
+    // as the rest, the deadlines stay.
     struct Case {
         std::int64_t oversleep;
         bool wakeEarly;
