@@ -131,7 +131,8 @@ Result Paced(const std::vector<std::int64_t>& work)
     FrameClock clock(rate);
     const std::int64_t after = Now();
     const std::int64_t start = before + (after - before) / 2;
-    Result ours = Run(work, [&] { clock.Wait(); }, entered, returned, start);
+    Result ours = Run(
+        work, [&] { clock.Wait(); }, entered, returned, start);
     ours.missed = clock.Missed();
     ours.missedTruth = MissedByTheReadings(start, entered);
     return ours;
@@ -151,7 +152,10 @@ void Mode(const char* mode, const std::vector<std::int64_t>& work, bool overruns
         Print("FrameClock, overruns", Paced(longer), false);
     }
 
-    Print("input.Delay(16)", Run(work, [] { input.Delay(16); }, entered, returned, Now()), false);
+    Print("input.Delay(16)",
+          Run(
+              work, [] { input.Delay(16); }, entered, returned, Now()),
+          false);
 
     // What a careful user writes with whole milliseconds: a fixed deadline
     // each frame, the whole milliseconds left to it slept.
@@ -167,8 +171,9 @@ void Mode(const char* mode, const std::vector<std::int64_t>& work, bool overruns
     SDL_initFramerate(&manager);
     SDL_setFramerate(&manager, int(rate));
     const std::int64_t gfxStart = Now();
-    Print("SDL_framerateDelay", Run(work, [&] { SDL_framerateDelay(&manager); }, entered, returned,
-                                    gfxStart),
+    Print("SDL_framerateDelay",
+          Run(
+              work, [&] { SDL_framerateDelay(&manager); }, entered, returned, gfxStart),
           true);
     std::printf("  }%s\n", last ? "" : ",");
 }

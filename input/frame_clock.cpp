@@ -31,9 +31,9 @@ double Period(double rate)
 
 FrameClock::FrameClock(double rate) : FrameClock(rate, Source{SteadyNow, ThreadSleep, nullptr}) {}
 
-FrameClock::FrameClock(double rate, Source clockSource)
-    : source(clockSource), period(Period(rate)), start(0), next(1), missed(0),
-      worstWake(450000), spin(1000000), frames(0), times{}
+FrameClock::FrameClock(double rate, const Source& clockSource)
+    : source(clockSource), period(Period(rate)), start(0), next(1), missed(0), worstWake(450000),
+      spin(1000000), frames(0), times{}
 {
     start = source.now(source.context);
     Record(start);

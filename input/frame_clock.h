@@ -22,7 +22,7 @@ public:
     // returns at once, frames are still measured). Rates above 1e9 count as
     // 1e9, below one frame a day as one a day. The schedule starts here.
     explicit FrameClock(double rate);
-    FrameClock(double rate, Source source);
+    FrameClock(double rate, const Source& source);
 
     // Returns at the next deadline: sleeps until a stretch before it, then
     // reads the clock until it is reached. The stretch starts at maxSpin

@@ -198,10 +198,17 @@ TEST_F(FrameClockFake, CountsTheDeadlinesThatWentByBeforeWait)
         std::int64_t missed, missedAfter;
     };
     const std::int64_t p = 20 * ms;
-    const Case cases[] = {{-fake.tick, 0, 0},       {0, 0, 0},          {1, 1, 1},
-                          {p / 2, 1, 1},            {p - ms, 1, 1},     {p, 1, 2},
-                          {p + 1, 2, 2},            {2 * p, 2, 2},      {2 * p + 1, 3, 3},
-                          {10 * p + p / 5, 11, 11}, {1000 * p, 1000, 1000}};
+    const Case cases[] = {{-fake.tick, 0, 0},
+                          {0, 0, 0},
+                          {1, 1, 1},
+                          {p / 2, 1, 1},
+                          {p - ms, 1, 1},
+                          {p, 1, 2},
+                          {p + 1, 2, 2},
+                          {2 * p, 2, 2},
+                          {2 * p + 1, 3, 3},
+                          {10 * p + p / 5, 11, 11},
+                          {1000 * p, 1000, 1000}};
     for (const Case& c : cases) {
         fake = FakeTime();
         FrameClock clock = Make(50);

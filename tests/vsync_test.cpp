@@ -53,12 +53,15 @@ TEST_F(Vsync, EachFailingCallIsAFalseAnswerAndTheProgramGoesOn)
         Calls calls;
     };
     const Case cases[] = {
-        {"CSDL::GetWindowDisplayIndex", true,
+        {"CSDL::GetWindowDisplayIndex",
+         true,
          {"GetWindowDisplayIndex(window)", "RenderSetVSync(renderer, 0)"}},
-        {"CSDL::GetCurrentDisplayMode", true,
+        {"CSDL::GetCurrentDisplayMode",
+         true,
          {"GetWindowDisplayIndex(window)", "GetCurrentDisplayMode(0)",
           "RenderSetVSync(renderer, 0)"}},
-        {"CSDL::RenderSetVSync", true,
+        {"CSDL::RenderSetVSync",
+         true,
          {"GetWindowDisplayIndex(window)", "GetCurrentDisplayMode(0)",
           "RenderSetVSync(renderer, 1)"}},
         {"CSDL::RenderSetVSync", false, {"RenderSetVSync(renderer, 0)"}},
