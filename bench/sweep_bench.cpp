@@ -5,7 +5,7 @@
 // charts nanoseconds per pixel against the buffer's size.
 #include "display/raster.h"
 #include "display/screen.h"
-#include "display/span.h"
+#include "display/pixels/span.h"
 #include "media/csdl.h"
 
 #include <SDL.h>

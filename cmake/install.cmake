@@ -5,13 +5,15 @@
 include(CMakePackageConfigHelpers)
 
 install(FILES ${PROJECT_SOURCE_DIR}/display/screen.h ${PROJECT_SOURCE_DIR}/display/raster.h
+              ${PROJECT_SOURCE_DIR}/display/color.h ${PROJECT_SOURCE_DIR}/display/canvas.h
+              ${PROJECT_SOURCE_DIR}/display/blend.h ${PROJECT_SOURCE_DIR}/display/image.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/display)
 install(FILES ${PROJECT_SOURCE_DIR}/input/input.h ${PROJECT_SOURCE_DIR}/input/keys.h
               ${PROJECT_SOURCE_DIR}/input/frame_clock.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/input)
 install(FILES ${PROJECT_SOURCE_DIR}/media/csdl.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/media)
 
-install(TARGETS bc_media_api bc_media bc_display bc_input bc_toolkit
+install(TARGETS bc_media_api bc_media bc_draw bc_display bc_input bc_toolkit
         EXPORT BresenhamCircleTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})

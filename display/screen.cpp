@@ -1,6 +1,6 @@
 #include "display/screen.h"
 
-#include "display/span.h"
+#include "display/pixels/span.h"
 
 #include "media/csdl.h"
 
@@ -9,8 +9,6 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
-
-Screen screen;
 
 namespace {
 

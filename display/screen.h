@@ -2,41 +2,12 @@
 // renderer, texture and the pixel buffer the demos draw into.
 #pragma once
 
-#include <cstdint>
-#include <type_traits>
+#include "display/canvas.h"
+#include "display/color.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
-
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
-#error "Color's byte layout (blue, green, red, alpha) assumes a little-endian machine"
-#endif
-
-// One pixel as a single 32-bit word 0xAARRGGBB (SDL_PIXELFORMAT_ARGB8888):
-// in memory the bytes are blue, green, red, alpha. Kept as one word so that
-// buffer loops compile to word stores.
-struct Color {
-    std::uint32_t argb;
-
-    constexpr Color() : argb(0xFF000000u) {}  // opaque black
-    constexpr Color(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
-        : argb(std::uint32_t(a) << 24 | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b)
-    {
-    }
-    constexpr explicit Color(std::uint32_t packed) : argb(packed) {}
-
-    constexpr std::uint8_t Red() const { return std::uint8_t(argb >> 16); }
-    constexpr std::uint8_t Green() const { return std::uint8_t(argb >> 8); }
-    constexpr std::uint8_t Blue() const { return std::uint8_t(argb); }
-    constexpr std::uint8_t Alpha() const { return std::uint8_t(argb >> 24); }
-
-    constexpr bool operator==(Color other) const { return argb == other.argb; }
-    constexpr bool operator!=(Color other) const { return argb != other.argb; }
-};
-
-static_assert(sizeof(Color) == 4, "a Color is one 32-bit word");
-static_assert(std::is_trivially_copyable<Color>::value, "a Color is plain bytes");
 
 // Calling order: Open, optionally CreateBuffer, then Clear / SetPixel /
 // GetPixel / Present in any order, then Close once. Without a buffer Clear
@@ -81,6 +52,13 @@ public:
     // whatever was at `path` before untouched.
     bool SavePng(const char* path);
     const char* SaveError() const { return saveError; }
+
+    // The buffer as a drawing target (stride = width); empty without one.
+    ::Canvas Canvas() const
+    {
+        if (pixels == nullptr || width <= 0 || height <= 0) return ::Canvas{};
+        return ::Canvas{pixels, width, height, width};
+    }
 
     // The buffer is 64-byte aligned: the texture upload copies it row by row
     // and runs far faster from an aligned source.

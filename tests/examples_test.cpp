@@ -76,7 +76,7 @@ TEST_F(Xserver, BigPixelsAreExactSquaresAndClicksArriveInBufferPixels)
 // a 320 x 240 canvas cleared to the sketch's paper.
 std::vector<std::uint32_t> Replay(const std::string& log)
 {
-    raster_reference::Canvas canvas(320, 240);
+    raster_reference::GuardedScreen canvas(320, 240);
     screen.Clear(Color(250, 248, 240, 255));
     std::istringstream lines(log);
     std::string call;

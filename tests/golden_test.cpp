@@ -29,7 +29,7 @@ TEST(GoldenImage, EachSceneMatchesPixelForPixel)
     } scenes[] = {{"primitives.txt", scene::kWidth, scene::kHeight, scene::Draw},
                   {"shapes.txt", scene::kShapesWidth, scene::kShapesHeight, scene::DrawShapes}};
     for (const auto& s : scenes) {
-        raster_reference::Canvas canvas(s.width, s.height);
+        raster_reference::GuardedScreen canvas(s.width, s.height);
         s.draw();
         std::string art;
         for (int y = 0; y < s.height; ++y) {

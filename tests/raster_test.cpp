@@ -23,7 +23,7 @@ struct Example {
 void ExpectExamples(void (*draw)(int, int, int, int, Color), const std::vector<Example>& examples)
 {
     for (const Example& e : examples) {
-        Canvas canvas(10, 10);
+        GuardedScreen canvas(10, 10);
         draw(e.x1, e.y1, e.x2, e.y2, kInk);
         EXPECT_EQ(canvas.Inked(), e.pixels) << e.x1 << "," << e.y1 << " - " << e.x2 << "," << e.y2;
     }
@@ -112,12 +112,12 @@ TEST(DrawLine, HorizontalAndVerticalLinesAreTheSameBothWays)
             int x2 = horizontal ? b : c, y2 = horizontal ? c : b;
             PixelSet forward, backward;
             {
-                Canvas canvas(16, 12);
+                GuardedScreen canvas(16, 12);
                 DrawLine(x1, y1, x2, y2, kInk);
                 forward = canvas.Inked();
             }
             {
-                Canvas canvas(16, 12);
+                GuardedScreen canvas(16, 12);
                 DrawLine(x2, y2, x1, y1, kInk);
                 backward = canvas.Inked();
             }
@@ -149,7 +149,7 @@ TEST(Primitives, MatchTheReferenceCutToTheScreen)
                               {"FillRect", FillRect, ReferenceFill},
                               {"DrawLine", DrawLine, ReferenceLine}};
             for (const auto& p : primitives) {
-                Canvas canvas(w, h);
+                GuardedScreen canvas(w, h);
                 p.draw(x1, y1, x2, y2, kInk);
                 ASSERT_EQ(canvas.Inked(), canvas.Cut(p.reference(x1, y1, x2, y2)))
                     << p.name << "(" << x1 << ", " << y1 << ", " << x2 << ", " << y2 << ") on " << w
@@ -161,7 +161,7 @@ TEST(Primitives, MatchTheReferenceCutToTheScreen)
             for (i64 y = 0; y < h; ++y)
                 for (i64 x = 0; x < w; ++x)
                     if (LineHas(x1, y1, x2, y2, x, y)) closed.insert({x, y});
-            Canvas canvas(w, h);
+            GuardedScreen canvas(w, h);
             ASSERT_EQ(closed, canvas.Cut(ReferenceLine(x1, y1, x2, y2)));
         }
     }
@@ -188,7 +188,7 @@ TEST(Primitives, ExtremeArgumentsStayInsideAndExact)
                         }
                     const auto check = [&](void (*draw)(int, int, int, int, Color),
                                            const PixelSet& expected, const char* name) {
-                        Canvas canvas(w, h);
+                        GuardedScreen canvas(w, h);
                         draw(x1, y1, x2, y2, kInk);
                         ASSERT_EQ(canvas.Inked(), expected)
                             << name << "(" << x1 << ", " << y1 << ", " << x2 << ", " << y2 << ")";

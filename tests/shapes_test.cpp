@@ -20,7 +20,7 @@ using namespace raster_reference;
 
 PixelSet Drawn(int w, int h, const std::function<void()>& draw)
 {
-    Canvas canvas(w, h);
+    GuardedScreen canvas(w, h);
     draw();
     EXPECT_TRUE(canvas.GuardIntact());
     return canvas.Inked();
@@ -86,8 +86,8 @@ TEST(Circles, SmallRadiiAsPixelLists)
           {6, 8}}},
     };
     for (const auto& c : cases) {
-        const PixelSet drawn =
-            Drawn(11, 11, [&] { (c.filled ? FillCircle : DrawCircle)(5, 5, c.r, kInk); });
+        const PixelSet drawn = Drawn(
+            11, 11, [&] { c.filled ? FillCircle(5, 5, c.r, kInk) : DrawCircle(5, 5, c.r, kInk); });
         EXPECT_EQ(drawn, c.pixels) << (c.filled ? "FillCircle" : "DrawCircle") << " r = " << c.r;
     }
 }
@@ -103,7 +103,7 @@ TEST(Circles, TheOutlineIsTheMidpointSet)
         ASSERT_EQ(Drawn(size, size, [&] { DrawCircle(r + 1, r + 1, r, kInk); }), want) << r;
         // Shifted so that the left and top edges cut it.
         const int shift = r / 2 + 1;
-        Canvas canvas(size, size);
+        GuardedScreen canvas(size, size);
         DrawCircle(r + 1 - shift, r + 1 - shift, r, kInk);
         for (Pixel& p : midpoint) p = {p.first - shift, p.second - shift};
         ASSERT_EQ(canvas.Inked(), canvas.Cut(midpoint)) << r << " cut";

@@ -2,7 +2,7 @@
 // offset writes exactly its words, on whichever loop this run uses. ctest
 // runs this (and the other pixel tests) once per loop: as the processor
 // picks, and with BC_ROW_FILL=baseline, =streaming and =baseline,streaming.
-#include "display/span.h"
+#include "display/pixels/span.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t c[6];
     std::memcpy(c, data + 3, sizeof c);
 
-    Canvas canvas(width, height);
+    GuardedScreen canvas(width, height);
     switch (primitive) {
     case 0:
         DrawRect(c[0], c[1], c[2], c[3], kInk);

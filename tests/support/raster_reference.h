@@ -24,9 +24,9 @@ inline const Color kGuard(0xDEADBEEFu);
 
 // A small screen inside a guard band: the global `screen` is pointed at it,
 // and every word around it must survive untouched.
-class Canvas {
+class GuardedScreen {
 public:
-    Canvas(int width, int height) : width_(width), height_(height)
+    GuardedScreen(int width, int height) : width_(width), height_(height)
     {
         words_.assign(std::size_t(width * height + 2 * kGuardWords), kGuard);
         std::fill_n(words_.begin() + kGuardWords, width * height, kPaper);
@@ -34,7 +34,7 @@ public:
         screen.height = height;
         screen.pixels = words_.data() + kGuardWords;
     }
-    ~Canvas() { screen.pixels = nullptr; }
+    ~GuardedScreen() { screen.pixels = nullptr; }
 
     PixelSet Inked() const
     {

@@ -14,7 +14,7 @@
 // reach. Either way the work follows what is on the screen, whatever r is.
 #include "display/raster.h"
 
-#include "display/block.h"
+#include "display/pixels/block.h"
 
 #include <cmath>
 #include <cstdint>
@@ -94,7 +94,7 @@ struct Circle {
 
 // One mirror image of the octant: offset (u, v) lands at
 // (cx + sx * u, cy + sy * v), or at (cx + sx * v, cy + sy * u) when swapped.
-struct Image {
+struct Mirror {
     i64 sx, sy;
     bool swapped;
 };
@@ -106,8 +106,9 @@ void OnScreenRange(i64 c, i64 sign, i64 size, i64& low, i64& high)
     high = sign > 0 ? size - 1 - c : c;
 }
 
-void WalkImage(const Target& t, const Circle& circle, i64 cx, i64 cy, Image image, i64 first,
-               i64 last, Color color)
+template <class Pen>
+void WalkImage(const Target& t, const Circle& circle, i64 cx, i64 cy, Mirror image, i64 first,
+               i64 last, Pen pen)
 {
     // u runs along one screen axis, v = Y(u) along the other.
     i64 uLow, uHigh, vLow, vHigh;
@@ -122,7 +123,7 @@ void WalkImage(const Target& t, const Circle& circle, i64 cx, i64 cy, Image imag
     last = std::min({last, uHigh, circle.LastWithYAtLeast(vLow)});
     if (first > last) return;
 
-    const i64 uStride = image.swapped ? t.width : 1, vStride = image.swapped ? 1 : t.width;
+    const i64 uStride = image.swapped ? t.stride : 1, vStride = image.swapped ? 1 : t.stride;
     const i64 uStep = us * uStride, vStep = vs * vStride;
     i64 u = first, v = circle.DiscReach(first);
     // The midpoint decision for the step past column u: (u+1)² + v² - v - r².
@@ -132,9 +133,8 @@ void WalkImage(const Target& t, const Circle& circle, i64 cx, i64 cy, Image imag
     assert(0 <= vc + vs * v && vc + vs * v < (image.swapped ? t.width : t.height));
     assert(0 <= vc + vs * circle.DiscReach(last) &&
            vc + vs * circle.DiscReach(last) < (image.swapped ? t.width : t.height));
-    const std::uint32_t word = color.argb;
     for (i64 n = last - first;; --n) {
-        pixel->argb = word;
+        pen.Put(pixel);
         if (n == 0) return;
         ++u;
         // Selects, not a branch: where the arc runs near 45 degrees the
@@ -154,15 +154,14 @@ bool WhollyOnScreen(const Target& t, i64 cx, i64 cy, i64 r)
 // The same walk for a circle wholly on the screen: all eight images at once,
 // with no bounds to mind; the axis and diagonal points, which mirror onto
 // themselves, are written once.
-void MidpointOutline(const Target& t, i64 cx, i64 cy, i64 r, Color color)
+template <class Pen> void MidpointOutline(const Target& t, i64 cx, i64 cy, i64 r, Pen pen)
 {
-    const std::uint32_t word = color.argb;
-    Color* centre = t.pixels + cy * t.width + cx;
-    const i64 w = t.width;
-    centre[r * w].argb = word;
-    centre[-r * w].argb = word;
-    centre[r].argb = word;
-    centre[-r].argb = word;
+    Color* centre = t.pixels + cy * t.stride + cx;
+    const i64 w = t.stride;
+    pen.Put(centre + r * w);
+    pen.Put(centre - r * w);
+    pen.Put(centre + r);
+    pen.Put(centre - r);
     i64 x = 0, y = r, d = 1 - r;
     for (;;) {
         ++x;
@@ -174,62 +173,78 @@ void MidpointOutline(const Target& t, i64 cx, i64 cy, i64 r, Color color)
         }
         if (x > y) return;
         const i64 xw = x * w, yw = y * w;
-        centre[yw + x].argb = word;
-        centre[yw - x].argb = word;
-        centre[-yw + x].argb = word;
-        centre[-yw - x].argb = word;
+        pen.Put(centre + yw + x);
+        pen.Put(centre + yw - x);
+        pen.Put(centre - yw + x);
+        pen.Put(centre - yw - x);
         if (x == y) return;
-        centre[xw + y].argb = word;
-        centre[xw - y].argb = word;
-        centre[-xw + y].argb = word;
-        centre[-xw - y].argb = word;
+        pen.Put(centre + xw + y);
+        pen.Put(centre + xw - y);
+        pen.Put(centre - xw + y);
+        pen.Put(centre - xw - y);
     }
 }
 
 // r = 0 and r < 0, shared by both calls; true when the circle is done.
-bool Trivial(const Target& t, i64 cx, i64 cy, i64 r, Color color)
+template <class Pen> bool Trivial(const Target& t, i64 cx, i64 cy, i64 r, Pen pen)
 {
     if (r > 0) return false;
     if (r == 0 && cx >= 0 && cx < t.width && cy >= 0 && cy < t.height)
-        t.pixels[cy * t.width + cx] = color;
+        pen.Put(t.pixels + cy * t.stride + cx);
     return true;
 }
 
 }  // namespace
 
-void DrawCircle(int cx, int cy, int r, Color color)
+void DrawCircle(const Canvas& canvas, int cx, int cy, int r, Color color)
 {
     Target t;
-    if (!GetTarget(t) || Trivial(t, cx, cy, r, color)) return;
-    if (WhollyOnScreen(t, cx, cy, r)) {
-        MidpointOutline(t, cx, cy, r, color);
-        return;
-    }
-    const Circle circle{r, u64(r) * u64(r)};
-    const i64 last = circle.Last();
-    const bool diagonal = circle.DiscReach(last) == last;  // (last, last) is on it
-    for (i64 sx : {-1, 1})
-        for (i64 sy : {-1, 1})
-            for (bool swapped : {false, true}) {
-                // Column 0 lies on an axis: written by one of its two images.
-                // The diagonal point is written by the unswapped images only.
-                const i64 first = (swapped ? sy : sx) < 0 ? 1 : 0;
-                const i64 end = swapped && diagonal ? last - 1 : last;
-                WalkImage(t, circle, cx, cy, {sx, sy, swapped}, first, end, color);
-            }
+    if (!GetTarget(canvas, t)) return;
+    WithPen(canvas.mode, color, [=](auto pen) {
+        if (Trivial(t, cx, cy, r, pen)) return;
+        if (WhollyOnScreen(t, cx, cy, r)) {
+            MidpointOutline(t, cx, cy, r, pen);
+            return;
+        }
+        const Circle circle{r, u64(r) * u64(r)};
+        const i64 last = circle.Last();
+        const bool diagonal = circle.DiscReach(last) == last;  // (last, last) is on it
+        for (i64 sx : {-1, 1})
+            for (i64 sy : {-1, 1})
+                for (bool swapped : {false, true}) {
+                    // Column 0 lies on an axis: written by one of its two images.
+                    // The diagonal point is written by the unswapped images only.
+                    const i64 first = (swapped ? sy : sx) < 0 ? 1 : 0;
+                    const i64 end = swapped && diagonal ? last - 1 : last;
+                    WalkImage(t, circle, cx, cy, Mirror{sx, sy, swapped}, first, end, pen);
+                }
+    });
 }
 
-void FillCircle(int cx, int cy, int r, Color color)
+void FillCircle(const Canvas& canvas, int cx, int cy, int r, Color color)
 {
     Target t;
-    if (!GetTarget(t) || Trivial(t, cx, cy, r, color)) return;
-    const Circle circle{r, u64(r) * u64(r)};
-    const i64 top = std::max<i64>(i64(cy) - r, 0);
-    const i64 bottom = std::min<i64>(i64(cy) + r, t.height - 1);
-    i64 reach = -1;
-    for (i64 y = top; y <= bottom; ++y) {
-        const i64 b = y < cy ? cy - y : y - cy;
-        reach = reach < 0 ? circle.DiscReach(b) : circle.NextDiscReach(reach, b);
-        Span(t, y, cx - reach, cx + reach + 1, color);
-    }
+    if (!GetTarget(canvas, t)) return;
+    WithPen(canvas.mode, color, [=](auto pen) {
+        if (Trivial(t, cx, cy, r, pen)) return;
+        const Circle circle{r, u64(r) * u64(r)};
+        const i64 top = std::max<i64>(i64(cy) - r, 0);
+        const i64 bottom = std::min<i64>(i64(cy) + r, t.height - 1);
+        i64 reach = -1;
+        for (i64 y = top; y <= bottom; ++y) {
+            const i64 b = y < cy ? cy - y : y - cy;
+            reach = reach < 0 ? circle.DiscReach(b) : circle.NextDiscReach(reach, b);
+            Span(t, y, cx - reach, cx + reach + 1, pen);
+        }
+    });
+}
+
+// The forms without a canvas: thin wrappers that draw into the screen.
+void DrawCircle(int cx, int cy, int r, Color color)
+{
+    DrawCircle(screen.Canvas(), cx, cy, r, color);
+}
+void FillCircle(int cx, int cy, int r, Color color)
+{
+    FillCircle(screen.Canvas(), cx, cy, r, color);
 }

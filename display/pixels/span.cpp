@@ -1,4 +1,4 @@
-#include "display/span.h"
+#include "display/pixels/span.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 // rows wherever the vertices are.
 #include "display/raster.h"
 
-#include "display/block.h"
+#include "display/pixels/block.h"
 
 #include <cstdint>
 #include <utility>
@@ -74,10 +74,11 @@ private:
 
 }  // namespace
 
-void FillTriangle(int x1, int y1, int x2, int y2, int x3, int y3, Color color)
+namespace {
+
+template <class Pen>
+void Triangle(const Target& t, int x1, int y1, int x2, int y2, int x3, int y3, Pen pen)
 {
-    Target t;
-    if (!GetTarget(t)) return;
     Point a{x1, y1}, b{x2, y2}, c{x3, y3};
     // Sorted by y: a on top, c at the bottom; a to c is the long edge.
     if (b.y < a.y) std::swap(a, b);
@@ -94,7 +95,7 @@ void FillTriangle(int x1, int y1, int x2, int y2, int x3, int y3, Color color)
         Edge& left = side > 0 ? longEdge : shortEdge;
         Edge& right = side > 0 ? shortEdge : longEdge;
         for (i64 y = from; y < to; ++y) {
-            Span(t, y, left.S(), right.S(), color);
+            Span(t, y, left.S(), right.S(), pen);
             left.NextRow();
             right.NextRow();
         }
@@ -108,4 +109,19 @@ void FillTriangle(int x1, int y1, int x2, int y2, int x3, int y3, Color color)
         Edge lower(b, c, middle);
         rows(lower, middle, bottom);
     }
+}
+
+}  // namespace
+
+void FillTriangle(const Canvas& canvas, int x1, int y1, int x2, int y2, int x3, int y3, Color color)
+{
+    Target t;
+    if (!GetTarget(canvas, t)) return;
+    WithPen(canvas.mode, color, [=](auto pen) { Triangle(t, x1, y1, x2, y2, x3, y3, pen); });
+}
+
+// The forms without a canvas: thin wrappers that draw into the screen.
+void FillTriangle(int x1, int y1, int x2, int y2, int x3, int y3, Color color)
+{
+    FillTriangle(screen.Canvas(), x1, y1, x2, y2, x3, y3, color);
 }

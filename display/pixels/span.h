@@ -2,7 +2,7 @@
 // the toolkit's one hot loop over contiguous pixels.
 #pragma once
 
-#include "display/screen.h"
+#include "display/color.h"
 
 #include <cstddef>
 
