@@ -154,7 +154,8 @@ plot "{data.name}" using 1:2 with linespoints lw 2 title "Screen::Clear", \\
 
 
 FRAME_PERIOD_MS = 1000 / 60
-# (mode, measure, holds(result), what the target means), for FrameClock.
+# (mode, measure, holds(result), what the target means), for FrameClock; the
+# missed count also where frames overrun for certain.
 FRAME_TARGETS = [
     ("idle", "mean_ms", lambda r: abs(r["mean_ms"] - FRAME_PERIOD_MS) <= 0.05, "within 0.05 ms of 16.667"),
     ("idle", "sd_ms", lambda r: r["sd_ms"] <= 0.2, "≤ 0.2 ms"),
@@ -164,6 +165,8 @@ FRAME_TARGETS = [
     ("busy", "sd_ms", lambda r: r["sd_ms"] <= 0.5, "≤ 0.5 ms"),
     ("busy", "drift_ms", lambda r: abs(r["drift_ms"]) <= 2.0, "within 2 ms"),
     ("busy", "missed", lambda r: r["missed"] == r["missed_truth"], "the count worked out from the readings"),
+    ("busy", "missed, overruns", lambda r: r["missed"] == r["missed_truth"],
+     "the count worked out from the readings"),
 ]
 
 
@@ -184,17 +187,18 @@ def frames(path, misses):
         for loop, r in run.get(mode, {}).items():
             missed = "" if r["missed"] < 0 else f"{r['missed']} (readings: {r['missed_truth']})"
             out.append(f"| {mode} | {loop} | {r['mean_ms']:.3f} ms | {r['sd_ms']:.3f} ms | "
-                       f"{r['worst_ms']:.2f} ms | {r['drift_ms']:+.2f} ms | {100 * r['wait_cpu']:.1f} % | "
+                       f"{r['worst_ms']:.2f} ms | {r['drift_ms']:+.3f} ms | {100 * r['wait_cpu']:.1f} % | "
                        f"{missed} |")
     out += ["", "| FrameClock | measured | target | holds |", "| --- | --- | --- | --- |"]
-    for mode, key, holds, meaning in FRAME_TARGETS:
-        r = run[mode]["FrameClock"]
+    for mode, measure, holds, meaning in FRAME_TARGETS:
+        key, _, variant = measure.partition(", ")
+        r = run[mode]["FrameClock" + (", " + variant if variant else "")]
         value = f"{100 * r[key]:.1f} %" if key == "wait_cpu" else (
             f"{r[key]} (readings: {r['missed_truth']})" if key == "missed" else f"{r[key]:.3f} ms")
         ok = holds(r)
         if not ok:
-            misses.append(f"FrameClock {mode} {key}: {value}, target {meaning}")
-        out.append(f"| {mode} {key} | {value} | {meaning} | {'yes' if ok else '**no**'} |")
+            misses.append(f"FrameClock {mode} {measure}: {value}, target {meaning}")
+        out.append(f"| {mode} {measure} | {value} | {meaning} | {'yes' if ok else '**no**'} |")
     return out + [""]
 
 
