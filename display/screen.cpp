@@ -106,6 +106,22 @@ void Screen::Present()
     sdl.RenderPresent(renderer);
 }
 
+bool Screen::SetVsync(bool on)
+{
+    if (on) {
+        // SDL accepts vsync for those displays too, and then either does not
+        // wait at all (offscreen) or waits with its own millisecond sleeps.
+        SDL_DisplayMode mode{};
+        const int display = sdl.GetWindowDisplayIndex(window);
+        if (display < 0 || sdl.GetCurrentDisplayMode(display, &mode) != 0 ||
+            mode.refresh_rate <= 0) {
+            sdl.RenderSetVSync(renderer, 0);
+            return false;
+        }
+    }
+    return sdl.RenderSetVSync(renderer, on ? 1 : 0) == 0;
+}
+
 void Screen::SetPixel(int x, int y, Color color)
 {
     assert(pixels != nullptr && x >= 0 && x < width && y >= 0 && y < height);

@@ -34,6 +34,13 @@ public:
     void Clear(Color color);
     void Present();
 
+    // Between Open and Close: asks Present to wait for the display's next
+    // refresh (on) or not (off); true when the display does as asked. A
+    // display that tells no refresh rate (Xvfb, the dummy and offscreen
+    // drivers) gets false for on, and vsync is left off, so that a
+    // FrameClock paces the program alone. Never ends the program.
+    bool SetVsync(bool on);
+
     // Row-major, no gap between rows. Unchecked in release builds; debug
     // builds assert the buffer and the coordinates.
     int Index(int x, int y) const { return x + y * width; }

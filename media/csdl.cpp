@@ -149,6 +149,15 @@ bool CSDL::SetHint(const char* name, const char* value)
     return SDL_SetHint(name, value) == SDL_TRUE;
 }
 const char* CSDL::GetError() { return SDL_GetError(); }
+int CSDL::RenderSetVSync(SDL_Renderer* renderer, int vsync)
+{
+    return SDL_RenderSetVSync(renderer, vsync);
+}
+int CSDL::GetWindowDisplayIndex(SDL_Window* window) { return SDL_GetWindowDisplayIndex(window); }
+int CSDL::GetCurrentDisplayMode(int displayIndex, SDL_DisplayMode* mode)
+{
+    return SDL_GetCurrentDisplayMode(displayIndex, mode);
+}
 void CSDL::Free(void* memory) { SDL_free(memory); }
 
 namespace {
