@@ -58,7 +58,8 @@ TEST(Image, StartsTransparentAlignedAndMovesWithoutCopying)
     other = std::move(moved);
     EXPECT_EQ(other.Pixels(), pixels);
     EXPECT_TRUE(moved.Empty());  // NOLINT(bugprone-use-after-move)
-    other = std::move(other);    // self-move keeps it
+    Image& same = other;
+    other = std::move(same);  // a self-move keeps the pixels
     EXPECT_EQ(other.Pixels(), pixels);
 
     Image copy = other.Copy();

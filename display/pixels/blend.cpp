@@ -295,14 +295,6 @@ BC_AVX2 void AddSpan(Color* first, std::ptrdiff_t count, Color color)
     sse2::AddSpan(first + i, count - i, color);
 }
 
-BC_AVX2 inline __m256i BlendLanes(__m256i s16, __m256i d16)
-{
-    const __m256i a = Alphas(s16);
-    const __m256i ia = _mm256_xor_si256(a, _mm256_set1_epi16(255));
-    const __m256i s = _mm256_or_si256(s16, Wide(Lanes(0, 0, 0, 255)));
-    return Div255(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d16, ia)));
-}
-
 // Eight sources over eight destinations with one multiply-add per four
 // channels: with values taken as v - 128 (signed bytes) and the weights a
 // and 255 - a (the alpha byte of ~s) as unsigned ones, maddubs gives
