@@ -38,8 +38,8 @@ void Paint(Image& image, int alphaScale)
             const long long r = (long long)w * w * h * h;
             int alpha = q >= r ? 0 : q * 4 < r ? 255 : int(255 - 255 * (q - r / 4) / (r - r / 4));
             alpha = alpha * alphaScale / 255;
-            image.Pixels()[x + y * w] =
-                Color(std::uint8_t(x * 255 / w), std::uint8_t(y * 255 / h), std::uint8_t(160), std::uint8_t(alpha));
+            image.Pixels()[x + y * w] = Color(std::uint8_t(x * 255 / w), std::uint8_t(y * 255 / h),
+                                              std::uint8_t(160), std::uint8_t(alpha));
         }
 }
 
@@ -114,7 +114,8 @@ World& Setup()
     w.spritePremultiplied = Premultiplied(w.sprite);
     std::mt19937 random(8);
     for (int i = 0; i < 1000; ++i)
-        w.places.push_back({int(random() % (kWidth - kSprite + 1)), int(random() % (kHeight - kSprite + 1))});
+        w.places.push_back(
+            {int(random() % (kWidth - kSprite + 1)), int(random() % (kHeight - kSprite + 1))});
 
     w.target = Wrap(w.screenPixels);
     w.pictureSurface = Wrap(w.picture);
@@ -127,7 +128,8 @@ World& Setup()
     w.smallSurface = Wrap(w.small);
     SDL_SetSurfaceBlendMode(w.smallSurface, SDL_BLENDMODE_NONE);
     w.bigSurface = Wrap(w.big);
-    w.pixmanTarget = PixmanOf(reinterpret_cast<std::uint32_t*>(w.screenPixels.Pixels()), kWidth, kHeight);
+    w.pixmanTarget =
+        PixmanOf(reinterpret_cast<std::uint32_t*>(w.screenPixels.Pixels()), kWidth, kHeight);
     w.pixmanPicture = PixmanOf(w.picturePremultiplied.data(), kWidth, kHeight);
     w.pixmanSprite = PixmanOf(w.spritePremultiplied.data(), kSprite, kSprite);
     return w;
@@ -161,7 +163,8 @@ void CopyMemcpy(benchmark::State& state)
     const int width = w.keyed.Width(), height = w.keyed.Height(), stride = screen.width;
     for (auto _ : state) {
         for (int y = 0; y < height; ++y)
-            std::memcpy(static_cast<void*>(to + y * stride), from + y * width, std::size_t(width) * sizeof(Color));
+            std::memcpy(static_cast<void*>(to + y * stride), from + y * width,
+                        std::size_t(width) * sizeof(Color));
         benchmark::ClobberMemory();
     }
     Pixels(state, kWidth * kHeight);
@@ -186,8 +189,8 @@ void SpritesCopyMemcpy(benchmark::State& state)
     for (auto _ : state) {
         for (const SDL_Point& p : w.places)
             for (int y = 0; y < height; ++y)
-                std::memcpy(static_cast<void*>(pixels + (p.y + y) * stride + p.x), sprite + y * width,
-                            std::size_t(width) * sizeof(Color));
+                std::memcpy(static_cast<void*>(pixels + (p.y + y) * stride + p.x),
+                            sprite + y * width, std::size_t(width) * sizeof(Color));
         benchmark::ClobberMemory();
     }
     Pixels(state, 1000 * kSprite * kSprite);
@@ -209,8 +212,8 @@ void BlendPixman(benchmark::State& state)
 {
     World& w = Setup();
     for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_OVER, w.pixmanPicture, nullptr, w.pixmanTarget, 0, 0, 0, 0,
-                                 0, 0, kWidth, kHeight);
+        pixman_image_composite32(PIXMAN_OP_OVER, w.pixmanPicture, nullptr, w.pixmanTarget, 0, 0, 0,
+                                 0, 0, 0, kWidth, kHeight);
         benchmark::ClobberMemory();
     }
     Pixels(state, kWidth * kHeight);
@@ -243,8 +246,8 @@ void SpritesBlendPixman(benchmark::State& state)
     World& w = Setup();
     for (auto _ : state) {
         for (const SDL_Point& p : w.places)
-            pixman_image_composite32(PIXMAN_OP_OVER, w.pixmanSprite, nullptr, w.pixmanTarget, 0, 0, 0,
-                                     0, p.x, p.y, kSprite, kSprite);
+            pixman_image_composite32(PIXMAN_OP_OVER, w.pixmanSprite, nullptr, w.pixmanTarget, 0, 0,
+                                     0, 0, p.x, p.y, kSprite, kSprite);
         benchmark::ClobberMemory();
     }
     Pixels(state, 1000 * kSprite * kSprite);
@@ -342,7 +345,8 @@ const std::vector<Shape>& Shapes()
         std::vector<Shape> out;
         for (int i = 0; i < 200; ++i)
             out.push_back({int(random() % kWidth), int(random() % kHeight), int(random() % kWidth),
-                           int(random() % kHeight), int(random() % kWidth), int(random() % kHeight)});
+                           int(random() % kHeight), int(random() % kWidth),
+                           int(random() % kHeight)});
         return out;
     }();
     return shapes;
@@ -360,32 +364,46 @@ template <bool kImage> void Primitive(benchmark::State& state, int which)
         for (const Shape& s : shapes) {
             switch (which) {
             case 0:
-                if (kImage) FillRect(canvas, s.x1 / 2, s.y1 / 2, s.x2, s.y2, kInk);
-                else FillRect(s.x1 / 2, s.y1 / 2, s.x2, s.y2, kInk);
+                if (kImage)
+                    FillRect(canvas, s.x1 / 2, s.y1 / 2, s.x2, s.y2, kInk);
+                else
+                    FillRect(s.x1 / 2, s.y1 / 2, s.x2, s.y2, kInk);
                 break;
             case 1:
-                if (kImage) DrawLine(canvas, s.x1, s.y1, s.x2, s.y2, kInk);
-                else DrawLine(s.x1, s.y1, s.x2, s.y2, kInk);
+                if (kImage)
+                    DrawLine(canvas, s.x1, s.y1, s.x2, s.y2, kInk);
+                else
+                    DrawLine(s.x1, s.y1, s.x2, s.y2, kInk);
                 break;
             case 2:
-                if (kImage) DrawRect(canvas, s.x1 / 2, s.y1 / 2, s.x2, s.y2, kInk);
-                else DrawRect(s.x1 / 2, s.y1 / 2, s.x2, s.y2, kInk);
+                if (kImage)
+                    DrawRect(canvas, s.x1 / 2, s.y1 / 2, s.x2, s.y2, kInk);
+                else
+                    DrawRect(s.x1 / 2, s.y1 / 2, s.x2, s.y2, kInk);
                 break;
             case 3:
-                if (kImage) DrawCircle(canvas, s.x1, s.y1, s.x2 / 4, kInk);
-                else DrawCircle(s.x1, s.y1, s.x2 / 4, kInk);
+                if (kImage)
+                    DrawCircle(canvas, s.x1, s.y1, s.x2 / 4, kInk);
+                else
+                    DrawCircle(s.x1, s.y1, s.x2 / 4, kInk);
                 break;
             case 4:
-                if (kImage) FillCircle(canvas, s.x1, s.y1, s.x2 / 8, kInk);
-                else FillCircle(s.x1, s.y1, s.x2 / 8, kInk);
+                if (kImage)
+                    FillCircle(canvas, s.x1, s.y1, s.x2 / 8, kInk);
+                else
+                    FillCircle(s.x1, s.y1, s.x2 / 8, kInk);
                 break;
             case 5:
-                if (kImage) FillTriangle(canvas, s.x1, s.y1, s.x2, s.y2, s.x3, s.y3, kInk);
-                else FillTriangle(s.x1, s.y1, s.x2, s.y2, s.x3, s.y3, kInk);
+                if (kImage)
+                    FillTriangle(canvas, s.x1, s.y1, s.x2, s.y2, s.x3, s.y3, kInk);
+                else
+                    FillTriangle(s.x1, s.y1, s.x2, s.y2, s.x3, s.y3, kInk);
                 break;
             default:
-                if (kImage) SetPixel(canvas, s.x1, s.y1, kInk);
-                else screen.SetPixel(s.x1, s.y1, kInk);
+                if (kImage)
+                    SetPixel(canvas, s.x1, s.y1, kInk);
+                else
+                    screen.SetPixel(s.x1, s.y1, kInk);
                 break;
             }
         }
@@ -412,8 +430,8 @@ void Register()
     benchmark::RegisterBenchmark("Blit/x3-320x240/SDL_BlitScaled", ScaledSdl);
     benchmark::RegisterBenchmark("FillRect/translucent-640x480/ours", FillTranslucentOurs);
     benchmark::RegisterBenchmark("FillRect/translucent-640x480/blend-blit", FillTranslucentBlit);
-    const char* names[] = {"FillRect", "DrawLine", "DrawRect", "DrawCircle", "FillCircle",
-                           "FillTriangle", "SetPixel"};
+    const char* names[] = {"FillRect",   "DrawLine",     "DrawRect", "DrawCircle",
+                           "FillCircle", "FillTriangle", "SetPixel"};
     for (int i = 0; i < 7; ++i) {
         const std::string name = std::string("Image/") + names[i];
         benchmark::RegisterBenchmark((name + "/ours").c_str(), Primitive<true>, i);

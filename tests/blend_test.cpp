@@ -68,9 +68,8 @@ TEST(BlendLoops, EverySourceDestinationAndAlphaGivesTheFormula)
                     const Color want = add ? RefAddColor(Spread(d, d), src[i])
                                            : RefBlendColor(Spread(d, d), src[i]);
                     if (row[i] != want)
-                        FAIL() << (add ? "AddRow" : "BlendRow") << " a " << a << " d " << d
-                               << " s " << i << ": " << std::hex << row[i].argb << " want "
-                               << want.argb;
+                        FAIL() << (add ? "AddRow" : "BlendRow") << " a " << a << " d " << d << " s "
+                               << i << ": " << std::hex << row[i].argb << " want " << want.argb;
                 }
             }
             // Span: the colour Spread(a, d), destinations through all values.
@@ -197,13 +196,27 @@ TEST(BlendLoops, EveryLengthAndOffsetWritesExactlyItsPixels)
                 dst[std::size_t(15 + offset)] = guard;
                 before = dst;
                 switch (loop) {
-                case 0: BlendSpan(first, count, one); break;
-                case 1: AddSpan(first, count, one); break;
-                case 2: BlendRow(first, from, count); break;
-                case 3: AddRow(first, from, count); break;
-                case 4: MaskRow(first, from, count); break;
-                case 5: TintRow(first, from, count, tint); break;
-                case 6: TintRow(first, first, count, tint); break;  // in place
+                case 0:
+                    BlendSpan(first, count, one);
+                    break;
+                case 1:
+                    AddSpan(first, count, one);
+                    break;
+                case 2:
+                    BlendRow(first, from, count);
+                    break;
+                case 3:
+                    AddRow(first, from, count);
+                    break;
+                case 4:
+                    MaskRow(first, from, count);
+                    break;
+                case 5:
+                    TintRow(first, from, count, tint);
+                    break;
+                case 6:
+                    TintRow(first, first, count, tint);
+                    break;  // in place
                 }
                 for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(dst.size()); ++i) {
                     const std::ptrdiff_t k = i - 16 - offset;
@@ -212,18 +225,31 @@ TEST(BlendLoops, EveryLengthAndOffsetWritesExactlyItsPixels)
                     if (k >= 0 && k < count) {
                         const Color s = from[k];
                         switch (loop) {
-                        case 0: want = RefBlendColor(d, one); break;
-                        case 1: want = RefAddColor(d, one); break;
-                        case 2: want = RefBlendColor(d, s); break;
-                        case 3: want = RefAddColor(d, s); break;
-                        case 4: want = s.Alpha() != 0 ? s : d; break;
-                        case 5: want = RefTint(s, tint); break;
-                        case 6: want = RefTint(d, tint); break;
+                        case 0:
+                            want = RefBlendColor(d, one);
+                            break;
+                        case 1:
+                            want = RefAddColor(d, one);
+                            break;
+                        case 2:
+                            want = RefBlendColor(d, s);
+                            break;
+                        case 3:
+                            want = RefAddColor(d, s);
+                            break;
+                        case 4:
+                            want = s.Alpha() != 0 ? s : d;
+                            break;
+                        case 5:
+                            want = RefTint(s, tint);
+                            break;
+                        case 6:
+                            want = RefTint(d, tint);
+                            break;
                         }
                     }
-                    ASSERT_EQ(dst[std::size_t(i)], want)
-                        << "loop " << loop << ", offset " << offset << ", count " << count
-                        << ", pixel " << i;
+                    ASSERT_EQ(dst[std::size_t(i)], want) << "loop " << loop << ", offset " << offset
+                                                         << ", count " << count << ", pixel " << i;
                 }
             }
 }

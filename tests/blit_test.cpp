@@ -34,8 +34,8 @@ void Scribble(Color* pixels, i64 count, std::mt19937& random)
 
 // The blit's definition, pixel by pixel over the target, in 64 bits.
 // `source` holds the source's pixels, read before anything was written.
-void Reference(const Canvas& target, i64 x, i64 y, const std::vector<Color>& source, i64 sw,
-               i64 sh, const BlitOptions& o)
+void Reference(const Canvas& target, i64 x, i64 y, const std::vector<Color>& source, i64 sw, i64 sh,
+               const BlitOptions& o)
 {
     if (o.scale < 1) return;
     for (i64 ty = 0; ty < target.height; ++ty)
@@ -75,12 +75,15 @@ int Pick(std::mt19937& random, int lo, int hi)
 // Positions near the target, far off it and at the ends of int.
 int Position(std::mt19937& random, int size)
 {
-    static const int kFar[] = {INT_MIN, INT_MIN + 1, INT_MAX, INT_MAX - 1, -(1 << 30), 1 << 30,
-                               -(1 << 30) - 7, (1 << 30) + 3};
+    static const int kFar[] = {INT_MIN,    INT_MIN + 1, INT_MAX,        INT_MAX - 1,
+                               -(1 << 30), 1 << 30,     -(1 << 30) - 7, (1 << 30) + 3};
     switch (Pick(random, 0, 5)) {
-    case 0: return kFar[Pick(random, 0, 7)];
-    case 1: return Pick(random, -3 * size, -1);
-    default: return Pick(random, -size - 2, size + 2);
+    case 0:
+        return kFar[Pick(random, 0, 7)];
+    case 1:
+        return Pick(random, -3 * size, -1);
+    default:
+        return Pick(random, -size - 2, size + 2);
     }
 }
 
@@ -93,9 +96,12 @@ int Scale(std::mt19937& random)
 Color TintOf(std::mt19937& random)
 {
     switch (Pick(random, 0, 3)) {
-    case 0: return Color(std::uint32_t(random()));
-    case 1: return Color(0x00FFFFFFu);  // alpha 0
-    default: return Color(0xFFFFFFFFu);
+    case 0:
+        return Color(std::uint32_t(random()));
+    case 1:
+        return Color(0x00FFFFFFu);  // alpha 0
+    default:
+        return Color(0xFFFFFFFFu);
     }
 }
 
@@ -125,9 +131,9 @@ TEST(Blit, MatchesTheReferenceAtAnyPositionScaleFlipTintAndMode)
         Blit(target, x, y, sprite.Canvas(), o);
         const auto got = Pixels(picture.Canvas()), want = Pixels(expected.Canvas());
         for (std::size_t i = 0; i < got.size(); ++i)
-            ASSERT_EQ(got[i], want[i]) << Describe(mode, x, y, o, target, sprite.Canvas())
-                                       << ": pixel (" << i % std::size_t(tw + 6) << ", "
-                                       << i / std::size_t(tw + 6) << ") of the image";
+            ASSERT_EQ(got[i], want[i])
+                << Describe(mode, x, y, o, target, sprite.Canvas()) << ": pixel ("
+                << i % std::size_t(tw + 6) << ", " << i / std::size_t(tw + 6) << ") of the image";
     }
 }
 
@@ -148,8 +154,8 @@ TEST(Blit, WideRowsAndRegionSources)
         o.tint = TintOf(random);
         const int x = Pick(random, -300, tw), y = Pick(random, -2, 1);
         Image expected = picture.Copy();
-        Reference(expected.Canvas().With(kModes[mode]), x, y, Pixels(cell), cell.width,
-                  cell.height, o);
+        Reference(expected.Canvas().With(kModes[mode]), x, y, Pixels(cell), cell.width, cell.height,
+                  o);
         Blit(picture.Canvas().With(kModes[mode]), x, y, cell, o);
         ASSERT_EQ(Pixels(picture.Canvas()), Pixels(expected.Canvas()))
             << Describe(mode, x, y, o, picture.Canvas(), cell);
@@ -166,9 +172,10 @@ TEST(Blit, OntoItselfReadsTheSourceFirst)
         Image picture(w, h);
         Scribble(picture.Pixels(), i64(w) * h, random);
         const Canvas whole = picture.Canvas();
-        const Canvas source = round % 5 == 0 ? whole
-                                             : whole.Region(Pick(random, -2, w), Pick(random, -2, h),
-                                                            Pick(random, 1, w + 2), Pick(random, 1, h + 2));
+        const Canvas source = round % 5 == 0
+                                  ? whole
+                                  : whole.Region(Pick(random, -2, w), Pick(random, -2, h),
+                                                 Pick(random, 1, w + 2), Pick(random, 1, h + 2));
         if (source.Empty()) continue;
         const int mode = Pick(random, 0, 3);
         const Canvas target =
@@ -248,9 +255,11 @@ TEST(Blit, HugeScaleFillsWithTheCornerPixel)
     Image picture(5, 5), sprite(2, 2);
     sprite.Pixels()[0] = Color(0xFF0000FFu);
     sprite.Pixels()[3] = Color(0xFFFF0000u);
-    Blit(picture.Canvas(), -(1 << 30) + 5, -(1 << 30) + 5, sprite.Canvas(), {false, false, 1 << 30, Color(0xFFFFFFFFu)});
+    Blit(picture.Canvas(), -(1 << 30) + 5, -(1 << 30) + 5, sprite.Canvas(),
+         {false, false, 1 << 30, Color(0xFFFFFFFFu)});
     for (int i = 0; i < 25; ++i) ASSERT_EQ(picture.Pixels()[i], Color(0xFF0000FFu)) << i;
-    Blit(picture.Canvas(), -INT_MAX + 10, 0, sprite.Canvas(), {true, true, INT_MAX, Color(0xFFFFFFFFu)});
+    Blit(picture.Canvas(), -INT_MAX + 10, 0, sprite.Canvas(),
+         {true, true, INT_MAX, Color(0xFFFFFFFFu)});
     for (int i = 0; i < 25; ++i) ASSERT_EQ(picture.Pixels()[i], Color(0xFFFF0000u)) << i;
 }
 

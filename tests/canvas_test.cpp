@@ -23,7 +23,8 @@ using i64 = std::int64_t;
 
 TEST(Image, SidesOfZeroOrLessAreEmptyAndEveryCallLeavesThemAlone)
 {
-    const int sides[][2] = {{0, 0}, {0, 5}, {5, 0}, {-1, 5}, {5, -1}, {INT_MIN, INT_MIN}, {INT_MIN, 3}};
+    const int sides[][2] = {{0, 0},      {0, 5}, {5, 0}, {-1, 5}, {5, -1}, {INT_MIN, INT_MIN},
+                            {INT_MIN, 3}};
     for (const auto& s : sides) {
         Image image(s[0], s[1]);
         EXPECT_TRUE(image.Empty());
@@ -125,17 +126,31 @@ Draw RandomCall(std::mt19937& random, int w, int h, std::string& name)
     auto at = [&] { return far(random) == 0 ? (random() % 2 ? INT_MAX : INT_MIN) : c(random); };
     const int a = at(), b = at(), d = at(), e = at(), f = at(), g = at();
     const int r = int(random() % std::uint32_t(reach)) - 2;
-    const auto args = "(" + std::to_string(a) + ", " + std::to_string(b) + ", " + std::to_string(d) +
-                      ", " + std::to_string(e) + ", " + std::to_string(f) + ", " + std::to_string(g) +
-                      ", r " + std::to_string(r) + ")";
+    const auto args = "(" + std::to_string(a) + ", " + std::to_string(b) + ", " +
+                      std::to_string(d) + ", " + std::to_string(e) + ", " + std::to_string(f) +
+                      ", " + std::to_string(g) + ", r " + std::to_string(r) + ")";
     switch (random() % 8) {
-    case 0: name = "Clear"; return [](const Canvas& t, Color k) { Clear(t, k); };
-    case 1: name = "SetPixel" + args; return [=](const Canvas& t, Color k) { SetPixel(t, a % 12, b % 12, k); };
-    case 2: name = "DrawRect" + args; return [=](const Canvas& t, Color k) { DrawRect(t, a, b, d, e, k); };
-    case 3: name = "FillRect" + args; return [=](const Canvas& t, Color k) { FillRect(t, a, b, d, e, k); };
-    case 4: name = "DrawLine" + args; return [=](const Canvas& t, Color k) { DrawLine(t, a, b, d, e, k); };
-    case 5: name = "DrawCircle" + args; return [=](const Canvas& t, Color k) { DrawCircle(t, a % 20, b % 20, r, k); };
-    case 6: name = "FillCircle" + args; return [=](const Canvas& t, Color k) { FillCircle(t, a % 20, b % 20, r, k); };
+    case 0:
+        name = "Clear";
+        return [](const Canvas& t, Color k) { Clear(t, k); };
+    case 1:
+        name = "SetPixel" + args;
+        return [=](const Canvas& t, Color k) { SetPixel(t, a % 12, b % 12, k); };
+    case 2:
+        name = "DrawRect" + args;
+        return [=](const Canvas& t, Color k) { DrawRect(t, a, b, d, e, k); };
+    case 3:
+        name = "FillRect" + args;
+        return [=](const Canvas& t, Color k) { FillRect(t, a, b, d, e, k); };
+    case 4:
+        name = "DrawLine" + args;
+        return [=](const Canvas& t, Color k) { DrawLine(t, a, b, d, e, k); };
+    case 5:
+        name = "DrawCircle" + args;
+        return [=](const Canvas& t, Color k) { DrawCircle(t, a % 20, b % 20, r, k); };
+    case 6:
+        name = "FillCircle" + args;
+        return [=](const Canvas& t, Color k) { FillCircle(t, a % 20, b % 20, r, k); };
     default:
         name = "FillTriangle" + args;
         return [=](const Canvas& t, Color k) { FillTriangle(t, a, b, d, e, f, g, k); };
@@ -146,9 +161,12 @@ Color RandomInk(std::mt19937& random)
 {
     std::uint32_t word = std::uint32_t(random());
     switch (random() % 4) {
-    case 0: return Color(word & 0x00FFFFFFu);
-    case 1: return Color(word | 0xFF000000u);
-    default: return Color(word);
+    case 0:
+        return Color(word & 0x00FFFFFFu);
+    case 1:
+        return Color(word | 0xFF000000u);
+    default:
+        return Color(word);
     }
 }
 
@@ -191,17 +209,19 @@ TEST(Canvas, PrimitivesInRegionsMatchTheScreenInEveryMode)
                 for (int x = 0; x < image.Width(); ++x) {
                     const Color got = image.Pixels()[x + y * image.Width()];
                     const int rx = x - ox, ry = y - oy;
-                    const std::string where = name + " mode " + std::to_string(int(mode)) + " ink " +
-                                              std::to_string(ink.argb) + " on " + std::to_string(w) +
-                                              "x" + std::to_string(h) + " at (" + std::to_string(rx) +
-                                              ", " + std::to_string(ry) + ")";
+                    const std::string where = name + " mode " + std::to_string(int(mode)) +
+                                              " ink " + std::to_string(ink.argb) + " on " +
+                                              std::to_string(w) + "x" + std::to_string(h) +
+                                              " at (" + std::to_string(rx) + ", " +
+                                              std::to_string(ry) + ")";
                     if (rx < 0 || ry < 0 || rx >= w || ry >= h) {
                         ASSERT_EQ(got, Color(0xDEADBEEFu + std::uint32_t(x + y * image.Width())))
                             << "a neighbour of the region was touched: " << where;
                         continue;
                     }
                     const std::size_t i = std::size_t(rx + ry * w);
-                    const Color want = set[i] ? blend_reference::Put(mode, paper[i], ink) : paper[i];
+                    const Color want =
+                        set[i] ? blend_reference::Put(mode, paper[i], ink) : paper[i];
                     ASSERT_EQ(words[i], want) << "screen: " << where;
                     ASSERT_EQ(got, want) << "region: " << where;
                 }

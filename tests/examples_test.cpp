@@ -215,7 +215,8 @@ TEST_F(Xserver, TheSpritesExampleBouncesSwitchesModesAndAddsSprites)
         for (std::uint32_t p : shot) {
             if ((p & 0xFFFFFFu) == 0x101828u) continue;
             ++count;
-            if (seen.size() < 64 && std::find(seen.begin(), seen.end(), p) == seen.end()) seen.push_back(p);
+            if (seen.size() < 64 && std::find(seen.begin(), seen.end(), p) == seen.end())
+                seen.push_back(p);
         }
         colours = int(seen.size());
         return count;
@@ -225,13 +226,16 @@ TEST_F(Xserver, TheSpritesExampleBouncesSwitchesModesAndAddsSprites)
     EXPECT_GE(colours, 16);
     for (const char* key : {"a", "m", "b"}) {
         ASSERT_TRUE(client.Tap(key));
-        const std::string mode = std::string(key) == "a" ? "Add" : std::string(key) == "m" ? "Mask" : "Blend";
+        const std::string mode = std::string(key) == "a"   ? "Add"
+                                 : std::string(key) == "m" ? "Mask"
+                                                           : "Blend";
         ASSERT_TRUE(WaitForOutput(program, "mode " + mode + "\n")) << program.Out();
         EXPECT_GT(spritePixels(colours), 20000) << mode;
     }
     client.Click(window, 320, 240, 1);
     ASSERT_TRUE(WaitForOutput(program, "sprites 70\n")) << program.Out();
-    ASSERT_TRUE(WaitForOutput(program, "sprites, Blend\n", std::chrono::seconds(5))) << program.Out();
+    ASSERT_TRUE(WaitForOutput(program, "sprites, Blend\n", std::chrono::seconds(5)))
+        << program.Out();
     EXPECT_NE(program.Out().find("fps "), std::string::npos) << program.Out();
     // scripts/pictures takes the README's picture of the sprites from here.
     if (const char* shot = std::getenv("BC_SPRITES_SHOT")) {

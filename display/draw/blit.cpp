@@ -216,7 +216,8 @@ void Separate(const Plan& p, bool apart)
             ++v;
         }
         if (p.mode == DrawMode::Copy && again) {
-            std::memcpy(static_cast<void*>(dst), dst - p.targetStride, std::size_t(width) * sizeof(Color));
+            std::memcpy(static_cast<void*>(dst), dst - p.targetStride,
+                        std::size_t(width) * sizeof(Color));
             continue;
         }
         if (direct) {
@@ -267,7 +268,8 @@ void Overlapping(const Plan& p, i64 dr, i64 dc)
         i64 list[kGroupRows];
         i64 count = 0;
         for (int r = 0; r < rowGroup.size; ++r)
-            for (i64 k = 0; k < rowGroup.runs[r].count; ++k) list[count++] = rowGroup.runs[r].first + k;
+            for (i64 k = 0; k < rowGroup.runs[r].count; ++k)
+                list[count++] = rowGroup.runs[r].first + k;
         Order columns(p.left, p.right, baseX, p.x, kChunk);
         Group columnGroup;
         while (columns.Next(columnGroup)) {
@@ -299,10 +301,8 @@ std::uintptr_t Address(const Color* p) { return reinterpret_cast<std::uintptr_t>
 // The words a canvas spans, first to one past its last.
 bool Overlap(const Canvas& a, const Canvas& b)
 {
-    const std::uintptr_t aEnd =
-        Address(a.pixels + (i64(a.height) - 1) * a.stride + a.width);
-    const std::uintptr_t bEnd =
-        Address(b.pixels + (i64(b.height) - 1) * b.stride + b.width);
+    const std::uintptr_t aEnd = Address(a.pixels + (i64(a.height) - 1) * a.stride + a.width);
+    const std::uintptr_t bEnd = Address(b.pixels + (i64(b.height) - 1) * b.stride + b.width);
     return Address(a.pixels) < bEnd && Address(b.pixels) < aEnd;
 }
 

@@ -59,8 +59,8 @@ struct Loops {
     void (*tintRow)(Color*, const Color*, std::ptrdiff_t, Color);
 };
 
-constexpr Loops kPlain{"plain",          plain::BlendSpan, plain::AddSpan, plain::BlendRow,
-                       plain::AddRow,    plain::MaskRow,   plain::TintRow};
+constexpr Loops kPlain{"plain",       plain::BlendSpan, plain::AddSpan, plain::BlendRow,
+                       plain::AddRow, plain::MaskRow,   plain::TintRow};
 
 }  // namespace
 
@@ -98,8 +98,8 @@ SpanColor Prepare(Color color)
     SpanColor out{};
     out.blendAdd = Lanes(times(color.Blue()), times(color.Green()), times(color.Red()), times(255));
     out.inverse = _mm_set1_epi16(short(ia));
-    const __m128i bytes = Lanes(div(color.Blue()), div(color.Green()), div(color.Red()),
-                                std::uint16_t(a));
+    const __m128i bytes =
+        Lanes(div(color.Blue()), div(color.Green()), div(color.Red()), std::uint16_t(a));
     out.addBytes = _mm_packus_epi16(bytes, bytes);
     out.addFactor = Lanes(255, 255, 255, std::uint16_t(ia));
     return out;
@@ -113,7 +113,10 @@ inline __m128i Div255(__m128i x)  // x <= 255 · 255 in each lane
 }
 
 // Each pixel's alpha in its four lanes.
-inline __m128i Alphas(__m128i s16) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF); }
+inline __m128i Alphas(__m128i s16)
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+}
 
 inline __m128i BlendLanes(__m128i s16, __m128i d16)
 {
@@ -127,7 +130,8 @@ inline __m128i BlendLanes(__m128i s16, __m128i d16)
 inline void AddLanes(__m128i s16, __m128i d16, __m128i& source, __m128i& dest)
 {
     const __m128i a = Alphas(s16);
-    const __m128i factor = _mm_or_si128(_mm_xor_si128(a, _mm_set1_epi16(255)), Lanes(255, 255, 255, 0));
+    const __m128i factor =
+        _mm_or_si128(_mm_xor_si128(a, _mm_set1_epi16(255)), Lanes(255, 255, 255, 0));
     source = Div255(_mm_mullo_epi16(_mm_or_si128(s16, Lanes(0, 0, 0, 255)), a));
     dest = Div255(_mm_mullo_epi16(d16, factor));
 }
@@ -253,7 +257,10 @@ BC_AVX2 inline __m256i Load(const Color* p)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
-BC_AVX2 inline void Store(Color* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+BC_AVX2 inline void Store(Color* p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
 
 // In 128-bit halves: on the processors measured a span (a load and a store
 // to one address) runs faster so than in 256-bit vectors.
@@ -274,8 +281,9 @@ BC_AVX2 void BlendSpan(Color* first, std::ptrdiff_t count, Color color)
         const __m128i hi1 = _mm_maddubs_epi16(weights, _mm_unpackhi_epi8(values, d1));
         sse2::Store(first + i, _mm_packus_epi16(_mm_mulhi_epu16(_mm_xor_si128(lo0, top), m257),
                                                 _mm_mulhi_epu16(_mm_xor_si128(hi0, top), m257)));
-        sse2::Store(first + i + 4, _mm_packus_epi16(_mm_mulhi_epu16(_mm_xor_si128(lo1, top), m257),
-                                                    _mm_mulhi_epu16(_mm_xor_si128(hi1, top), m257)));
+        sse2::Store(first + i + 4,
+                    _mm_packus_epi16(_mm_mulhi_epu16(_mm_xor_si128(lo1, top), m257),
+                                     _mm_mulhi_epu16(_mm_xor_si128(hi1, top), m257)));
     }
     sse2::BlendSpan(first + i, count - i, color);
 }
@@ -303,16 +311,20 @@ BC_AVX2 void AddSpan(Color* first, std::ptrdiff_t count, Color color)
 BC_AVX2 inline __m256i Blend8(__m256i s, __m256i d)
 {
     const __m256i flip = _mm256_set1_epi8(-128);
-    const __m256i weights = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6,
-                                             7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i weights =
+        _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7,
+                         6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
     const __m256i inverse = _mm256_xor_si256(s, _mm256_set1_epi32(-1));
-    const __m256i values = _mm256_xor_si256(_mm256_or_si256(s, _mm256_set1_epi32(int(0xFF000000u))), flip);
+    const __m256i values =
+        _mm256_xor_si256(_mm256_or_si256(s, _mm256_set1_epi32(int(0xFF000000u))), flip);
     const __m256i dest = _mm256_xor_si256(d, flip);
     const __m256i top = _mm256_set1_epi16(short(0x8000)), m257 = _mm256_set1_epi16(257);
-    const __m256i lo = _mm256_maddubs_epi16(_mm256_shuffle_epi8(_mm256_unpacklo_epi8(s, inverse), weights),
-                                            _mm256_unpacklo_epi8(values, dest));
-    const __m256i hi = _mm256_maddubs_epi16(_mm256_shuffle_epi8(_mm256_unpackhi_epi8(s, inverse), weights),
-                                            _mm256_unpackhi_epi8(values, dest));
+    const __m256i lo =
+        _mm256_maddubs_epi16(_mm256_shuffle_epi8(_mm256_unpacklo_epi8(s, inverse), weights),
+                             _mm256_unpacklo_epi8(values, dest));
+    const __m256i hi =
+        _mm256_maddubs_epi16(_mm256_shuffle_epi8(_mm256_unpackhi_epi8(s, inverse), weights),
+                             _mm256_unpackhi_epi8(values, dest));
     return _mm256_packus_epi16(_mm256_mulhi_epu16(_mm256_xor_si256(lo, top), m257),
                                _mm256_mulhi_epu16(_mm256_xor_si256(hi, top), m257));
 }
@@ -336,8 +348,8 @@ BC_AVX2 void BlendRow(Color* dst, const Color* src, std::ptrdiff_t count)
 BC_AVX2 inline void AddLanes(__m256i s16, __m256i d16, __m256i& source, __m256i& dest)
 {
     const __m256i a = Alphas(s16);
-    const __m256i factor = _mm256_or_si256(_mm256_xor_si256(a, _mm256_set1_epi16(255)),
-                                           Wide(Lanes(255, 255, 255, 0)));
+    const __m256i factor =
+        _mm256_or_si256(_mm256_xor_si256(a, _mm256_set1_epi16(255)), Wide(Lanes(255, 255, 255, 0)));
     source = Div255(_mm256_mullo_epi16(_mm256_or_si256(s16, Wide(Lanes(0, 0, 0, 255))), a));
     dest = Div255(_mm256_mullo_epi16(d16, factor));
 }
@@ -351,7 +363,8 @@ BC_AVX2 void AddRow(Color* dst, const Color* src, std::ptrdiff_t count)
         __m256i slo, dlo, shi, dhi;
         AddLanes(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), slo, dlo);
         AddLanes(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), shi, dhi);
-        Store(dst + i, _mm256_adds_epu8(_mm256_packus_epi16(slo, shi), _mm256_packus_epi16(dlo, dhi)));
+        Store(dst + i,
+              _mm256_adds_epu8(_mm256_packus_epi16(slo, shi), _mm256_packus_epi16(dlo, dhi)));
     }
     sse2::AddRow(dst + i, src + i, count - i);
 }
@@ -362,7 +375,8 @@ BC_AVX2 void MaskRow(Color* dst, const Color* src, std::ptrdiff_t count)
     std::ptrdiff_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i s = Load(src + i), d = Load(dst + i);
-        const __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(s, alpha), _mm256_setzero_si256());
+        const __m256i clear =
+            _mm256_cmpeq_epi32(_mm256_and_si256(s, alpha), _mm256_setzero_si256());
         Store(dst + i, _mm256_blendv_epi8(s, d, clear));
     }
     sse2::MaskRow(dst + i, src + i, count - i);
@@ -417,9 +431,15 @@ void BlendSpan(Color* first, std::ptrdiff_t count, Color color)
     loops.blendSpan(first, count, color);
 }
 
-void AddSpan(Color* first, std::ptrdiff_t count, Color color) { loops.addSpan(first, count, color); }
+void AddSpan(Color* first, std::ptrdiff_t count, Color color)
+{
+    loops.addSpan(first, count, color);
+}
 
-void BlendRow(Color* dst, const Color* src, std::ptrdiff_t count) { loops.blendRow(dst, src, count); }
+void BlendRow(Color* dst, const Color* src, std::ptrdiff_t count)
+{
+    loops.blendRow(dst, src, count);
+}
 
 void AddRow(Color* dst, const Color* src, std::ptrdiff_t count) { loops.addRow(dst, src, count); }
 

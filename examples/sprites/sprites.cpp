@@ -62,7 +62,8 @@ Image MakeSheet()
     const Canvas box = sheet.Canvas().Region(3 * kCell, kCell, kCell, kCell);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            if ((x + y) % 2 == 0) FillRect(box, x * 8, y * 8, x * 8 + 8, y * 8 + 8, Color(200, 200, 255));
+            if ((x + y) % 2 == 0)
+                FillRect(box, x * 8, y * 8, x * 8 + 8, y * 8 + 8, Color(200, 200, 255));
     DrawRect(box, 0, 0, 31, 31, Color(255, 255, 255));
     return sheet;
 }
@@ -170,7 +171,8 @@ int main(int argc, char* argv[])
     screen.Open("Sprites", kWidth, kHeight);
     screen.CreateBuffer();
     std::vector<Sprite> sprites;
-    for (int i = 0; i < kStartSprites; ++i) Add(sprites, Random(kWidth - kCell), Random(kHeight - kCell));
+    for (int i = 0; i < kStartSprites; ++i)
+        Add(sprites, Random(kWidth - kCell), Random(kHeight - kCell));
     DrawMode mode = DrawMode::Blend;
     input.StartTimer();
     int frames = 0;
@@ -194,14 +196,15 @@ int main(int argc, char* argv[])
         if (input.KeyPressed(KeyA)) mode = DrawMode::Add;
         if (log && mode != before) std::printf("mode %s\n", Name(mode));
         if (input.pressed & ButtonLeft) {
-            for (int i = 0; i < 10; ++i) Add(sprites, input.mouseX - kCell / 2, input.mouseY - kCell / 2);
+            for (int i = 0; i < 10; ++i)
+                Add(sprites, input.mouseX - kCell / 2, input.mouseY - kCell / 2);
             if (log) std::printf("sprites %zu\n", sprites.size());
         }
         ++frames;
         const float now = input.ElapsedMs();
         if (now - second >= 1000) {
-            std::printf("fps %.1f, %zu sprites, %s\n", double(frames) * 1000.0 / double(now - second),
-                        sprites.size(), Name(mode));
+            std::printf("fps %.1f, %zu sprites, %s\n",
+                        double(frames) * 1000.0 / double(now - second), sprites.size(), Name(mode));
             frames = 0;
             second = now;
         }

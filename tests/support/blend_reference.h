@@ -24,7 +24,8 @@ inline Color Blend(Color d, Color s)
     const u32 a = s.Alpha();
     return Color(std::uint8_t(BlendChannel(Ch(s, 16), Ch(d, 16), a)),
                  std::uint8_t(BlendChannel(Ch(s, 8), Ch(d, 8), a)),
-                 std::uint8_t(BlendChannel(Ch(s, 0), Ch(d, 0), a)), std::uint8_t(Alpha(a, d.Alpha())));
+                 std::uint8_t(BlendChannel(Ch(s, 0), Ch(d, 0), a)),
+                 std::uint8_t(Alpha(a, d.Alpha())));
 }
 
 inline Color Add(Color d, Color s)
@@ -32,13 +33,15 @@ inline Color Add(Color d, Color s)
     const u32 a = s.Alpha();
     return Color(std::uint8_t(AddChannel(Ch(s, 16), Ch(d, 16), a)),
                  std::uint8_t(AddChannel(Ch(s, 8), Ch(d, 8), a)),
-                 std::uint8_t(AddChannel(Ch(s, 0), Ch(d, 0), a)), std::uint8_t(Alpha(a, d.Alpha())));
+                 std::uint8_t(AddChannel(Ch(s, 0), Ch(d, 0), a)),
+                 std::uint8_t(Alpha(a, d.Alpha())));
 }
 
 inline Color Tint(Color c, Color t)
 {
     u32 out = 0;
-    for (int shift = 0; shift < 32; shift += 8) out |= Round255(Ch(c, shift) * Ch(t, shift)) << shift;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= Round255(Ch(c, shift) * Ch(t, shift)) << shift;
     return Color(out);
 }
 
@@ -46,10 +49,14 @@ inline Color Tint(Color c, Color t)
 inline Color Put(DrawMode mode, Color d, Color s)
 {
     switch (mode) {
-    case DrawMode::Copy: return s;
-    case DrawMode::Mask: return s.Alpha() != 0 ? s : d;
-    case DrawMode::Blend: return blend_reference::Blend(d, s);
-    case DrawMode::Add: return blend_reference::Add(d, s);
+    case DrawMode::Copy:
+        return s;
+    case DrawMode::Mask:
+        return s.Alpha() != 0 ? s : d;
+    case DrawMode::Blend:
+        return blend_reference::Blend(d, s);
+    case DrawMode::Add:
+        return blend_reference::Add(d, s);
     }
     return d;
 }
