@@ -25,6 +25,8 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kSprite = 64;
+constexpr std::int64_t kScreenPixels = std::int64_t(kWidth) * kHeight;
+constexpr std::int64_t kSpritesPixels = std::int64_t(1000) * kSprite * kSprite;
 
 // A picture with every kind of pixel a sprite has: transparent corners, a
 // translucent rim and an opaque middle, over a colour ramp.
@@ -151,7 +153,7 @@ void CopyOurs(benchmark::State& state)
         Blit(Screen(), 0, 0, w.keyed.Canvas());
         benchmark::ClobberMemory();
     }
-    Pixels(state, kWidth * kHeight);
+    Pixels(state, kScreenPixels);
 }
 
 // The plain loops a careful user would write: pointers and sizes in locals.
@@ -160,14 +162,14 @@ void CopyMemcpy(benchmark::State& state)
     World& w = Setup();
     Color* const to = screen.pixels;
     const Color* const from = w.keyed.Pixels();
-    const int width = w.keyed.Width(), height = w.keyed.Height(), stride = screen.width;
+    const std::ptrdiff_t width = w.keyed.Width(), height = w.keyed.Height(), stride = screen.width;
     for (auto _ : state) {
-        for (int y = 0; y < height; ++y)
+        for (std::ptrdiff_t y = 0; y < height; ++y)
             std::memcpy(static_cast<void*>(to + y * stride), from + y * width,
                         std::size_t(width) * sizeof(Color));
         benchmark::ClobberMemory();
     }
-    Pixels(state, kWidth * kHeight);
+    Pixels(state, kScreenPixels);
 }
 
 void SpritesCopyOurs(benchmark::State& state)
@@ -177,7 +179,7 @@ void SpritesCopyOurs(benchmark::State& state)
         for (const SDL_Point& p : w.places) Blit(Screen(), p.x, p.y, w.sprite.Canvas());
         benchmark::ClobberMemory();
     }
-    Pixels(state, 1000 * kSprite * kSprite);
+    Pixels(state, kSpritesPixels);
 }
 
 void SpritesCopyMemcpy(benchmark::State& state)
@@ -185,15 +187,16 @@ void SpritesCopyMemcpy(benchmark::State& state)
     World& w = Setup();
     Color* const pixels = screen.pixels;
     const Color* const sprite = w.sprite.Pixels();
-    const int width = w.sprite.Width(), height = w.sprite.Height(), stride = screen.width;
+    const std::ptrdiff_t width = w.sprite.Width(), height = w.sprite.Height(),
+                         stride = screen.width;
     for (auto _ : state) {
         for (const SDL_Point& p : w.places)
-            for (int y = 0; y < height; ++y)
+            for (std::ptrdiff_t y = 0; y < height; ++y)
                 std::memcpy(static_cast<void*>(pixels + (p.y + y) * stride + p.x),
                             sprite + y * width, std::size_t(width) * sizeof(Color));
         benchmark::ClobberMemory();
     }
-    Pixels(state, 1000 * kSprite * kSprite);
+    Pixels(state, kSpritesPixels);
 }
 
 // --- Blend --------------------------------------------------------------
@@ -205,7 +208,7 @@ void BlendOurs(benchmark::State& state)
         Blit(Screen().With(DrawMode::Blend), 0, 0, w.picture.Canvas());
         benchmark::ClobberMemory();
     }
-    Pixels(state, kWidth * kHeight);
+    Pixels(state, kScreenPixels);
 }
 
 void BlendPixman(benchmark::State& state)
@@ -216,7 +219,7 @@ void BlendPixman(benchmark::State& state)
                                  0, 0, 0, kWidth, kHeight);
         benchmark::ClobberMemory();
     }
-    Pixels(state, kWidth * kHeight);
+    Pixels(state, kScreenPixels);
 }
 
 void BlendSdl(benchmark::State& state)
@@ -227,7 +230,7 @@ void BlendSdl(benchmark::State& state)
         SDL_BlitSurface(w.pictureSurface, nullptr, w.target, &at);
         benchmark::ClobberMemory();
     }
-    Pixels(state, kWidth * kHeight);
+    Pixels(state, kScreenPixels);
 }
 
 void SpritesBlendOurs(benchmark::State& state)
@@ -238,7 +241,7 @@ void SpritesBlendOurs(benchmark::State& state)
         for (const SDL_Point& p : w.places) Blit(target, p.x, p.y, w.sprite.Canvas());
         benchmark::ClobberMemory();
     }
-    Pixels(state, 1000 * kSprite * kSprite);
+    Pixels(state, kSpritesPixels);
 }
 
 void SpritesBlendPixman(benchmark::State& state)
@@ -250,7 +253,7 @@ void SpritesBlendPixman(benchmark::State& state)
                                      0, 0, p.x, p.y, kSprite, kSprite);
         benchmark::ClobberMemory();
     }
-    Pixels(state, 1000 * kSprite * kSprite);
+    Pixels(state, kSpritesPixels);
 }
 
 void SpritesBlendSdl(benchmark::State& state)
@@ -263,7 +266,7 @@ void SpritesBlendSdl(benchmark::State& state)
         }
         benchmark::ClobberMemory();
     }
-    Pixels(state, 1000 * kSprite * kSprite);
+    Pixels(state, kSpritesPixels);
 }
 
 // --- Mask, scale, translucent fill ---------------------------------------
@@ -275,7 +278,7 @@ void MaskOurs(benchmark::State& state)
         Blit(Screen().With(DrawMode::Mask), 0, 0, w.keyed.Canvas());
         benchmark::ClobberMemory();
     }
-    Pixels(state, kWidth * kHeight);
+    Pixels(state, kScreenPixels);
 }
 
 void MaskSdl(benchmark::State& state)
@@ -286,7 +289,7 @@ void MaskSdl(benchmark::State& state)
         SDL_BlitSurface(w.keyedSurface, nullptr, w.target, &at);
         benchmark::ClobberMemory();
     }
-    Pixels(state, kWidth * kHeight);
+    Pixels(state, kScreenPixels);
 }
 
 void ScaledOurs(benchmark::State& state)
@@ -298,7 +301,7 @@ void ScaledOurs(benchmark::State& state)
         Blit(w.big.Canvas(), 0, 0, w.small.Canvas(), x3);
         benchmark::ClobberMemory();
     }
-    Pixels(state, 960 * 720);
+    Pixels(state, std::int64_t(960) * 720);
 }
 
 void ScaledSdl(benchmark::State& state)
@@ -309,7 +312,7 @@ void ScaledSdl(benchmark::State& state)
         SDL_BlitScaled(w.smallSurface, nullptr, w.bigSurface, &at);
         benchmark::ClobberMemory();
     }
-    Pixels(state, 960 * 720);
+    Pixels(state, std::int64_t(960) * 720);
 }
 
 void FillTranslucentOurs(benchmark::State& state)
@@ -319,7 +322,7 @@ void FillTranslucentOurs(benchmark::State& state)
         FillRect(Screen().With(DrawMode::Blend), 0, 0, kWidth, kHeight, kTranslucent);
         benchmark::ClobberMemory();
     }
-    Pixels(state, kWidth * kHeight);
+    Pixels(state, kScreenPixels);
 }
 
 void FillTranslucentBlit(benchmark::State& state)
@@ -329,7 +332,7 @@ void FillTranslucentBlit(benchmark::State& state)
         Blit(Screen().With(DrawMode::Blend), 0, 0, w.flat.Canvas());
         benchmark::ClobberMemory();
     }
-    Pixels(state, kWidth * kHeight);
+    Pixels(state, kScreenPixels);
 }
 
 // --- Primitives into an image and onto the screen ------------------------
@@ -343,6 +346,7 @@ const std::vector<Shape>& Shapes()
     static const std::vector<Shape> shapes = [] {
         std::mt19937 random(21);
         std::vector<Shape> out;
+        out.reserve(200);
         for (int i = 0; i < 200; ++i)
             out.push_back({int(random() % kWidth), int(random() % kHeight), int(random() % kWidth),
                            int(random() % kHeight), int(random() % kWidth),

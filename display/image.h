@@ -31,7 +31,7 @@ public:
     const Color* Pixels() const { return pixels_; }
 
     // The whole image as a drawing target and blit source (stride = width).
-    ::Canvas Canvas() const { return ::Canvas{pixels_, width_, height_, width_}; }
+    ::Canvas Canvas() const { return {pixels_, width_, height_, width_}; }
 
     // PNG, JPEG, BMP, GIF (first frame), TGA, QOI and what else SDL2_image
     // reads, as straight-alpha colours. On failure: false, the image as it

@@ -39,16 +39,20 @@ TEST(BlendLoops, RunTheLoopThisRunAskedFor)
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     const bool avx2 = __builtin_cpu_supports("avx2");
     const std::string best = avx2 ? "avx2" : "sse2";
-#else
-    const std::string best = "plain";
-#endif
     if (forced == nullptr) {
         EXPECT_EQ(path, best);
         return;
     }
     const std::string asked = forced;
-    if (asked == "avx2" && best != "avx2") GTEST_SKIP() << "this processor has no AVX2";
-    if (asked == "sse2" && best == "plain") GTEST_SKIP() << "no SSE2 loops on this architecture";
+    if (asked == "avx2" && !avx2) GTEST_SKIP() << "this processor has no AVX2";
+#else
+    if (forced == nullptr) {
+        EXPECT_EQ(path, "plain");
+        return;
+    }
+    const std::string asked = forced;
+    if (asked != "plain") GTEST_SKIP() << "only plain loops on this architecture";
+#endif
     EXPECT_EQ(path, asked);
 }
 
@@ -180,7 +184,7 @@ TEST(BlendLoops, EveryLengthAndOffsetWritesExactlyItsPixels)
 {
     std::mt19937 random(7);
     const Color guard(0xDEADBEEFu);
-    std::vector<Color> dst(96), before(96), src(96);
+    std::vector<Color> dst(96), src(96), before;
     const Color tint(0xC080FF40u);
     for (std::ptrdiff_t offset = 0; offset < 9; ++offset)
         for (std::ptrdiff_t count = -1; count < 60; ++count)

@@ -22,6 +22,7 @@ const char* const kModeNames[] = {"Copy", "Mask", "Blend", "Add"};
 
 // Random words with every fourth alpha 0 and every fourth 255, so that Mask
 // and the fast cases of Blend are met.
+// cppcheck-suppress constParameter ; drawing numbers changes the generator
 void Scribble(Color* pixels, i64 count, std::mt19937& random)
 {
     for (i64 i = 0; i < count; ++i) {
@@ -145,7 +146,7 @@ TEST(Blit, WideRowsAndRegionSources)
         const int tw = Pick(random, 200, 700), th = Pick(random, 1, 4);
         Image picture(tw, th), sheet(800, 6);
         Scribble(picture.Pixels(), i64(tw) * th, random);
-        Scribble(sheet.Pixels(), 800 * 6, random);
+        Scribble(sheet.Pixels(), i64(800) * 6, random);
         const Canvas cell = sheet.Canvas().Region(Pick(random, -5, 20), 1, Pick(random, 1, 790), 4);
         const int mode = Pick(random, 0, 3);
         BlitOptions o;

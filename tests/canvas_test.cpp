@@ -103,14 +103,14 @@ TEST(Canvas, RegionCutsToTheCanvasAtAnyInts)
         EXPECT_EQ(region.mode, DrawMode::Add) << what;
         ASSERT_EQ(region.Empty(), c.empty) << what;
         if (c.empty) continue;
-        EXPECT_EQ(region.pixels, image.Pixels() + c.left + c.top * 10) << what;
+        EXPECT_EQ(region.pixels, image.Pixels() + c.left + std::ptrdiff_t(c.top) * 10) << what;
         EXPECT_EQ(region.width, c.width) << what;
         EXPECT_EQ(region.height, c.height) << what;
         EXPECT_EQ(region.stride, 10) << what;
     }
     // A region of a region is cut to the inner one.
     const Canvas inner = image.Canvas().Region(2, 2, 4, 4).Region(-1, 1, 10, 2);
-    EXPECT_EQ(inner.pixels, image.Pixels() + 2 + 3 * 10);
+    EXPECT_EQ(inner.pixels, image.Pixels() + 32);
     EXPECT_EQ(inner.width, 4);
     EXPECT_EQ(inner.height, 2);
 }
@@ -157,6 +157,7 @@ Draw RandomCall(std::mt19937& random, int w, int h, std::string& name)
     }
 }
 
+// cppcheck-suppress constParameter ; drawing numbers changes the generator
 Color RandomInk(std::mt19937& random)
 {
     std::uint32_t word = std::uint32_t(random());
@@ -202,7 +203,8 @@ TEST(Canvas, PrimitivesInRegionsMatchTheScreenInEveryMode)
                 image.Pixels()[i] = Color(0xDEADBEEFu + std::uint32_t(i));
             const Canvas region = image.Canvas().Region(ox, oy, w, h).With(mode);
             for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) region.Row(y)[x] = paper[std::size_t(x + y * w)];
+                for (int x = 0; x < w; ++x)
+                    region.Row(y)[x] = paper[std::size_t(x) + std::size_t(y) * std::size_t(w)];
             draw(region, ink);
 
             for (int y = 0; y < image.Height(); ++y)
@@ -219,7 +221,7 @@ TEST(Canvas, PrimitivesInRegionsMatchTheScreenInEveryMode)
                             << "a neighbour of the region was touched: " << where;
                         continue;
                     }
-                    const std::size_t i = std::size_t(rx + ry * w);
+                    const std::size_t i = std::size_t(rx) + std::size_t(ry) * std::size_t(w);
                     const Color want =
                         set[i] ? blend_reference::Put(mode, paper[i], ink) : paper[i];
                     ASSERT_EQ(words[i], want) << "screen: " << where;

@@ -134,13 +134,13 @@ int main(int argc, char* argv[])
     const char* sheetPath = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(kUsage, stdout);
+            (void)std::fputs(kUsage, stdout);
             return 0;
         }
         if (std::strcmp(argv[i], "--make-sheet") == 0 && i + 1 < argc) {
             const Image sheet = MakeSheet();
             if (!SaveSheet(sheet, argv[i + 1])) {
-                std::fprintf(stderr, "sprites: %s\n", sheet.Error());
+                (void)std::fprintf(stderr, "sprites: %s\n", sheet.Error());
                 return 1;
             }
             return 0;
@@ -150,17 +150,17 @@ int main(int argc, char* argv[])
         else if (sheetPath == nullptr && argv[i][0] != '-')
             sheetPath = argv[i];
         else {
-            std::fputs(kUsage, stderr);
+            (void)std::fputs(kUsage, stderr);
             return 2;
         }
     }
     if (sheetPath == nullptr) {
-        std::fputs(kUsage, stderr);
+        (void)std::fputs(kUsage, stderr);
         return 2;
     }
     Image sheet;
     if (!LoadSheet(sheet, sheetPath)) {
-        std::fprintf(stderr, "sprites: %s\n", sheet.Error());
+        (void)std::fprintf(stderr, "sprites: %s\n", sheet.Error());
         return 1;
     }
     std::vector<Canvas> cells;
@@ -208,7 +208,7 @@ int main(int argc, char* argv[])
             frames = 0;
             second = now;
         }
-        std::fflush(stdout);
+        (void)std::fflush(stdout);
     }
     screen.Close();
     return 0;
