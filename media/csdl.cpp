@@ -106,6 +106,20 @@ bool CSDL::SetHint(const char* name, const char* value)
 }
 const char* CSDL::GetError() { return SDL_GetError(); }
 void CSDL::Free(void* memory) { SDL_free(memory); }
+SDL_RWops* CSDL::RWFromConstMem(const void* memory, int size)
+{
+    return SDL_RWFromConstMem(memory, size);
+}
+SDL_Surface* CSDL::LoadTyped_RW(SDL_RWops* source, int freeSource, const char* type)
+{
+    return IMG_LoadTyped_RW(source, freeSource, type);
+}
+SDL_Surface* CSDL::ConvertSurfaceFormat(SDL_Surface* surface, std::uint32_t format,
+                                        std::uint32_t flags)
+{
+    return SDL_ConvertSurfaceFormat(surface, format, flags);
+}
+void CSDL::FreeSurface(SDL_Surface* surface) { SDL_FreeSurface(surface); }
 
 namespace {
 

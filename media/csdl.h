@@ -44,6 +44,15 @@ public:
     int EncodePNG(const void* pixels, int w, int h, int pitch, void** png, std::size_t* size);
     void Free(void* memory);  // SDL_free
 
+    // Decoding, for Image::Load. Plain: a failure is returned (nullptr, the
+    // reason in GetError()) and never ends the program.
+    SDL_RWops* RWFromConstMem(const void* memory, int size);
+    // IMG_LoadTyped_RW: `type` names the format ("PNG", "JPG", ...).
+    SDL_Surface* LoadTyped_RW(SDL_RWops* source, int freeSource, const char* type);
+    SDL_Surface* ConvertSurfaceFormat(SDL_Surface* surface, std::uint32_t format,
+                                      std::uint32_t flags);
+    void FreeSurface(SDL_Surface* surface);
+
     // The failure policy: prints "Error in <where> : <SDL's error text>" and
     // exits with status 1. The two-argument form is for failures that are not
     // SDL's own (the pixel buffer's allocation) and brings their text along.

@@ -177,6 +177,24 @@ int CSDL::EncodePNG(const void*, int w, int h, int pitch, void**, std::size_t*)
     return -1;
 }
 void CSDL::Free(void*) {}
+// Nor does it decode: loading is tested with the real wrapper too.
+SDL_RWops* CSDL::RWFromConstMem(const void* memory, int size)
+{
+    Record("RWFromConstMem", Name(memory) + ", " + Num(size));
+    return nullptr;
+}
+SDL_Surface* CSDL::LoadTyped_RW(SDL_RWops* source, int freeSource, const char* type)
+{
+    Record("LoadTyped_RW", Name(source) + ", " + Num(freeSource) + ", " + type);
+    return nullptr;
+}
+SDL_Surface* CSDL::ConvertSurfaceFormat(SDL_Surface* surface, std::uint32_t format,
+                                        std::uint32_t flags)
+{
+    Record("ConvertSurfaceFormat", Name(surface) + ", " + Hex(format) + ", " + Num(flags));
+    return nullptr;
+}
+void CSDL::FreeSurface(SDL_Surface* surface) { Record("FreeSurface", Name(surface)); }
 
 void CSDL::Error(const char* where) { Error(where, "stand-in failure"); }
 

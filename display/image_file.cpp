@@ -1,0 +1,244 @@
+// Image::Load, LoadFromMemory and SavePng. The bytes are read whole, their
+// header checked (image_format.h) and refused over the load limit before
+// SDL2_image decodes them; the result is converted to ARGB8888 and copied
+// into a new buffer, so a failure anywhere leaves the image as it was.
+#include "display/image.h"
+#include "display/image_format.h"
+#include "display/png_file.h"
+
+#include "media/csdl.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using image_format::Verdict;
+
+// "cannot load NAME: REASON" on one line: control characters in the name,
+// and in SDL's texts, shown as '?'.
+__attribute__((format(printf, 4, 5))) bool Fail(char* error, std::size_t size, const char* name,
+                                                const char* format, ...)
+{
+    char reason[160];
+    std::va_list arguments;
+    va_start(arguments, format);
+    (void)std::vsnprintf(reason, sizeof reason, format, arguments);
+    va_end(arguments);
+    (void)std::snprintf(error, size, "cannot load %s: %s", name, reason);
+    for (char* c = error; *c != '\0'; ++c)
+        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = '?';
+    return false;
+}
+
+const char* Word(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Truncated:
+        return "truncated";
+    case Verdict::Corrupt:
+        return "corrupt";
+    case Verdict::TooLarge:
+        return "too large";
+    default:
+        return "not an image";
+    }
+}
+
+struct Decoded {
+    Color* pixels = nullptr;
+    int width = 0, height = 0;
+};
+
+Color* TryAllocate(int width, int height)
+{
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    if (count > PTRDIFF_MAX / sizeof(Color)) return nullptr;
+    return new (std::align_val_t(Image::kAlignment), std::nothrow) Color[count];
+}
+
+// SDL2_image 2.6 expands a grey PNG with a tRNS chunk to grey and alpha bytes
+// and labels each pair an RGB565 pixel; the pairs themselves are right.
+void CopyGreyAlpha(const SDL_Surface* surface, Color* out)
+{
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = static_cast<const unsigned char*>(surface->pixels) +
+                          std::size_t(y) * std::size_t(surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            const unsigned char grey = row[2 * x], alpha = row[2 * x + 1];
+            *out++ = Color(grey, grey, grey, alpha);
+        }
+    }
+}
+
+void CopyArgb(const SDL_Surface* surface, Color* out)
+{
+    for (int y = 0; y < surface->h; ++y)
+        std::memcpy(static_cast<void*>(out + std::size_t(y) * std::size_t(surface->w)),
+                    static_cast<const unsigned char*>(surface->pixels) +
+                        std::size_t(y) * std::size_t(surface->pitch),
+                    std::size_t(surface->w) * sizeof(Color));
+}
+
+bool Decode(const unsigned char* data, std::size_t size, std::int64_t limit, const char* name,
+            Decoded& out, char* error, std::size_t errorSize)
+{
+    const image_format::Header header = image_format::Inspect(data, size, limit);
+    if (header.verdict != Verdict::Fine)
+        return Fail(error, errorSize, name, "%s (%s)", Word(header.verdict), header.detail);
+    if (size > std::size_t(INT_MAX))
+        return Fail(error, errorSize, name, "too large (a file of %zu bytes)", size);
+
+    SDL_RWops* source = sdl.RWFromConstMem(data, int(size));
+    if (source == nullptr) return Fail(error, errorSize, name, "%s", sdl.GetError());
+    SDL_Surface* decoded = sdl.LoadTyped_RW(source, 1, header.type);
+    if (decoded == nullptr) return Fail(error, errorSize, name, "corrupt (%s)", sdl.GetError());
+    const int width = decoded->w, height = decoded->h;
+    // The decoder's own size, should it differ from the header's.
+    if (width <= 0 || height <= 0 || width > limit / height) {
+        sdl.FreeSurface(decoded);
+        return Fail(error, errorSize, name, "too large (%d x %d pixels decoded)", width, height);
+    }
+    const bool greyAlpha = header.greyWithTransparency && decoded->format->BytesPerPixel == 2;
+    SDL_Surface* argb = decoded;
+    if (!greyAlpha && decoded->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        argb = sdl.ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+        sdl.FreeSurface(decoded);
+        if (argb == nullptr) return Fail(error, errorSize, name, "%s", sdl.GetError());
+    }
+    Color* pixels = TryAllocate(width, height);
+    if (pixels == nullptr) {
+        sdl.FreeSurface(argb);
+        return Fail(error, errorSize, name, "too large (no memory for %d x %d pixels)", width,
+                    height);
+    }
+    if (greyAlpha)
+        CopyGreyAlpha(argb, pixels);
+    else
+        CopyArgb(argb, pixels);
+    sdl.FreeSurface(argb);
+    out.pixels = pixels;
+    out.width = width;
+    out.height = height;
+    return true;
+}
+
+// The largest file worth reading for `limit` pixels: 16-bit RGBA stored
+// without compression, one filter byte a row, and room for other chunks.
+std::int64_t FileLimit(std::int64_t limit)
+{
+    constexpr std::int64_t kSlack = std::int64_t(1) << 20;
+    if (limit <= 0) return kSlack;
+    return limit > (INT64_MAX - kSlack) / 9 ? INT64_MAX : 9 * limit + kSlack;
+}
+
+// The whole file in `bytes` (free it with std::free), or false with the reason.
+bool ReadFile(const char* path, std::int64_t limit, unsigned char*& bytes, std::size_t& size,
+              char* error, std::size_t errorSize)
+{
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        if (code == ENOENT) return Fail(error, errorSize, path, "missing (no such file)");
+        return Fail(error, errorSize, path, "%s", std::strerror(code));
+    }
+    struct stat about {};
+    if (fstat(fd, &about) != 0 || !S_ISREG(about.st_mode)) {
+        const bool folder = S_ISDIR(about.st_mode);
+        close(fd);
+        return Fail(error, errorSize, path,
+                    folder ? "not an image (a folder)" : "not an image (not a regular file)");
+    }
+    if (std::int64_t(about.st_size) > FileLimit(limit)) {
+        close(fd);
+        return Fail(error, errorSize, path, "too large (a file of %lld bytes)",
+                    static_cast<long long>(about.st_size));
+    }
+    size = std::size_t(about.st_size);
+    bytes = static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size));
+    if (bytes == nullptr) {
+        close(fd);
+        return Fail(error, errorSize, path, "too large (no memory for %zu bytes)", size);
+    }
+    std::size_t done = 0;
+    errno = 0;
+    while (done < size) {
+        const ssize_t n = read(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += std::size_t(n);
+    }
+    const int code = errno;
+    close(fd);
+    if (done < size) {
+        std::free(bytes);
+        bytes = nullptr;
+        return Fail(error, errorSize, path, "cannot read (%s)",
+                    code != 0 ? std::strerror(code) : "the file shrank while read");
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Image::Load(const char* path)
+{
+    error_[0] = '\0';
+    if (path == nullptr || path[0] == '\0')
+        return Fail(error_, sizeof error_, "an image", "no file name");
+    unsigned char* bytes = nullptr;
+    std::size_t size = 0;
+    if (!ReadFile(path, loadLimit_, bytes, size, error_, sizeof error_)) return false;
+    Decoded decoded;
+    const bool loaded = Decode(bytes, size, loadLimit_, path, decoded, error_, sizeof error_);
+    std::free(bytes);
+    if (!loaded) return false;
+    Release();
+    pixels_ = decoded.pixels;
+    width_ = decoded.width;
+    height_ = decoded.height;
+    return true;
+}
+
+bool Image::LoadFromMemory(const void* data, std::size_t size)
+{
+    error_[0] = '\0';
+    const char* name = "the image in memory";
+    if (data == nullptr && size > 0) return Fail(error_, sizeof error_, name, "no data");
+    Decoded decoded;
+    if (!Decode(static_cast<const unsigned char*>(data), data == nullptr ? 0 : size, loadLimit_,
+                name, decoded, error_, sizeof error_))
+        return false;
+    Release();
+    pixels_ = decoded.pixels;
+    width_ = decoded.width;
+    height_ = decoded.height;
+    return true;
+}
+
+bool Image::SavePng(const char* path) const
+{
+    error_[0] = '\0';
+    if (path == nullptr || path[0] == '\0') {
+        (void)std::snprintf(error_, sizeof error_, "cannot save an image: no file name");
+        return false;
+    }
+    if (Empty()) {
+        (void)std::snprintf(error_, sizeof error_, "cannot save %s: the image is empty", path);
+        return false;
+    }
+    if (width_ > INT_MAX / int(sizeof(Color))) {
+        (void)std::snprintf(error_, sizeof error_, "cannot save %s: too wide for a PNG row", path);
+        return false;
+    }
+    return WritePngFile(pixels_, width_, height_, width_ * int(sizeof(Color)), path, error_,
+                        sizeof error_);
+}
