@@ -125,6 +125,11 @@ bool Decode(const unsigned char* data, std::size_t size, std::int64_t limit, con
     else
         CopyArgb(argb, pixels);
     sdl.FreeSurface(argb);
+    if (header.rgb16WithTransparency &&
+        !image_format::ApplyRgb16Key(data, size, pixels, width, height)) {
+        ::operator delete[](pixels, std::align_val_t(Image::kAlignment));
+        return Fail(error, errorSize, name, "corrupt (the image data does not inflate)");
+    }
     out.pixels = pixels;
     out.width = width;
     out.height = height;

@@ -89,7 +89,7 @@ Header Png(const unsigned char* data, std::size_t size, std::int64_t limit)
     Header header;
     header.type = "PNG";
     std::size_t at = 8;
-    unsigned colourType = 0;
+    unsigned colourType = 0, depth = 0;
     bool palette = false, imageData = false;
     for (int index = 0;; ++index) {
         if (size - at < 8)
@@ -120,7 +120,7 @@ Header Png(const unsigned char* data, std::size_t size, std::int64_t limit)
         if (isHeader) {
             if (length != 13) return Say(header, Verdict::Corrupt, "IHDR of %u bytes", length);
             const std::uint32_t width = Be32(body), height = Be32(body + 4);
-            const unsigned depth = body[8];
+            depth = body[8];
             colourType = body[9];
             if (width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
                 return Say(header, Verdict::Corrupt, "a side over 2^31 - 1");
@@ -137,6 +137,7 @@ Header Png(const unsigned char* data, std::size_t size, std::int64_t limit)
             palette = true;
         } else if (std::strcmp(name, "tRNS") == 0) {
             header.greyWithTransparency = colourType == 0;
+            header.rgb16WithTransparency = colourType == 2 && depth == 16;
         } else if (std::strcmp(name, "IDAT") == 0) {
             if (colourType == 3 && !palette)
                 return Say(header, Verdict::Corrupt, "palette image data before PLTE");

@@ -5,6 +5,8 @@
 // gigabytes. No media library: it reads bytes only.
 #pragma once
 
+#include "display/color.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -25,6 +27,9 @@ struct Header {
     // A grey PNG with a tRNS chunk: SDL2_image 2.6 hands back its grey and
     // alpha bytes as if they were an RGB565 pixel; the loader reads them itself.
     bool greyWithTransparency = false;
+    // A 16-bit RGB PNG with a tRNS chunk: SDL2_image 2.6 keys it by a wrong
+    // 8-bit colour; ApplyRgb16Key sets its alpha instead.
+    bool rgb16WithTransparency = false;
     char detail[96] = {};  // why, for every verdict but Fine
 };
 
@@ -32,5 +37,11 @@ struct Header {
 // every marker up to the first scan. A size over `limit` pixels is reported
 // as soon as it is read, before the rest is looked at.
 Header Inspect(const unsigned char* data, std::size_t size, std::int64_t limit);
+
+// For a PNG that Inspect found Fine with rgb16WithTransparency: each pixel's
+// alpha 0 where its 16-bit colour is tRNS's, 255 elsewhere, from the image
+// data inflated here. False when the data does not inflate to the image.
+bool ApplyRgb16Key(const unsigned char* png, std::size_t size, Color* pixels, int width,
+                   int height);
 
 }  // namespace image_format
