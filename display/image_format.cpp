@@ -217,7 +217,8 @@ Header Bmp(const unsigned char* data, std::size_t size, std::int64_t limit)
     return Sized(header, std::int32_t(Le32(data + 18)), height < 0 ? -height : height, limit);
 }
 
-// The logical screen and the first frame, whichever is larger each way.
+// The logical screen and every frame's extent: SDL2_image moves on to the
+// next frame when one does not decode, so each is held to the limit.
 Header Gif(const unsigned char* data, std::size_t size, std::int64_t limit)
 {
     Header header;
@@ -225,19 +226,36 @@ Header Gif(const unsigned char* data, std::size_t size, std::int64_t limit)
     if (size < 13) return Say(header, Verdict::Truncated, "the file ends inside the header");
     header = Sized(header, Le16(data + 6), Le16(data + 8), limit);
     if (header.verdict != Verdict::Fine) return header;
+    const std::int64_t width = header.width, height = header.height;
     std::size_t at = 13;
     if ((data[10] & 0x80) != 0) at += 3u << ((data[10] & 7) + 1);
-    for (;;) {
-        if (at >= size) return Say(header, Verdict::Truncated, "the file ends before a frame");
-        if (data[at] == 0x2C) {
-            if (size - at < 10) return Say(header, Verdict::Truncated, "the file ends in a frame");
-            return Sized(header, Le16(data + at + 5), Le16(data + at + 7), limit);
+    int frames = 0;  // whole ones
+    while (at < size && data[at] != 0x3B) {
+        const bool isFrame = data[at] == 0x2C;
+        if (isFrame) {
+            if (size - at < 11) break;
+            const unsigned char* frame = data + at;
+            header = Sized(header, std::int64_t(Le16(frame + 1)) + Le16(frame + 5),
+                           std::int64_t(Le16(frame + 3)) + Le16(frame + 7), limit);
+            if (header.verdict != Verdict::Fine) return header;
+            at += 10;
+            if ((frame[9] & 0x80) != 0) at += 3u << ((frame[9] & 7) + 1);
+            ++at;  // the code size, then data blocks up to an empty one
+        } else if (data[at] == 0x21) {
+            at += 2;  // introducer and label, then data blocks
+        } else {
+            return Say(header, Verdict::Corrupt, "an unknown block among the frames");
         }
-        if (data[at] != 0x21) return Say(header, Verdict::Corrupt, "no frame before the end");
-        at += 2;  // introducer and label, then data blocks up to an empty one
         while (at < size && data[at] != 0) at += std::size_t(data[at]) + 1;
+        if (at >= size) break;
         ++at;
+        if (isFrame) ++frames;
     }
+    if (frames == 0) return Say(header, Verdict::Truncated, "the file ends before a whole frame");
+    header.width = width;
+    header.height = height;
+    header.verdict = Verdict::Fine;
+    return header;
 }
 
 Header Qoi(const unsigned char* data, std::size_t size, std::int64_t limit)
