@@ -88,6 +88,31 @@ void CopyArgb(const SDL_Surface* surface, Color* out)
                     std::size_t(surface->w) * sizeof(Color));
 }
 
+using Decoder = SDL_Surface* (CSDL::*)(SDL_RWops*);
+
+Decoder DecoderFor(const char* type)
+{
+    static const struct {
+        const char* type;
+        Decoder decoder;
+    } decoders[] = {{"PNG", &CSDL::LoadPNG_RW},  {"JPG", &CSDL::LoadJPG_RW},
+                    {"BMP", &CSDL::LoadBMP_RW},  {"GIF", &CSDL::LoadGIF_RW},
+                    {"TGA", &CSDL::LoadTGA_RW},  {"QOI", &CSDL::LoadQOI_RW},
+                    {"WEBP", &CSDL::LoadWEBP_RW}};
+    for (const auto& entry : decoders)
+        if (std::strcmp(entry.type, type) == 0) return entry.decoder;
+    return &CSDL::LoadPNG_RW;  // not reached: Inspect names one of these
+}
+
+// Any one block a decoder may ask for: a 32-bit surface of `limit` pixels,
+// once more for padding and odd layouts, and room for tables.
+std::size_t AllocationLimit(std::int64_t limit)
+{
+    constexpr std::int64_t kTables = std::int64_t(1) << 22;
+    if (limit <= 0) return std::size_t(kTables);
+    return limit > (INT64_MAX - kTables) / 8 ? SIZE_MAX : std::size_t(8 * limit + kTables);
+}
+
 bool Decode(const unsigned char* data, std::size_t size, std::int64_t limit, const char* name,
             Decoded& out, char* error, std::size_t errorSize)
 {
@@ -97,10 +122,35 @@ bool Decode(const unsigned char* data, std::size_t size, std::int64_t limit, con
     if (size > std::size_t(INT_MAX))
         return Fail(error, errorSize, name, "too large (a file of %zu bytes)", size);
 
-    SDL_RWops* source = sdl.RWFromConstMem(data, int(size));
-    if (source == nullptr) return Fail(error, errorSize, name, "%s", sdl.GetError());
-    SDL_Surface* decoded = sdl.LoadTyped_RW(source, 1, header.type);
-    if (decoded == nullptr) return Fail(error, errorSize, name, "corrupt (%s)", sdl.GetError());
+    // A GIF goes to the decoder cut after its first frame, with a trailer.
+    unsigned char* cut = nullptr;
+    if (header.firstFrameEnd > 0) {
+        cut = static_cast<unsigned char*>(std::malloc(header.firstFrameEnd + 1));
+        if (cut == nullptr) return Fail(error, errorSize, name, "out of memory");
+        std::memcpy(cut, data, header.firstFrameEnd);
+        cut[header.firstFrameEnd] = 0x3B;
+    }
+    SDL_RWops* source = cut != nullptr ? sdl.RWFromConstMem(cut, int(header.firstFrameEnd + 1))
+                                       : sdl.RWFromConstMem(data, int(size));
+    if (source == nullptr) {
+        std::free(cut);
+        return Fail(error, errorSize, name, "%s", sdl.GetError());
+    }
+    // The header holds the first frame only; a decoder that reads further
+    // (a GIF's next frame after a broken one) is held to the limit too.
+    sdl.SetAllocationLimit(AllocationLimit(limit));
+    SDL_Surface* decoded = (sdl.*DecoderFor(header.type))(source);
+    sdl.SetAllocationLimit(0);
+    sdl.RWclose(source);
+    std::free(cut);
+    if (decoded == nullptr) {
+        const char* why = sdl.GetError();
+        if (std::strstr(why, "Out of memory") != nullptr)
+            return Fail(error, errorSize, name,
+                        "too large (the decoder asked for more memory "
+                        "than the limit allows)");
+        return Fail(error, errorSize, name, "corrupt (%s)", why);
+    }
     const int width = decoded->w, height = decoded->h;
     // The decoder's own size, should it differ from the header's.
     if (width <= 0 || height <= 0 || width > limit / height) {

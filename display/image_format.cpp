@@ -240,6 +240,10 @@ Header Gif(const unsigned char* data, std::size_t size, std::int64_t limit)
             if (header.verdict != Verdict::Fine) return header;
             at += 10;
             if ((frame[9] & 0x80) != 0) at += 3u << ((frame[9] & 7) + 1);
+            if (at >= size) break;
+            // SDL2_image 2.6 crashes on a code size of 0.
+            if (data[at] < 1 || data[at] > 8)
+                return Say(header, Verdict::Corrupt, "an LZW code size of %u", data[at]);
             ++at;  // the code size, then data blocks up to an empty one
         } else if (data[at] == 0x21) {
             at += 2;  // introducer and label, then data blocks
@@ -249,7 +253,7 @@ Header Gif(const unsigned char* data, std::size_t size, std::int64_t limit)
         while (at < size && data[at] != 0) at += std::size_t(data[at]) + 1;
         if (at >= size) break;
         ++at;
-        if (isFrame) ++frames;
+        if (isFrame && frames++ == 0) header.firstFrameEnd = at;
     }
     if (frames == 0) return Say(header, Verdict::Truncated, "the file ends before a whole frame");
     header.width = width;

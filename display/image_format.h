@@ -30,6 +30,10 @@ struct Header {
     // A 16-bit RGB PNG with a tRNS chunk: SDL2_image 2.6 keys it by a wrong
     // 8-bit colour; ApplyRgb16Key sets its alpha instead.
     bool rgb16WithTransparency = false;
+    // For GIF: the bytes up to the end of the first frame. Only these, and a
+    // trailer, reach SDL2_image, which reads on into later frames (and bytes
+    // it takes for frames) when one does not decode.
+    std::size_t firstFrameEnd = 0;
     char detail[96] = {};  // why, for every verdict but Fine
 };
 
