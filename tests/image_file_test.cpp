@@ -584,6 +584,22 @@ std::vector<BadFile> BadFiles()
     const std::string jpeg = SampleJpeg();
     bad.push_back({"JPEG cut in half", jpeg.substr(0, jpeg.size() / 2), "truncated"});
     bad.push_back({"JPEG cut in its header", jpeg.substr(0, 40), "truncated"});
+    // Found by the fuzz target: the first crashes SDL2_image 2.6's GIF
+    // decoder, the second made it allocate 254 MB for a later frame.
+    bad.push_back({"GIF with LZW code size 0",
+                   std::string("\x47\x49\x46\x38\x37\x61\x97\xd3\x03\x00\x34\x61\x6b\x2c\x03\x00"
+                               "\x00\x00\x00\x2c\x03\x00\x00\x00\x2c\x03\x00\x00\x00\x00",
+                               30),
+                   "corrupt (an LZW code size of 0)"});
+    bad.push_back({"GIF with a huge frame after a broken one",
+                   std::string("\x47\x49\x46\x38\x37\x61\x97\xd3\x03\x00\x00\x00\x00\x2c\x03\x00"
+                               "\x00\x00\x00\x2c\x03\x00\x00\x2c\x03\x00\x31\x00\x00\x2c\x03\x00"
+                               "\x00\x00\x00\x2c\x03\x00\x47\xff\xff\x07\x2c\x03\x00\x6b\x2c\x49"
+                               "\x46\x38\x37\xe1\x6b\x0a\x00\x00\x00\x0d\x60\x24\x00\x2c\x03\x00"
+                               "\x00\x00\x00\x21\x00\x25\x00\x16\x00\x00\xc1\xc1\xff\xff\x07\x0c"
+                               "\x00\x00\x60\xf0\x00\x2d\x39\xd2\x0c\x0c\x0c\x61\x6b\x2c\x03\x00",
+                               96),
+                   "corrupt (an LZW code size of 44)"});
     return bad;
 }
 
