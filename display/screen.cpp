@@ -10,8 +10,6 @@
 #include <cstring>
 #include <new>
 
-Screen screen;
-
 namespace {
 
 // Elements in a width x height buffer; none when either side is not positive.
@@ -107,12 +105,6 @@ void Screen::SetPixel(int x, int y, Color color)
 {
     assert(pixels != nullptr && x >= 0 && x < width && y >= 0 && y < height);
     pixels[Index(x, y)] = color;
-}
-
-::Canvas Screen::Canvas() const
-{
-    if (pixels == nullptr || width <= 0 || height <= 0) return ::Canvas{};
-    return ::Canvas{pixels, width, height, width};
 }
 
 Color Screen::GetPixel(int x, int y) const

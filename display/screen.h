@@ -47,7 +47,11 @@ public:
     const char* SaveError() const { return saveError; }
 
     // The buffer as a drawing target (stride = width); empty without one.
-    ::Canvas Canvas() const;
+    ::Canvas Canvas() const
+    {
+        if (pixels == nullptr || width <= 0 || height <= 0) return ::Canvas{};
+        return ::Canvas{pixels, width, height, width};
+    }
 
     // The buffer is 64-byte aligned: the texture upload copies it row by row
     // and runs far faster from an aligned source.

@@ -108,7 +108,7 @@ void OnScreenRange(i64 c, i64 sign, i64 size, i64& low, i64& high)
 
 template <class Pen>
 void WalkImage(const Target& t, const Circle& circle, i64 cx, i64 cy, Mirror image, i64 first,
-               i64 last, const Pen& pen)
+               i64 last, Pen pen)
 {
     // u runs along one screen axis, v = Y(u) along the other.
     i64 uLow, uHigh, vLow, vHigh;
@@ -154,7 +154,7 @@ bool WhollyOnScreen(const Target& t, i64 cx, i64 cy, i64 r)
 // The same walk for a circle wholly on the screen: all eight images at once,
 // with no bounds to mind; the axis and diagonal points, which mirror onto
 // themselves, are written once.
-template <class Pen> void MidpointOutline(const Target& t, i64 cx, i64 cy, i64 r, const Pen& pen)
+template <class Pen> void MidpointOutline(const Target& t, i64 cx, i64 cy, i64 r, Pen pen)
 {
     Color* centre = t.pixels + cy * t.stride + cx;
     const i64 w = t.stride;
@@ -186,7 +186,7 @@ template <class Pen> void MidpointOutline(const Target& t, i64 cx, i64 cy, i64 r
 }
 
 // r = 0 and r < 0, shared by both calls; true when the circle is done.
-template <class Pen> bool Trivial(const Target& t, i64 cx, i64 cy, i64 r, const Pen& pen)
+template <class Pen> bool Trivial(const Target& t, i64 cx, i64 cy, i64 r, Pen pen)
 {
     if (r > 0) return false;
     if (r == 0 && cx >= 0 && cx < t.width && cy >= 0 && cy < t.height)
@@ -200,7 +200,7 @@ void DrawCircle(const Canvas& canvas, int cx, int cy, int r, Color color)
 {
     Target t;
     if (!GetTarget(canvas, t)) return;
-    WithPen(canvas.mode, color, [&](const auto& pen) {
+    WithPen(canvas.mode, color, [=](auto pen) {
         if (Trivial(t, cx, cy, r, pen)) return;
         if (WhollyOnScreen(t, cx, cy, r)) {
             MidpointOutline(t, cx, cy, r, pen);
@@ -225,7 +225,7 @@ void FillCircle(const Canvas& canvas, int cx, int cy, int r, Color color)
 {
     Target t;
     if (!GetTarget(canvas, t)) return;
-    WithPen(canvas.mode, color, [&](const auto& pen) {
+    WithPen(canvas.mode, color, [=](auto pen) {
         if (Trivial(t, cx, cy, r, pen)) return;
         const Circle circle{r, u64(r) * u64(r)};
         const i64 top = std::max<i64>(i64(cy) - r, 0);
@@ -237,4 +237,14 @@ void FillCircle(const Canvas& canvas, int cx, int cy, int r, Color color)
             Span(t, y, cx - reach, cx + reach + 1, pen);
         }
     });
+}
+
+// The forms without a canvas: thin wrappers that draw into the screen.
+void DrawCircle(int cx, int cy, int r, Color color)
+{
+    DrawCircle(screen.Canvas(), cx, cy, r, color);
+}
+void FillCircle(int cx, int cy, int r, Color color)
+{
+    FillCircle(screen.Canvas(), cx, cy, r, color);
 }

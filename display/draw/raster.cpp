@@ -10,11 +10,11 @@ namespace {
 using namespace raster;
 
 // Pixels (xa..xb, y) and (x, ya..yb), both ends included.
-template <class Pen> void Row(const Target& t, i64 y, i64 xa, i64 xb, const Pen& pen)
+template <class Pen> void Row(const Target& t, i64 y, i64 xa, i64 xb, Pen pen)
 {
     Block(t, xa, y, xb + 1, y + 1, pen);
 }
-template <class Pen> void Column(const Target& t, i64 x, i64 ya, i64 yb, const Pen& pen)
+template <class Pen> void Column(const Target& t, i64 x, i64 ya, i64 yb, Pen pen)
 {
     Block(t, x, ya, x + 1, yb + 1, pen);
 }
@@ -32,7 +32,7 @@ struct Axis {
 };
 
 template <class Pen>
-void Walk(const Target& t, Axis major, Axis minor, i64 steps, i64 minorDelta, const Pen& pen)
+void Walk(const Target& t, Axis major, Axis minor, i64 steps, i64 minorDelta, Pen pen)
 {
     const i64 up = 2 * minorDelta;  // error added each step
     const i64 down = 2 * steps;     // error removed with each minor step
@@ -95,7 +95,7 @@ void DrawRect(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
 {
     Target t;
     if (!GetTarget(canvas, t)) return;
-    WithPen(canvas.mode, color, [&](const auto& pen) {
+    WithPen(canvas.mode, color, [=](auto pen) {
         if (x1 <= x2) {
             Row(t, y1, x1, x2, pen);
             Row(t, y2, x1, x2, pen);
@@ -123,7 +123,7 @@ void FillRect(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
 {
     Target t;
     if (!GetTarget(canvas, t)) return;
-    WithPen(canvas.mode, color, [&](const auto& pen) { Block(t, x1, y1, x2, y2, pen); });
+    WithPen(canvas.mode, color, [=](auto pen) { Block(t, x1, y1, x2, y2, pen); });
 }
 
 void DrawLine(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
@@ -134,7 +134,7 @@ void DrawLine(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
     const i64 sx = dx > 0 ? 1 : dx < 0 ? -1 : 0;
     const i64 sy = dy > 0 ? 1 : dy < 0 ? -1 : 0;
     const i64 adx = dx * sx, ady = dy * sy;
-    WithPen(canvas.mode, color, [&](const auto& pen) {
+    WithPen(canvas.mode, color, [=](auto pen) {
         if (ady == 0) {
             if (adx != 0) Row(t, y1, std::min(x1, x2), std::max(x1, x2), pen);
             return;
@@ -156,7 +156,7 @@ void Clear(const Canvas& canvas, Color color)
 {
     Target t;
     if (!GetTarget(canvas, t)) return;
-    WithPen(canvas.mode, color, [&](const auto& pen) {
+    WithPen(canvas.mode, color, [=](auto pen) {
         if (t.stride == t.width)  // rows without gaps: one run
             pen.Run(t.pixels, t.width * t.height);
         else
@@ -167,7 +167,7 @@ void Clear(const Canvas& canvas, Color color)
 void SetPixel(const Canvas& canvas, int x, int y, Color color)
 {
     if (canvas.Empty() || x < 0 || x >= canvas.width || y < 0 || y >= canvas.height) return;
-    WithPen(canvas.mode, color, [&](const auto& pen) { pen.Put(canvas.Row(y) + x); });
+    WithPen(canvas.mode, color, [=](auto pen) { pen.Put(canvas.Row(y) + x); });
 }
 
 Color GetPixel(const Canvas& canvas, int x, int y)
@@ -175,4 +175,18 @@ Color GetPixel(const Canvas& canvas, int x, int y)
     if (canvas.Empty() || x < 0 || x >= canvas.width || y < 0 || y >= canvas.height)
         return Color(0u);
     return canvas.Row(y)[x];
+}
+
+// The forms without a canvas: thin wrappers that draw into the screen.
+void DrawRect(int x1, int y1, int x2, int y2, Color color)
+{
+    DrawRect(screen.Canvas(), x1, y1, x2, y2, color);
+}
+void FillRect(int x1, int y1, int x2, int y2, Color color)
+{
+    FillRect(screen.Canvas(), x1, y1, x2, y2, color);
+}
+void DrawLine(int x1, int y1, int x2, int y2, Color color)
+{
+    DrawLine(screen.Canvas(), x1, y1, x2, y2, color);
 }

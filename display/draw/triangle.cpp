@@ -77,7 +77,7 @@ private:
 namespace {
 
 template <class Pen>
-void Triangle(const Target& t, int x1, int y1, int x2, int y2, int x3, int y3, const Pen& pen)
+void Triangle(const Target& t, int x1, int y1, int x2, int y2, int x3, int y3, Pen pen)
 {
     Point a{x1, y1}, b{x2, y2}, c{x3, y3};
     // Sorted by y: a on top, c at the bottom; a to c is the long edge.
@@ -117,5 +117,11 @@ void FillTriangle(const Canvas& canvas, int x1, int y1, int x2, int y2, int x3, 
 {
     Target t;
     if (!GetTarget(canvas, t)) return;
-    WithPen(canvas.mode, color, [&](const auto& pen) { Triangle(t, x1, y1, x2, y2, x3, y3, pen); });
+    WithPen(canvas.mode, color, [=](auto pen) { Triangle(t, x1, y1, x2, y2, x3, y3, pen); });
+}
+
+// The forms without a canvas: thin wrappers that draw into the screen.
+void FillTriangle(int x1, int y1, int x2, int y2, int x3, int y3, Color color)
+{
+    FillTriangle(screen.Canvas(), x1, y1, x2, y2, x3, y3, color);
 }

@@ -13,6 +13,14 @@
 #include <cassert>
 #include <cstdint>
 
+// The pens and the block and span fills are small and sit on every call's
+// path: inlined into each primitive, they cost what the old word stores did.
+#if defined(__GNUC__) || defined(__clang__)
+#define BC_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define BC_ALWAYS_INLINE inline
+#endif
+
 namespace raster {
 
 using i64 = std::int64_t;
@@ -106,7 +114,7 @@ template <class Draw> void WithPen(DrawMode mode, Color color, Draw&& draw)
 // Every pixel with left <= x < right and top <= y < bottom that is on the
 // canvas: the rectangle is cut to the canvas once, then filled row by row.
 template <class Pen>
-void Block(const Target& t, i64 left, i64 top, i64 right, i64 bottom, const Pen& pen)
+BC_ALWAYS_INLINE void Block(const Target& t, i64 left, i64 top, i64 right, i64 bottom, Pen pen)
 {
     left = std::max<i64>(left, 0);
     top = std::max<i64>(top, 0);
@@ -118,7 +126,7 @@ void Block(const Target& t, i64 left, i64 top, i64 right, i64 bottom, const Pen&
 }
 
 // Pixels left <= x < right of row y that are on the canvas; y must be on it.
-template <class Pen> void Span(const Target& t, i64 y, i64 left, i64 right, const Pen& pen)
+template <class Pen> void Span(const Target& t, i64 y, i64 left, i64 right, Pen pen)
 {
     assert(0 <= y && y < t.height);
     left = std::max<i64>(left, 0);
