@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,18 +24,23 @@ using image_format::Verdict;
 
 // "cannot load NAME: REASON" on one line: control characters in the name,
 // and in SDL's texts, shown as '?'.
-__attribute__((format(printf, 4, 5))) bool Fail(char* error, std::size_t size, const char* name,
-                                                const char* format, ...)
+bool FailWith(char* error, std::size_t size, const char* name, const char* reason)
 {
-    char reason[160];
-    std::va_list arguments;
-    va_start(arguments, format);
-    (void)std::vsnprintf(reason, sizeof reason, format, arguments);
-    va_end(arguments);
     (void)std::snprintf(error, size, "cannot load %s: %s", name, reason);
     for (char* c = error; *c != '\0'; ++c)
         if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = '?';
     return false;
+}
+template <typename... Values>
+bool Fail(char* error, std::size_t size, const char* name, const char* format, Values... values)
+{
+    char reason[160];
+    (void)std::snprintf(reason, sizeof reason, format, values...);
+    return FailWith(error, size, name, reason);
+}
+bool Fail(char* error, std::size_t size, const char* name, const char* reason)
+{
+    return FailWith(error, size, name, reason);
 }
 
 const char* Word(Verdict verdict)
@@ -73,7 +77,7 @@ void CopyGreyAlpha(const SDL_Surface* surface, Color* out)
         const auto* row = static_cast<const unsigned char*>(surface->pixels) +
                           std::size_t(y) * std::size_t(surface->pitch);
         for (int x = 0; x < surface->w; ++x) {
-            const unsigned char grey = row[2 * x], alpha = row[2 * x + 1];
+            const unsigned char grey = row[2 * std::size_t(x)], alpha = row[2 * std::size_t(x) + 1];
             *out++ = Color(grey, grey, grey, alpha);
         }
     }

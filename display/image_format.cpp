@@ -1,6 +1,5 @@
 #include "display/image_format.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -22,14 +21,17 @@ bool Starts(const unsigned char* data, std::size_t size, const char* magic)
     return size >= n && std::memcmp(data, magic, n) == 0;
 }
 
-__attribute__((format(printf, 3, 4))) Header Say(Header header, Verdict verdict, const char* format,
-                                                 ...)
+Header Say(Header header, Verdict verdict, const char* text)
 {
     header.verdict = verdict;
-    std::va_list arguments;
-    va_start(arguments, format);
-    (void)std::vsnprintf(header.detail, sizeof header.detail, format, arguments);
-    va_end(arguments);
+    (void)std::snprintf(header.detail, sizeof header.detail, "%s", text);
+    return header;
+}
+template <typename... Values>
+Header Say(Header header, Verdict verdict, const char* format, Values... values)
+{
+    header.verdict = verdict;
+    (void)std::snprintf(header.detail, sizeof header.detail, format, values...);
     return header;
 }
 
@@ -166,7 +168,7 @@ Header Jpeg(const unsigned char* data, std::size_t size, std::int64_t limit)
     bool sized = false;
     std::size_t at = 2;
     for (;;) {
-        while (at < size && data[at] == 0xFF && at + 1 < size && data[at + 1] == 0xFF) ++at;
+        while (size - at >= 2 && data[at] == 0xFF && data[at + 1] == 0xFF) ++at;  // fill
         if (size - at < 4) return Say(header, Verdict::Truncated, "the file ends before a scan");
         if (data[at] != 0xFF) return Say(header, Verdict::Corrupt, "bytes where a marker belongs");
         const unsigned marker = data[at + 1];

@@ -43,6 +43,7 @@ void WriteFile(const std::string& path, const std::string& bytes)
 std::vector<std::uint32_t> Words(const Image& image)
 {
     std::vector<std::uint32_t> words;
+    words.reserve(std::size_t(image.Width()) * std::size_t(image.Height()));
     for (int i = 0; i < image.Width() * image.Height(); ++i)
         words.push_back(image.Pixels()[i].argb);
     return words;
@@ -138,8 +139,8 @@ std::vector<std::uint32_t> Expected(const Spec& spec)
         return spec.depth == 16 ? v >> 8 : v * 255 / maximum;  // high byte for 16 bits
     };
     auto key = [&](int i) {  // tRNS's 16-bit values
-        return unsigned(std::uint8_t(spec.transparency[std::size_t(2 * i)])) << 8 |
-               std::uint8_t(spec.transparency[std::size_t(2 * i + 1)]);
+        return unsigned(std::uint8_t(spec.transparency[2 * std::size_t(i)])) << 8 |
+               std::uint8_t(spec.transparency[2 * std::size_t(i) + 1]);
     };
     std::vector<std::uint32_t> out;
     for (int i = 0; i < spec.width * spec.height; ++i) {
@@ -156,9 +157,9 @@ std::vector<std::uint32_t> Expected(const Spec& spec)
                 a = 0;
             break;
         case 3:
-            r = std::uint8_t(spec.palette[3 * s[0]]);
-            g = std::uint8_t(spec.palette[3 * s[0] + 1]);
-            b = std::uint8_t(spec.palette[3 * s[0] + 2]);
+            r = std::uint8_t(spec.palette[3 * std::size_t(s[0])]);
+            g = std::uint8_t(spec.palette[3 * std::size_t(s[0]) + 1]);
+            b = std::uint8_t(spec.palette[3 * std::size_t(s[0]) + 2]);
             if (s[0] < spec.transparency.size()) a = std::uint8_t(spec.transparency[s[0]]);
             break;
         case 4:
@@ -219,7 +220,7 @@ Spec Make(const ColourCase& c)
             for (int ch = 0; ch < channels; ++ch) put16(spec.samples[std::size_t(ch)]);
             if (c.depth == 16)
                 for (int ch = 0; ch < channels; ++ch)
-                    spec.samples[std::size_t(channels + ch)] =
+                    spec.samples[std::size_t(channels) + std::size_t(ch)] =
                         std::uint16_t(spec.samples[std::size_t(ch)] ^ 0x0001);
         }
     }
@@ -318,8 +319,9 @@ std::vector<std::uint32_t> DecodeJpeg(const std::string& bytes, int& width, int&
         JSAMPROW p = row.data();
         jpeg_read_scanlines(&info, &p, 1);
         for (int x = 0; x < width; ++x)
-            argb.push_back(0xFF000000u | std::uint32_t(row[3 * x]) << 16 |
-                           std::uint32_t(row[3 * x + 1]) << 8 | row[3 * x + 2]);
+            argb.push_back(0xFF000000u | std::uint32_t(row[3 * std::size_t(x)]) << 16 |
+                           std::uint32_t(row[3 * std::size_t(x) + 1]) << 8 |
+                           row[3 * std::size_t(x) + 2]);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
@@ -462,8 +464,8 @@ std::string Gif(unsigned width, unsigned height)
 
 std::vector<std::uint32_t> Opaque(const std::uint32_t* words, int n)
 {
-    std::vector<std::uint32_t> out;
-    for (int i = 0; i < n; ++i) out.push_back(0xFF000000u | words[i]);
+    std::vector<std::uint32_t> out(words, words + n);
+    for (std::uint32_t& word : out) word |= 0xFF000000u;
     return out;
 }
 

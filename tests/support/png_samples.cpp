@@ -69,7 +69,7 @@ void OnError(png_structp png, png_const_charp message)
 {
     auto* reader = static_cast<Reader*>(png_get_error_ptr(png));
     reader->why = message;
-    std::longjmp(reader->jump, 1);
+    std::longjmp(reader->jump, 1);  // NOLINT(cert-err52-cpp): libpng's only way out
 }
 void OnWarning(png_structp, png_const_charp) {}
 
@@ -153,7 +153,7 @@ bool Decode(const std::string& bytes, std::vector<std::uint32_t>& argb, int& wid
     png_infop info = png_create_info_struct(png);
     std::vector<png_bytep>& rows = reader.rows;
     std::vector<unsigned char>& pixels = reader.pixels;
-    if (setjmp(reader.jump) != 0) {
+    if (setjmp(reader.jump) != 0) {  // NOLINT(cert-err52-cpp): libpng's errors land here
         png_destroy_read_struct(&png, &info, nullptr);
         why = reader.why;
         return false;
