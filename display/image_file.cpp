@@ -126,18 +126,23 @@ bool Decode(const unsigned char* data, std::size_t size, std::int64_t limit, con
     if (size > std::size_t(INT_MAX))
         return Fail(error, errorSize, name, "too large (a file of %zu bytes)", size);
 
-    // A GIF goes to the decoder cut after its first frame, with a trailer.
-    unsigned char* cut = nullptr;
+    // A GIF goes to the decoder as its first frame alone, coded again.
+    unsigned char* rewritten = nullptr;
+    std::size_t rewrittenSize = 0;
     if (header.firstFrameEnd > 0) {
-        cut = static_cast<unsigned char*>(std::malloc(header.firstFrameEnd + 1));
-        if (cut == nullptr) return Fail(error, errorSize, name, "out of memory");
-        std::memcpy(cut, data, header.firstFrameEnd);
-        cut[header.firstFrameEnd] = 0x3B;
+        const image_format::Header gif =
+            image_format::RewriteGif(data, header, rewritten, rewrittenSize);
+        if (gif.verdict != Verdict::Fine)
+            return Fail(error, errorSize, name, "%s (%s)", Word(gif.verdict), gif.detail);
+        if (rewrittenSize > std::size_t(INT_MAX)) {
+            std::free(rewritten);
+            return Fail(error, errorSize, name, "too large (a frame of %zu bytes)", rewrittenSize);
+        }
     }
-    SDL_RWops* source = cut != nullptr ? sdl.RWFromConstMem(cut, int(header.firstFrameEnd + 1))
-                                       : sdl.RWFromConstMem(data, int(size));
+    SDL_RWops* source = rewritten != nullptr ? sdl.RWFromConstMem(rewritten, int(rewrittenSize))
+                                             : sdl.RWFromConstMem(data, int(size));
     if (source == nullptr) {
-        std::free(cut);
+        std::free(rewritten);
         return Fail(error, errorSize, name, "%s", sdl.GetError());
     }
     // The header holds the first frame only; a decoder that reads further
@@ -146,7 +151,7 @@ bool Decode(const unsigned char* data, std::size_t size, std::int64_t limit, con
     SDL_Surface* decoded = (sdl.*DecoderFor(header.type))(source);
     sdl.SetAllocationLimit(0);
     sdl.RWclose(source);
-    std::free(cut);
+    std::free(rewritten);
     if (decoded == nullptr) {
         const char* why = sdl.GetError();
         if (std::strstr(why, "Out of memory") != nullptr)

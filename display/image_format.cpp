@@ -232,8 +232,10 @@ Header Gif(const unsigned char* data, std::size_t size, std::int64_t limit)
     std::size_t at = 13;
     if ((data[10] & 0x80) != 0) at += 3u << ((data[10] & 7) + 1);
     int frames = 0;  // whole ones
+    const unsigned char* frame0 = data;
     while (at < size && data[at] != 0x3B) {
         const bool isFrame = data[at] == 0x2C;
+        if (isFrame && frames == 0) frame0 = data + at;
         if (isFrame) {
             if (size - at < 11) break;
             const unsigned char* frame = data + at;
@@ -246,6 +248,7 @@ Header Gif(const unsigned char* data, std::size_t size, std::int64_t limit)
             // SDL2_image 2.6 crashes on a code size of 0.
             if (data[at] < 1 || data[at] > 8)
                 return Say(header, Verdict::Corrupt, "an LZW code size of %u", data[at]);
+            if (frames == 0) header.firstFrameCode = at;
             ++at;  // the code size, then data blocks up to an empty one
         } else if (data[at] == 0x21) {
             at += 2;  // introducer and label, then data blocks
@@ -255,7 +258,10 @@ Header Gif(const unsigned char* data, std::size_t size, std::int64_t limit)
         while (at < size && data[at] != 0) at += std::size_t(data[at]) + 1;
         if (at >= size) break;
         ++at;
-        if (isFrame && frames++ == 0) header.firstFrameEnd = at;
+        if (isFrame && frames++ == 0) {
+            header.firstFrameEnd = at;
+            header.firstFrameAt = std::size_t(frame0 - data);
+        }
     }
     if (frames == 0) return Say(header, Verdict::Truncated, "the file ends before a whole frame");
     header.width = width;

@@ -30,10 +30,9 @@ struct Header {
     // A 16-bit RGB PNG with a tRNS chunk: SDL2_image 2.6 keys it by a wrong
     // 8-bit colour; ApplyRgb16Key sets its alpha instead.
     bool rgb16WithTransparency = false;
-    // For GIF: the bytes up to the end of the first frame. Only these, and a
-    // trailer, reach SDL2_image, which reads on into later frames (and bytes
-    // it takes for frames) when one does not decode.
-    std::size_t firstFrameEnd = 0;
+    // For GIF: where the first frame's descriptor, its LZW code size and its
+    // end are (see RewriteGif).
+    std::size_t firstFrameAt = 0, firstFrameCode = 0, firstFrameEnd = 0;
     char detail[96] = {};  // why, for every verdict but Fine
 };
 
@@ -47,5 +46,15 @@ Header Inspect(const unsigned char* data, std::size_t size, std::int64_t limit);
 // data inflated here. False when the data does not inflate to the image.
 bool ApplyRgb16Key(const unsigned char* png, std::size_t size, Color* pixels, int width,
                    int height);
+
+// SDL2_image 2.6's GIF decoder crashes on some LZW data and reads on into
+// later frames after one it cannot decode. So the first frame's codes are
+// decoded here (refusing any that break the rules, or too few), and what
+// reaches SDL2_image is a GIF of that frame alone: the original header,
+// colour tables and extensions, and the same pixels coded again as plain
+// colour codes. On success `gif` (std::malloc'd) holds it; otherwise the
+// header says why.
+Header RewriteGif(const unsigned char* data, const Header& header, unsigned char*& gif,
+                  std::size_t& size);
 
 }  // namespace image_format

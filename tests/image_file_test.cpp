@@ -6,6 +6,8 @@
 #include "display/image.h"
 #include "tests/support/png_samples.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -16,7 +18,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -460,6 +464,134 @@ std::string Gif(unsigned width, unsigned height)
     }
     out += char(0x3B);
     return out;
+}
+
+// A GIF of one frame coded with real LZW compression (the table grows to
+// 12 bits and is cleared when full), interlaced or not, over a 16-colour
+// table: the rows are stored in pass order when interlaced.
+std::string LzwGif(int width, int height, bool interlaced, std::vector<std::uint32_t>& expected)
+{
+    std::vector<unsigned char> index;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            index.push_back(static_cast<unsigned char>(
+                x < width / 3 ? 5 : ((x * 7 + y * 13) ^ (x * y)) % 16));  // runs, then noise
+    std::string table;
+    expected.clear();
+    for (int i = 0; i < 16; ++i) {
+        table += char(i * 16);
+        table += char(255 - i * 9);
+        table += char(i * i);
+    }
+    for (unsigned char i : index)
+        expected.push_back(0xFF000000u |
+                           std::uint32_t(std::uint8_t(table[3 * std::size_t(i)])) << 16 |
+                           std::uint32_t(std::uint8_t(table[3 * std::size_t(i) + 1])) << 8 |
+                           std::uint8_t(table[3 * std::size_t(i) + 2]));
+    std::vector<int> order;  // rows in the order they are stored
+    if (interlaced) {
+        const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
+        for (int p = 0; p < 4; ++p)
+            for (int y = starts[p]; y < height; y += steps[p]) order.push_back(y);
+    } else {
+        for (int y = 0; y < height; ++y) order.push_back(y);
+    }
+
+    const int minimum = 4, clear = 1 << minimum;
+    std::map<std::pair<int, int>, int> dictionary;
+    std::string data;
+    unsigned bits = 0;
+    int count = 0, width_ = minimum + 1, next = clear + 2;
+    auto emit = [&](int code) {
+        bits |= unsigned(code) << count;
+        count += width_;
+        while (count >= 8) {
+            data += char(bits & 0xFF);
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    emit(clear);
+    int current = -1;
+    for (int y : order)
+        for (int x = 0; x < width; ++x) {
+            const int k = index[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+            if (current < 0) {
+                current = k;
+                continue;
+            }
+            const auto found = dictionary.find({current, k});
+            if (found != dictionary.end()) {
+                current = found->second;
+                continue;
+            }
+            emit(current);
+            if (next < 4096) {
+                dictionary[{current, k}] = next++;
+                if (next > (1 << width_) && width_ < 12) ++width_;
+            } else {
+                emit(clear);
+                dictionary.clear();
+                next = clear + 2;
+                width_ = minimum + 1;
+            }
+            current = k;
+        }
+    emit(current);
+    emit(clear + 1);
+    if (count > 0) data += char(bits);
+
+    std::string out = "GIF89a";
+    Le16(out, unsigned(width));
+    Le16(out, unsigned(height));
+    out += char(0x83);  // a global table of 16 colours
+    out += '\0';
+    out += '\0';
+    out += table;
+    out += char(0x2C);
+    Le16(out, 0);
+    Le16(out, 0);
+    Le16(out, unsigned(width));
+    Le16(out, unsigned(height));
+    out += char(interlaced ? 0x40 : 0);
+    out += char(minimum);
+    for (std::size_t at = 0; at < data.size(); at += 255) {
+        const std::string block = data.substr(at, 255);
+        out += char(block.size());
+        out += block;
+    }
+    out += '\0';
+    out += char(0x3B);
+    return out;
+}
+
+TEST_F(ImageFile, LzwCompressedGifLoadsExactly)
+{
+    for (bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "progressive");
+        std::vector<std::uint32_t> expected;
+        const std::string gif = LzwGif(203, 101, interlaced, expected);
+        // The test's encoder checked by SDL2_image's own decoder first: the
+        // toolkit decodes the codes itself before SDL2_image sees them.
+        SDL_RWops* source = SDL_RWFromConstMem(gif.data(), int(gif.size()));
+        SDL_Surface* direct = IMG_LoadGIF_RW(source);
+        SDL_RWclose(source);
+        ASSERT_NE(direct, nullptr) << SDL_GetError();
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(direct, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(direct);
+        ASSERT_NE(argb, nullptr);
+        for (int y = 0; y < 101; ++y)
+            ASSERT_EQ(std::memcmp(static_cast<const unsigned char*>(argb->pixels) + y * argb->pitch,
+                                  &expected[std::size_t(y) * 203], 203 * 4),
+                      0)
+                << "row " << y;
+        SDL_FreeSurface(argb);
+        ExpectLoads(gif, 203, 101, expected);
+        // Cut inside the frame's data: too few pixels.
+        Image image;
+        EXPECT_FALSE(image.LoadFromMemory(gif.data(), gif.size() / 2));
+        EXPECT_NE(std::string(image.Error()).find("truncated"), std::string::npos) << image.Error();
+    }
 }
 
 std::vector<std::uint32_t> Opaque(const std::uint32_t* words, int n)
