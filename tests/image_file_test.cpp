@@ -581,8 +581,9 @@ TEST_F(ImageFile, LzwCompressedGifLoadsExactly)
         SDL_FreeSurface(direct);
         ASSERT_NE(argb, nullptr);
         for (int y = 0; y < 101; ++y)
-            ASSERT_EQ(std::memcmp(static_cast<const unsigned char*>(argb->pixels) + y * argb->pitch,
-                                  &expected[std::size_t(y) * 203], 203 * 4),
+            ASSERT_EQ(std::memcmp(static_cast<const unsigned char*>(argb->pixels) +
+                                      std::size_t(y) * std::size_t(argb->pitch),
+                                  &expected[std::size_t(y) * 203], std::size_t(203) * 4),
                       0)
                 << "row " << y;
         SDL_FreeSurface(argb);
