@@ -68,23 +68,6 @@ Image MakeSheet()
     return sheet;
 }
 
-// STUB: Image::SavePng and Image::Load are not on main yet (another
-// branch brings them). Until then the sheet is drawn in memory instead of
-// saved and loaded; once they land these two become
-//   return sheet.SavePng(path);   and   return sheet.Load(path);
-bool SaveSheet(const Image& sheet, const char* path)
-{
-    (void)sheet;
-    (void)path;
-    return true;
-}
-bool LoadSheet(Image& sheet, const char* path)
-{
-    (void)path;
-    sheet = MakeSheet();
-    return true;
-}
-
 struct Sprite {
     int x, y;    // position in 1/16 pixels
     int vx, vy;  // speed in 1/16 pixels a frame
@@ -139,7 +122,7 @@ int main(int argc, char* argv[])
         }
         if (std::strcmp(argv[i], "--make-sheet") == 0 && i + 1 < argc) {
             const Image sheet = MakeSheet();
-            if (!SaveSheet(sheet, argv[i + 1])) {
+            if (!sheet.SavePng(argv[i + 1])) {
                 (void)std::fprintf(stderr, "sprites: %s\n", sheet.Error());
                 return 1;
             }
@@ -159,7 +142,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     Image sheet;
-    if (!LoadSheet(sheet, sheetPath)) {
+    if (!sheet.Load(sheetPath)) {
         (void)std::fprintf(stderr, "sprites: %s\n", sheet.Error());
         return 1;
     }
