@@ -258,6 +258,11 @@ TEST(SpritesExample, HelpAndBadArguments)
     ASSERT_TRUE(bad.Wait(std::chrono::seconds(5)));
     EXPECT_EQ(bad.status(), 2);
     EXPECT_NE(bad.Err().find("usage: sprites"), std::string::npos) << bad.Err();
+    ChildProgram missing(BC_SPRITES, {"/nonexistent/sheet.png"}, {"SDL_VIDEODRIVER=dummy"});
+    ASSERT_TRUE(missing.Wait(std::chrono::seconds(5)));
+    EXPECT_EQ(missing.status(), 1);
+    EXPECT_NE(missing.Err().find("sprites: cannot load /nonexistent/sheet.png"), std::string::npos)
+        << missing.Err();
 }
 
 }  // namespace
