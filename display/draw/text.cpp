@@ -121,6 +121,153 @@ End Measure(const Byte* p, const Byte* end)
     return at;
 }
 
+// For each row mask, a lane mask per pixel (all ones where the font's bit
+// is set): the Copy loops write a row as a blend of four and of two pixels
+// instead of six pixel stores.
+struct alignas(32) RowMask {
+    std::uint32_t lane[8] = {};  // 6 used
+};
+struct RowMasks {
+    RowMask of[64] = {};
+    constexpr RowMasks()
+    {
+        for (int mask = 0; mask < 64; ++mask)
+            for (int b = 0; b < kGlyphWidth; ++b)
+                of[mask].lane[b] = (mask >> b & 1) != 0 ? 0xFFFFFFFFu : 0u;
+    }
+};
+constexpr RowMasks kRowMasks;
+
+// The same for four pixels, by a 4-bit mask.
+struct QuadMasks {
+    alignas(16) std::uint32_t of[16][4] = {};
+    constexpr QuadMasks()
+    {
+        for (int mask = 0; mask < 16; ++mask)
+            for (int b = 0; b < 4; ++b) of[mask][b] = (mask >> b & 1) != 0 ? 0xFFFFFFFFu : 0u;
+    }
+};
+constexpr QuadMasks kQuadMasks;
+static_assert(kGlyphWidth == 6, "a row is four pixels and two");
+
+// Four pixels as one vector where the compiler has them (SSE2 on x86-64,
+// NEON on ARM), else a plain struct written lane by lane.
+#if defined(__GNUC__) || defined(__clang__)
+using Quad = std::uint32_t __attribute__((vector_size(16)));
+constexpr Quad Fill4(std::uint32_t word) { return Quad{word, word, word, word}; }
+#else
+struct Quad {
+    std::uint64_t low, high;
+    friend Quad operator^(Quad a, Quad b) { return {a.low ^ b.low, a.high ^ b.high}; }
+    friend Quad operator&(Quad a, Quad b) { return {a.low & b.low, a.high & b.high}; }
+    friend Quad operator|(Quad a, Quad b) { return {a.low | b.low, a.high | b.high}; }
+};
+constexpr Quad Fill4(std::uint32_t word) { return Quad{word * 0x100000001u, word * 0x100000001u}; }
+#endif
+
+template <class T> T Load(const void* p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+template <class T> void Store(Color* p, T value)
+{
+    std::memcpy(static_cast<void*>(p), &value, sizeof value);
+}
+
+// p[0..5] set to ink where the row's mask is set and, with kPaper, to paper
+// elsewhere; without it left as they are there. ink and paper hold the
+// colour in every lane.
+template <bool kPaper, class Lanes = Quad> struct RowWriter {
+    Lanes ink4, paper4;
+    std::uint64_t ink2, paper2;
+
+    RowWriter(std::uint32_t ink, std::uint32_t paper)
+        : ink4(Fill4(ink)), paper4(Fill4(paper)), ink2(ink * 0x100000001u), paper2(paper * 0x100000001u)
+    {
+    }
+
+    BC_ALWAYS_INLINE void operator()(Color* p, const RowMask& mask) const
+    {
+        const Lanes low = Load<Lanes>(mask.lane);
+        const auto high = Load<std::uint64_t>(mask.lane + 4);
+        if (kPaper) {
+            Store(p, paper4 ^ ((paper4 ^ ink4) & low));
+            Store(p + 4, paper2 ^ ((paper2 ^ ink2) & high));
+        } else {
+            const Lanes old = Load<Lanes>(p);
+            Store(p, old ^ ((old ^ ink4) & low));
+            const auto oldHigh = Load<std::uint64_t>(p + 4);
+            Store(p + 4, oldHigh ^ ((oldHigh ^ ink2) & high));
+        }
+    }
+};
+
+// The font by row: row r of every glyph side by side, for the batch loop;
+// and for each glyph the rows that have a pixel, bit r for row r.
+struct FontRows {
+    std::uint8_t row[kGlyphHeight][kReplacement + 1] = {};
+    std::uint16_t used[kReplacement + 1] = {};
+    constexpr FontRows()
+    {
+        for (int g = 0; g <= kReplacement; ++g)
+            for (int r = 0; r < kGlyphHeight; ++r) {
+                row[r][g] = kFont[g][r];
+                if (kFont[g][r] != 0) used[g] = std::uint16_t(used[g] | 1 << r);
+            }
+    }
+};
+constexpr FontRows kFontRows;
+
+#if defined(__GNUC__) || defined(__clang__)
+#define BC_NOINLINE __attribute__((noinline))
+#else
+#define BC_NOINLINE
+#endif
+
+// `count` whole cells from `row` on, a pixel row at a time across all of
+// them, so the stores run along the canvas's rows. Kept out of line: inlined
+// into the text walk, its registers would spill. Without paper a pixel row
+// that no glyph of the batch has is skipped.
+template <bool kPaper>
+BC_NOINLINE void WriteBatch(Color* row, i64 stride, const std::uint8_t* glyphs, int count,
+                            std::uint32_t ink, std::uint32_t paper)
+{
+    const RowWriter<kPaper> write(ink, paper);
+    unsigned used = 0x1FFF;
+    if (!kPaper) {
+        used = 0;
+        for (int i = 0; i < count; ++i) used |= kFontRows.used[glyphs[i]];
+    }
+    // Per 4-bit mask: the ink (and paper) it writes, and the lanes it keeps.
+    Quad inked[16], kept[16];
+    const Quad ink4 = Fill4(ink), paper4 = Fill4(paper);
+    for (int n = 0; n < 16; ++n) {
+        const Quad lanes = Load<Quad>(kQuadMasks.of[n]);
+        inked[n] = kPaper ? paper4 ^ ((paper4 ^ ink4) & lanes) : ink4 & lanes;
+        kept[n] = lanes ^ Fill4(0xFFFFFFFFu);
+    }
+    for (int r = 0; r < kGlyphHeight; ++r, row += stride) {
+        if ((used >> r & 1) == 0) continue;
+        const std::uint8_t* masks = kFontRows.row[r];
+        Color* p = row;
+        int i = 0;
+        // Two cells are twelve pixels: three stores of four.
+        for (; i + 2 <= count; i += 2, p += 2 * kGlyphWidth) {
+            const unsigned bits = masks[glyphs[i]] | unsigned(masks[glyphs[i + 1]]) << kGlyphWidth;
+            for (int k = 0; k < 3; ++k) {
+                const unsigned n = bits >> 4 * k & 15;
+                if (kPaper)
+                    Store(p + 4 * k, inked[n]);
+                else
+                    Store(p + 4 * k, (Load<Quad>(p + 4 * k) & kept[n]) | inked[n]);
+            }
+        }
+        if (i < count) write(p, kRowMasks.of[masks[glyphs[i]]]);
+    }
+}
+
 // A pen that writes nothing: no background, or a glyph colour that changes
 // nothing while the background still does.
 struct NoPen {
@@ -130,6 +277,11 @@ struct NoPen {
 };
 template <class Pen> constexpr bool kWrites = !std::is_same<Pen, NoPen>::value;
 template <class Pen> constexpr bool kCopies = std::is_same<Pen, CopyPen>::value;
+
+// Copy-mode text (Cells::Whole and Cells::Batch) writes whole rows of cells
+// through RowWriter; the rest goes pixel by pixel or run by run.
+template <class Glyph, class Back>
+constexpr bool kBatches = kCopies<Glyph> && (kCopies<Back> || !kWrites<Back>);
 
 template <class Draw> void PenOrNone(bool wanted, DrawMode mode, Color color, Draw&& draw)
 {
@@ -174,19 +326,9 @@ template <class Glyph, class Back> struct Cells {
     BC_ALWAYS_INLINE void Whole(Color* p, const std::uint8_t* rows) const
     {
         const i64 stride = t.stride;
-        if constexpr (kCopies<Glyph> && kCopies<Back>) {
-            const std::uint32_t ink = glyph.word, paper = back.word;
-            for (int r = 0; r < kGlyphHeight; ++r, p += stride)
-                for (int b = 0; b < kGlyphWidth; ++b)
-                    p[b].argb = (rows[r] >> b & 1) != 0 ? ink : paper;
-        } else if constexpr (kCopies<Glyph> && !kWrites<Back>) {
-            const std::uint32_t ink = glyph.word;
-            for (int r = 0; r < kGlyphHeight; ++r, p += stride) {
-                const std::uint32_t mask = rows[r];
-                if (mask == 0) continue;
-                for (int b = 0; b < kGlyphWidth; ++b)
-                    p[b].argb = (mask >> b & 1) != 0 ? ink : p[b].argb;
-            }
+        if constexpr (kBatches<Glyph, Back>) {
+            const RowWriter<kWrites<Back>> write(glyph.word, PaperWord());
+            for (int r = 0; r < kGlyphHeight; ++r, p += stride) write(p, kRowMasks.of[rows[r]]);
         } else {
             if (kWrites<Back>) back.Rows(p, kGlyphWidth, kGlyphHeight, stride);
             if (!kWrites<Glyph>) return;
@@ -194,6 +336,20 @@ template <class Glyph, class Back> struct Cells {
                 for (int b = 0; b < kGlyphWidth; ++b)
                     if ((rows[r] >> b & 1) != 0) glyph.Put(p + b);
         }
+    }
+
+    // Whole cells side by side from (x, y) at scale 1, written a pixel row
+    // at a time across all of them: the stores run along the canvas's rows.
+    void Batch(i64 x, i64 y, const std::uint8_t* glyphs, int count) const
+    {
+        WriteBatch<kWrites<Back>>(t.pixels + y * t.stride + x, t.stride, glyphs, count, glyph.word,
+                                  PaperWord());
+    }
+
+    std::uint32_t PaperWord() const
+    {
+        if constexpr (kCopies<Back>) return back.word;
+        return 0;
     }
 
     // Any scale, cut to the canvas: the font rows and columns that reach it,
@@ -229,10 +385,81 @@ template <class Glyph, class Back> struct Cells {
 // column after it when it is the text's last line (0 otherwise). Cells left
 // of the canvas are only counted; the part right of it is not read unless
 // the column is needed.
+// Lines wholly inside the canvas's rows at scale 1 go in batches of whole
+// cells, a pixel row at a time across the batch.
+constexpr int kBatchCells = 128;
+
+template <class Glyph, class Back>
+i64 DrawBatched(const Cells<Glyph, Back>& cells, i64 x, const i64 y, const Byte* p,
+                const Byte* stop, bool last)
+{
+    std::uint8_t batch[kBatchCells];
+    int count = 0;
+    i64 batchX = 0, column = 0;  // the batch's cells are side by side from batchX
+    const i64 width = cells.t.width;
+    while (p < stop) {
+        if (x >= width) break;
+        if (x >= 0) {
+            // Printable ASCII in whole cells on the canvas: straight into the batch.
+            const i64 room = std::min<i64>({(width - x) / kGlyphWidth, kBatchCells - count, stop - p});
+            i64 n = 0;
+            while (n < room && p[n] >= 0x20 && p[n] < 0x7F) {
+                batch[count + n] = std::uint8_t(p[n] - 0x20);
+                ++n;
+            }
+            if (n > 0) {
+                if (count == 0) batchX = x;
+                count += int(n);
+                p += n;
+                x += n * kGlyphWidth;
+                column += n;
+                if (count == kBatchCells) {
+                    cells.Batch(batchX, y, batch, count);
+                    count = 0;
+                }
+                continue;
+            }
+        }
+        const Byte byte = *p;
+        int index;
+        i64 run = 1;  // cells: a tab's are spaces
+        if (byte == '\t') {
+            ++p;
+            run = AfterTab(column) - column;
+            index = 0;
+        } else if (byte < 0x80) {
+            index = GlyphIndex(byte);
+            ++p;
+        } else {
+            index = GlyphIndex(Decode(p, stop));
+        }
+        column += run;
+        for (; run > 0; --run, x += kGlyphWidth) {
+            const bool whole = x >= 0 && x + kGlyphWidth <= width;
+            if (whole) {
+                if (count == 0) batchX = x;
+                batch[count++] = std::uint8_t(index);
+                if (count < kBatchCells) continue;
+            } else if (x + kGlyphWidth <= 0 || x >= width) {
+                continue;
+            }
+            if (count > 0) cells.Batch(batchX, y, batch, count);
+            count = 0;
+            if (!whole) cells.Draw(x, y, index);  // a cell cut by an edge
+        }
+    }
+    if (count > 0) cells.Batch(batchX, y, batch, count);
+    if (p == stop) return column;
+    return last ? CountCells(p, stop, column) : 0;
+}
+
 template <class Glyph, class Back>
 i64 DrawLine(const Cells<Glyph, Back>& cells, i64 x, i64 y, const Byte* p, const Byte* stop,
              bool last)
 {
+    if constexpr (kBatches<Glyph, Back>)
+        if (cells.scale == 1 && y >= 0 && y + kGlyphHeight <= cells.t.height)
+            return DrawBatched(cells, x, y, p, stop, last);
     i64 column = 0;
     while (p < stop) {
         if (x >= cells.t.width) return last ? CountCells(p, stop, column) : 0;
