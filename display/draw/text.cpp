@@ -93,6 +93,7 @@ i64 CountCells(const Byte* p, const Byte* end, i64 column)
 
 const Byte* FindNewline(const Byte* p, const Byte* end)
 {
+    if (p == end) return end;  // an empty view may have no pointer at all
     const void* found = std::memchr(p, '\n', std::size_t(end - p));
     return found != nullptr ? static_cast<const Byte*>(found) : end;
 }
@@ -321,25 +322,18 @@ template <class Glyph, class Back> struct Cells {
         if (kWrites<Glyph>) Cut(x, y, rows);
     }
 
-    // The whole cell on the canvas at scale 1: each row from its mask, the
-    // Copy cases as selects rather than branches on the font's bits.
+    // The whole cell on the canvas at scale 1, in a mode the batches do not
+    // take (Blend, Add): the background's rows, then each glyph pixel.
     BC_ALWAYS_INLINE void Whole(Color* p, const std::uint8_t* rows) const
     {
         const i64 stride = t.stride;
-        if constexpr (kBatches<Glyph, Back>) {
-            const RowWriter<kWrites<Back>> write(glyph.word, PaperWord());
-            for (int r = 0; r < kGlyphHeight; ++r, p += stride) write(p, kRowMasks.of[rows[r]]);
-        } else {
-            if (kWrites<Back>) back.Rows(p, kGlyphWidth, kGlyphHeight, stride);
-            if (!kWrites<Glyph>) return;
-            for (int r = 0; r < kGlyphHeight; ++r, p += stride)
-                for (int b = 0; b < kGlyphWidth; ++b)
-                    if ((rows[r] >> b & 1) != 0) glyph.Put(p + b);
-        }
+        if (kWrites<Back>) back.Rows(p, kGlyphWidth, kGlyphHeight, stride);
+        if (!kWrites<Glyph>) return;
+        for (int r = 0; r < kGlyphHeight; ++r, p += stride)
+            for (int b = 0; b < kGlyphWidth; ++b)
+                if ((rows[r] >> b & 1) != 0) glyph.Put(p + b);
     }
 
-    // Whole cells side by side from (x, y) at scale 1, written a pixel row
-    // at a time across all of them: the stores run along the canvas's rows.
     void Batch(i64 x, i64 y, const std::uint8_t* glyphs, int count) const
     {
         WriteBatch<kWrites<Back>>(t.pixels + y * t.stride + x, t.stride, glyphs, count, glyph.word,
