@@ -47,9 +47,9 @@ Point DrawText(const Canvas& target, int x, int y, const char* text, Color color
 Point DrawText(int x, int y, std::string_view text, Color color, const TextOptions& options = {});
 Point DrawText(int x, int y, const char* text, Color color, const TextOptions& options = {});
 
-// The box DrawText covers from (x, y): the longest line's cells wide and
-// down to the last line holding a cell, times the scale, so a background
-// fills exactly this box's cells (saturated to int). 0 x 0 for a text with
-// no cells ("" or "\n\n") and for a scale below 1.
+// The box DrawText covers from (x, y): the widest line's cells across and
+// the lines down to the last one holding a cell, times the scale (saturated
+// to int); with a background, the smallest box from (x, y) around every
+// cell filled. 0 x 0 for a text without cells ("", "\n\n") or a scale below 1.
 Size TextSize(std::string_view text, const TextOptions& options = {});
 Size TextSize(const char* text, const TextOptions& options = {});
