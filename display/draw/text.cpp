@@ -122,24 +122,7 @@ End Measure(const Byte* p, const Byte* end)
     return at;
 }
 
-// For each row mask, a lane mask per pixel (all ones where the font's bit
-// is set): the Copy loops write a row as a blend of four and of two pixels
-// instead of six pixel stores.
-struct alignas(32) RowMask {
-    std::uint32_t lane[8] = {};  // 6 used
-};
-struct RowMasks {
-    RowMask of[64] = {};
-    constexpr RowMasks()
-    {
-        for (int mask = 0; mask < 64; ++mask)
-            for (int b = 0; b < kGlyphWidth; ++b)
-                of[mask].lane[b] = (mask >> b & 1) != 0 ? 0xFFFFFFFFu : 0u;
-    }
-};
-constexpr RowMasks kRowMasks;
-
-// The same for four pixels, by a 4-bit mask.
+// For each 4-bit mask, a lane mask per pixel: all ones where its bit is set.
 struct QuadMasks {
     alignas(16) std::uint32_t of[16][4] = {};
     constexpr QuadMasks()
@@ -149,10 +132,9 @@ struct QuadMasks {
     }
 };
 constexpr QuadMasks kQuadMasks;
-static_assert(kGlyphWidth == 6, "a row is four pixels and two");
 
 // Four pixels as one vector where the compiler has them (SSE2 on x86-64,
-// NEON on ARM), else a plain struct written lane by lane.
+// NEON on ARM), else two 64-bit words.
 #if defined(__GNUC__) || defined(__clang__)
 using Quad = std::uint32_t __attribute__((vector_size(16)));
 constexpr Quad Fill4(std::uint32_t word) { return Quad{word, word, word, word}; }
@@ -176,34 +158,6 @@ template <class T> void Store(Color* p, T value)
 {
     std::memcpy(static_cast<void*>(p), &value, sizeof value);
 }
-
-// p[0..5] set to ink where the row's mask is set and, with kPaper, to paper
-// elsewhere; without it left as they are there. ink and paper hold the
-// colour in every lane.
-template <bool kPaper, class Lanes = Quad> struct RowWriter {
-    Lanes ink4, paper4;
-    std::uint64_t ink2, paper2;
-
-    RowWriter(std::uint32_t ink, std::uint32_t paper)
-        : ink4(Fill4(ink)), paper4(Fill4(paper)), ink2(ink * 0x100000001u), paper2(paper * 0x100000001u)
-    {
-    }
-
-    BC_ALWAYS_INLINE void operator()(Color* p, const RowMask& mask) const
-    {
-        const Lanes low = Load<Lanes>(mask.lane);
-        const auto high = Load<std::uint64_t>(mask.lane + 4);
-        if (kPaper) {
-            Store(p, paper4 ^ ((paper4 ^ ink4) & low));
-            Store(p + 4, paper2 ^ ((paper2 ^ ink2) & high));
-        } else {
-            const Lanes old = Load<Lanes>(p);
-            Store(p, old ^ ((old ^ ink4) & low));
-            const auto oldHigh = Load<std::uint64_t>(p + 4);
-            Store(p + 4, oldHigh ^ ((oldHigh ^ ink2) & high));
-        }
-    }
-};
 
 // The font by row: row r of every glyph side by side, for the batch loop;
 // and for each glyph the rows that have a pixel, bit r for row r.
@@ -235,37 +189,48 @@ template <bool kPaper>
 BC_NOINLINE void WriteBatch(Color* row, i64 stride, const std::uint8_t* glyphs, int count,
                             std::uint32_t ink, std::uint32_t paper)
 {
-    const RowWriter<kPaper> write(ink, paper);
     unsigned used = 0x1FFF;
     if (!kPaper) {
         used = 0;
         for (int i = 0; i < count; ++i) used |= kFontRows.used[glyphs[i]];
     }
-    // Per 4-bit mask: the ink (and paper) it writes, and the lanes it keeps.
-    Quad inked[16], kept[16];
+    // Per 4-bit mask: the pixels it writes (ink, and paper where its bit is
+    // clear) and the lanes it keeps.
+    Quad written[16], kept[16];
     const Quad ink4 = Fill4(ink), paper4 = Fill4(paper);
     for (int n = 0; n < 16; ++n) {
         const Quad lanes = Load<Quad>(kQuadMasks.of[n]);
-        inked[n] = kPaper ? paper4 ^ ((paper4 ^ ink4) & lanes) : ink4 & lanes;
+        written[n] = kPaper ? paper4 ^ ((paper4 ^ ink4) & lanes) : ink4 & lanes;
         kept[n] = lanes ^ Fill4(0xFFFFFFFFu);
     }
+    const auto write4 = [&](Color* p, unsigned n) {
+        if (kPaper)
+            Store(p, written[n]);
+        else
+            Store(p, (Load<Quad>(p) & kept[n]) | written[n]);
+    };
+    static_assert(kGlyphWidth == 6, "two cells are three times four pixels");
     for (int r = 0; r < kGlyphHeight; ++r, row += stride) {
         if ((used >> r & 1) == 0) continue;
         const std::uint8_t* masks = kFontRows.row[r];
         Color* p = row;
         int i = 0;
-        // Two cells are twelve pixels: three stores of four.
         for (; i + 2 <= count; i += 2, p += 2 * kGlyphWidth) {
             const unsigned bits = masks[glyphs[i]] | unsigned(masks[glyphs[i + 1]]) << kGlyphWidth;
-            for (int k = 0; k < 3; ++k) {
-                const unsigned n = bits >> 4 * k & 15;
-                if (kPaper)
-                    Store(p + 4 * k, inked[n]);
-                else
-                    Store(p + 4 * k, (Load<Quad>(p + 4 * k) & kept[n]) | inked[n]);
-            }
+            write4(p, bits & 15);
+            write4(p + 4, bits >> 4 & 15);
+            write4(p + 8, bits >> 8 & 15);
         }
-        if (i < count) write(p, kRowMasks.of[masks[glyphs[i]]]);
+        if (i == count) continue;
+        // An odd cell at the end: four pixels, then two.
+        const unsigned bits = masks[glyphs[i]];
+        write4(p, bits & 15);
+        for (int b = 4; b < kGlyphWidth; ++b) {
+            if ((bits >> b & 1) != 0)
+                p[b].argb = ink;
+            else if (kPaper)
+                p[b].argb = paper;
+        }
     }
 }
 
@@ -279,8 +244,8 @@ struct NoPen {
 template <class Pen> constexpr bool kWrites = !std::is_same<Pen, NoPen>::value;
 template <class Pen> constexpr bool kCopies = std::is_same<Pen, CopyPen>::value;
 
-// Copy-mode text (Cells::Whole and Cells::Batch) writes whole rows of cells
-// through RowWriter; the rest goes pixel by pixel or run by run.
+// Copy-mode text at scale 1 (with a Copy background or none) goes through
+// WriteBatch wherever whole cells fit; the rest pixel by pixel or run by run.
 template <class Glyph, class Back>
 constexpr bool kBatches = kCopies<Glyph> && (kCopies<Back> || !kWrites<Back>);
 
