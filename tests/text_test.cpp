@@ -64,7 +64,7 @@ std::string Compare(const Guarded& g, const std::u32string& text, i64 x, i64 y, 
     for (int py = 0; py < g.height; ++py)
         for (int px = 0; px < g.width; ++px) {
             const Part part = PartAt(Font(), layout, x, y, scale, px, py);
-            const Color want = part == Part::Ink                      ? kInk
+            const Color want = part == Part::Ink                        ? kInk
                                : part == Part::Background && background ? kPaper
                                                                         : kUntouched;
             if (g.At(px, py) != want)
@@ -110,14 +110,16 @@ TEST(TextGlyphs, EveryGlyphIsTheFontFilesAtScalesOneAndThree)
 
 TEST(TextGlyphs, CodePointsWithoutAGlyphDrawTheReplacement)
 {
-    std::vector<std::uint32_t> codes = {0x7F, 0x80, 0x9F, 0x100, 0x20AC, 0xFFFC, 0xFFFF, 0x1F600, 0x10FFFF};
+    std::vector<std::uint32_t> codes = {0x7F,   0x80,   0x9F,    0x100,   0x20AC,
+                                        0xFFFC, 0xFFFF, 0x1F600, 0x10FFFF};
     for (std::uint32_t c = 0; c < 0x20; ++c)
         if (c != '\t' && c != '\n') codes.push_back(c);
     for (const std::uint32_t code : codes) {
         Guarded g(20, 16);
         const std::u32string text(1, char32_t(code));
         const std::string bytes = Utf8(text);  // U+0000 too: the string_view form keeps NULs
-        const Point end = DrawText(g.View(), 1, 1, std::string_view(bytes.data(), bytes.size()), kInk);
+        const Point end =
+            DrawText(g.View(), 1, 1, std::string_view(bytes.data(), bytes.size()), kInk);
         EXPECT_EQ(Compare(g, U"\uFFFD", 1, 1, 1, false), "") << "U+" << std::hex << code;
         EXPECT_EQ(end.x, 1 + kGlyphWidth);
     }
@@ -146,7 +148,8 @@ const std::vector<Case>& Table()
         {"tab at column 8", "abcdefgh\tx", U"abcdefgh\tx"},
         {"tab last", "ab\t", U"ab\t"},
         {"tabs on a second line", "abc\n\t\tq", U"abc\n\t\tq"},
-        {"Latin-1", "\xC3\xA9t\xC3\xA9 \xC2\xA0\xC3\xBF\xC2\xBF", U"\u00E9t\u00E9 \u00A0\u00FF\u00BF"},
+        {"Latin-1", "\xC3\xA9t\xC3\xA9 \xC2\xA0\xC3\xBF\xC2\xBF",
+         U"\u00E9t\u00E9 \u00A0\u00FF\u00BF"},
         {"no glyph: euro, emoji, DEL, C1", "\xE2\x82\xAC\xF0\x9F\x98\x80\x7F\xC2\x85",
          U"\uFFFD\uFFFD\uFFFD\uFFFD"},
         {"NUL inside", std::string("a\0b", 3), U"a\uFFFDb"},
@@ -210,9 +213,24 @@ TEST(TextLayout, TableOfStringsDrawsTheirCellsAndMeasuresTheirBox)
 
 std::string RandomBytes(std::mt19937& rng, int pieces)
 {
-    static const std::vector<std::string> parts = {
-        "a", "Z", " ", "~", "\n", "\t", "\xC3\xA9", "\xC2\xA0", "\x80", "\xC3", "\xE2\x82", "\xE2\x82\xAC",
-        "\xF0\x9F", "\xF0\x9F\x98\x80", "\xED\xA0", "\xFF", std::string(1, '\0'), "\x7F"};
+    static const std::vector<std::string> parts = {"a",
+                                                   "Z",
+                                                   " ",
+                                                   "~",
+                                                   "\n",
+                                                   "\t",
+                                                   "\xC3\xA9",
+                                                   "\xC2\xA0",
+                                                   "\x80",
+                                                   "\xC3",
+                                                   "\xE2\x82",
+                                                   "\xE2\x82\xAC",
+                                                   "\xF0\x9F",
+                                                   "\xF0\x9F\x98\x80",
+                                                   "\xED\xA0",
+                                                   "\xFF",
+                                                   std::string(1, '\0'),
+                                                   "\x7F"};
     std::string s;
     for (int i = 0; i < pieces; ++i) s += parts[rng() % parts.size()];
     return s;
@@ -303,7 +321,8 @@ TEST(TextClip, AMillionCharactersMostlyOffTheCanvas)
 {
     // One long line whose middle crosses the canvas, NULs and tabs inside.
     std::u32string line;
-    for (int i = 0; i < 1000000; ++i) line += i % 1000 == 999 ? U'\0' : i % 997 == 0 ? U'\t' : U'A' + i % 26;
+    for (int i = 0; i < 1000000; ++i)
+        line += i % 1000 == 999 ? U'\0' : i % 997 == 0 ? U'\t' : U'A' + i % 26;
     const Layout layout(line);
     const i64 x = -6 * i64(layout.Widest() / 2);
     Guarded g(64, 20);
@@ -338,7 +357,11 @@ TEST(TextEnd, ReturnedPointsAndSizesSaturate)
         {"abc\t", 0, 0, 1, {48, 0}},
         {"ab", INT_MAX - 3, 0, 1, {INT_MAX, 0}},
         {"\n", 0, INT_MAX - 3, 1, {0, INT_MAX}},
-        {"ab\n", INT_MIN, INT_MIN, INT_MAX, {INT_MIN, INT_MIN + 13 * i64(INT_MAX) > INT_MAX ? INT_MAX : 0}},
+        {"ab\n",
+         INT_MIN,
+         INT_MIN,
+         INT_MAX,
+         {INT_MIN, INT_MIN + 13 * i64(INT_MAX) > INT_MAX ? INT_MAX : 0}},
         {"a", INT_MIN, 0, INT_MAX, {int(INT_MIN + 6 * i64(INT_MAX) > INT_MAX ? INT_MAX : 0), 0}},
     };
     for (const EndCase& c : cases) {
@@ -376,7 +399,11 @@ TEST(TextOptions, ScaleBelowOneAndNullDrawNothing)
 }
 
 // The destination before drawing: a different colour at every pixel.
-Color Pattern(int x, int y) { return Color(std::uint8_t(x * 37), std::uint8_t(y * 59), std::uint8_t(x * y), std::uint8_t(x * 7 + y * 13)); }
+Color Pattern(int x, int y)
+{
+    return Color(std::uint8_t(x * 37), std::uint8_t(y * 59), std::uint8_t(x * y),
+                 std::uint8_t(x * 7 + y * 13));
+}
 
 TEST(TextModes, EachModeCombinesThroughItsFormula)
 {
@@ -401,7 +428,8 @@ TEST(TextModes, EachModeCombinesThroughItsFormula)
             for (const int x : {1, -4}) {
                 Guarded g(60, 34);
                 for (int py = 0; py < 34; ++py)
-                    for (int px = 0; px < 60; ++px) g.pixels[std::size_t(py + 8) * g.Stride() + px + 8] = Pattern(px, py);
+                    for (int px = 0; px < 60; ++px)
+                        g.pixels[std::size_t(py + 8) * g.Stride() + px + 8] = Pattern(px, py);
                 TextOptions options = Options(scale, true);
                 options.background = c.paper;
                 DrawText(g.View(c.mode), x, 2, Utf8(text), c.ink, options);
@@ -412,8 +440,8 @@ TEST(TextModes, EachModeCombinesThroughItsFormula)
                         Color want = Pattern(px, py);
                         if (part != Part::None) want = c.combine(want, c.paper);
                         if (part == Part::Ink) want = c.combine(want, c.ink);
-                        ASSERT_EQ(g.At(px, py), want) << "mode " << int(c.mode) << " scale " << scale
-                                                      << " at " << px << ", " << py;
+                        ASSERT_EQ(g.At(px, py), want) << "mode " << int(c.mode) << " scale "
+                                                      << scale << " at " << px << ", " << py;
                     }
                 EXPECT_TRUE(g.GuardIntact());
             }

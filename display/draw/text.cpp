@@ -360,7 +360,8 @@ i64 DrawBatched(const Cells<Glyph, Back>& cells, i64 x, const i64 y, const Byte*
         if (x >= width) break;
         if (x >= 0) {
             // Printable ASCII in whole cells on the canvas: straight into the batch.
-            const i64 room = std::min<i64>({(width - x) / kGlyphWidth, kBatchCells - count, stop - p});
+            const i64 room =
+                std::min<i64>({(width - x) / kGlyphWidth, kBatchCells - count, stop - p});
             i64 n = 0;
             while (n < room && p[n] >= 0x20 && p[n] < 0x7F) {
                 batch[count + n] = std::uint8_t(p[n] - 0x20);

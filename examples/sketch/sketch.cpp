@@ -51,7 +51,8 @@ void DrawStatus(const Canvas& strip, int colourIndex, bool triangle, int size)
     const std::string text = std::string(kColourNames[colourIndex]) + "  " +
                              (triangle ? "triangle" : "disc") + "  size " + std::to_string(size);
     DrawText(strip, 14, 1, text, kStatusInk);
-    if (logCalls) std::printf("status %08x %s\n", unsigned(kColours[colourIndex].argb), text.c_str());
+    if (logCalls)
+        std::printf("status %08x %s\n", unsigned(kColours[colourIndex].argb), text.c_str());
 }
 
 }  // namespace

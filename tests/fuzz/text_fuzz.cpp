@@ -21,7 +21,10 @@ constexpr int kMargin = 16;  // the larger canvas's extra on every side
 struct Buffer {
     int width, height, guard;
     std::vector<Color> pixels;
-    Buffer(int w, int h, int g) : width(w), height(h), guard(g), pixels(std::size_t(w + 2 * g) * (h + 2 * g), kUntouched) {}
+    Buffer(int w, int h, int g)
+        : width(w), height(h), guard(g), pixels(std::size_t(w + 2 * g) * (h + 2 * g), kUntouched)
+    {
+    }
     int Stride() const { return width + 2 * guard; }
     Canvas View(DrawMode mode)
     {
@@ -73,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int py = 0; py < height; ++py)
         for (int px = 0; px < width; ++px)
             if (small.At(px, py) != kUntouched &&
-                (px < x || py < y || px >= std::int64_t(x) + box.width || py >= std::int64_t(y) + box.height))
+                (px < x || py < y || px >= std::int64_t(x) + box.width ||
+                 py >= std::int64_t(y) + box.height))
                 std::abort();
 
     // The same text in a canvas larger on every side, where that fits an int.

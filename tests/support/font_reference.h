@@ -37,7 +37,8 @@ inline std::map<std::uint32_t, Glyph> Load(std::string& error)
     }
     std::string text;
     char buffer[65536];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) text.append(buffer, n);
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
+        text.append(buffer, n);
     std::istringstream in(text);
     std::string line, word;
     int ascent = -1;
@@ -128,7 +129,8 @@ inline Part PartAt(const std::map<std::uint32_t, Glyph>& font, const Layout& lay
     const i64 dx = px - x, dy = py - y, cellW = kGlyphWidth * scale, cellH = kGlyphHeight * scale;
     if (dx < 0 || dy < 0) return Part::None;
     const i64 line = dy / cellH, col = dx / cellW;
-    if (line >= i64(layout.lines.size()) || col >= i64(layout.lines[line].size())) return Part::None;
+    if (line >= i64(layout.lines.size()) || col >= i64(layout.lines[line].size()))
+        return Part::None;
     const Glyph& glyph = font.at(layout.lines[line][col]);
     return glyph.pixel[dy % cellH / scale][dx % cellW / scale] ? Part::Ink : Part::Background;
 }
