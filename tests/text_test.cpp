@@ -211,6 +211,7 @@ TEST(TextLayout, TableOfStringsDrawsTheirCellsAndMeasuresTheirBox)
         }
 }
 
+// cppcheck-suppress constParameter ; drawing a number changes the generator
 std::string RandomBytes(std::mt19937& rng, int pieces)
 {
     static const std::vector<std::string> parts = {"a",
@@ -271,6 +272,7 @@ TEST(TextLayout, ACallContinuesWhereTheLastOneEnded)
 }
 
 // Random well-formed text over a small alphabet, newlines and tabs included.
+// cppcheck-suppress constParameter ; drawing a number changes the generator
 std::u32string RandomText(std::mt19937& rng, int length)
 {
     static const std::u32string alphabet = U"AbgQ|_~ \u00E9\u00FF\u00C6\n\t\u20AC";
@@ -340,7 +342,7 @@ TEST(TextClip, AMillionCharactersMostlyOffTheCanvas)
     const Point below = DrawText(h.View(), -2, int(y), Utf8(lines), kInk, Options(1, false));
     EXPECT_EQ(Compare(h, lines, -2, y, 1, false), "");
     EXPECT_EQ(below.x, -2);
-    EXPECT_EQ(below.y, y + 100000 * kGlyphHeight);
+    EXPECT_EQ(below.y, y + i64(100000) * kGlyphHeight);
 }
 
 TEST(TextEnd, ReturnedPointsAndSizesSaturate)

@@ -215,7 +215,7 @@ BC_NOINLINE void WriteBatch(Color* row, i64 stride, const std::uint8_t* glyphs, 
         const std::uint8_t* masks = kFontRows.row[r];
         Color* p = row;
         int i = 0;
-        for (; i + 2 <= count; i += 2, p += 2 * kGlyphWidth) {
+        for (; i + 2 <= count; i += 2, p += i64(2) * kGlyphWidth) {
             const unsigned bits = masks[glyphs[i]] | unsigned(masks[glyphs[i + 1]]) << kGlyphWidth;
             write4(p, bits & 15);
             write4(p + 4, bits >> 4 & 15);
@@ -472,7 +472,7 @@ End DrawLines(const Cells<Glyph, Back>& cells, i64 x, i64 y, const Byte* p, cons
 
 }  // namespace
 
-Point DrawText(const Canvas& canvas, int x, int y, std::string_view text, Color color,
+Point DrawText(const Canvas& target, int x, int y, std::string_view text, Color color,
                const TextOptions& options)
 {
     if (options.scale < 1) return {x, y};
@@ -481,11 +481,11 @@ Point DrawText(const Canvas& canvas, int x, int y, std::string_view text, Color 
     const Byte* end = begin + text.size();
     End at;
     Target t;
-    if (!GetTarget(canvas, t)) {
+    if (!GetTarget(target, t)) {
         at = Measure(begin, end);
     } else {
-        PenOrNone(true, canvas.mode, color, [&](auto glyph) {
-            PenOrNone(options.fillBackground, canvas.mode, options.background, [&](auto back) {
+        PenOrNone(true, target.mode, color, [&](auto glyph) {
+            PenOrNone(options.fillBackground, target.mode, options.background, [&](auto back) {
                 const Cells<decltype(glyph), decltype(back)> cells{
                     t, scale, kGlyphWidth * scale, kGlyphHeight * scale, glyph, back};
                 at = DrawLines(cells, x, y, begin, end);
@@ -495,10 +495,10 @@ Point DrawText(const Canvas& canvas, int x, int y, std::string_view text, Color 
     return {Offset(x, at.column, kGlyphWidth * scale), Offset(y, at.lines, kGlyphHeight * scale)};
 }
 
-Point DrawText(const Canvas& canvas, int x, int y, const char* text, Color color,
+Point DrawText(const Canvas& target, int x, int y, const char* text, Color color,
                const TextOptions& options)
 {
-    return DrawText(canvas, x, y, text != nullptr ? std::string_view(text) : std::string_view(),
+    return DrawText(target, x, y, text != nullptr ? std::string_view(text) : std::string_view(),
                     color, options);
 }
 
