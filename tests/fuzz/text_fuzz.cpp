@@ -71,13 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Point measured = DrawText(Canvas{}, x, y, text, Color(ink), options);
     if (measured.x != end.x || measured.y != end.y) std::abort();
 
-    // Nothing outside the box from (x, y).
+    // Nothing outside the box from (x, y); a side saturated at INT_MAX
+    // stands for one that may be longer.
     const Size box = TextSize(text, options);
+    const std::int64_t right = box.width == INT_MAX ? INT64_MAX : std::int64_t(x) + box.width;
+    const std::int64_t bottom = box.height == INT_MAX ? INT64_MAX : std::int64_t(y) + box.height;
     for (int py = 0; py < height; ++py)
         for (int px = 0; px < width; ++px)
-            if (small.At(px, py) != kUntouched &&
-                (px < x || py < y || px >= std::int64_t(x) + box.width ||
-                 py >= std::int64_t(y) + box.height))
+            if (small.At(px, py) != kUntouched && (px < x || py < y || px >= right || py >= bottom))
                 std::abort();
 
     // The same text in a canvas larger on every side, where that fits an int.
