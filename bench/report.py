@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
 """Turns the benchmark runs into docs/PERFORMANCE.md's results and its chart.
 
-usage: report.py [--frames=FRAMES.json] [--blit=BLIT.json] TOOLKIT.json SWEEP.json PROCESS.json
-                 PERFORMANCE.md CHART.png SWEEP.png
+usage: report.py [--frames=FRAMES.json] TOOLKIT.json SWEEP.json PROCESS.json PERFORMANCE.md
+                 CHART.png SWEEP.png [MORE.json...]
 
 Exits with status 1, after one line on standard error for each, when a
 target is missed.
 
 TOOLKIT.json and SWEEP.json are Google Benchmark's JSON output of
 toolkit_bench and sweep_bench (with repetitions, so that medians exist);
-PROCESS.json is process_bench's output, FRAMES.json frame_bench's, BLIT.json
-blit_bench's (Google Benchmark's, with repetitions). The results go
+PROCESS.json is process_bench's output, FRAMES.json frame_bench's; each
+MORE.json (text_bench's, blit_bench's) adds its cases to TOOLKIT.json's. The results go
 between the <!-- results --> and <!-- /results --> lines of PERFORMANCE.md;
 the chart is drawn by gnuplot.
 """
@@ -48,10 +48,9 @@ TARGETS = [
     ("FillTriangle/far", "on-screen", 1.20, "≤ 1.2× an on-screen triangle of as many pixels"),
     ("Present/640x480", "SDL", 1.02, "≤ 1.02× direct SDL calls"),
     ("Present/640x480", "SDL-16-byte-aligned", None, "(the upload from a 16-byte-aligned buffer)"),
-]
-
-# blit_bench: (group/case, peer, target ratio or None, what the target means)
-BLIT_TARGETS = [
+    ("Text/640x480", "Clear", 4.00, "≤ 4× Clear of the same canvas"),
+    ("Text/640x480", "SDL2_gfx", 0.10, "≤ 0.1× SDL2_gfx's stringRGBA"),
+    ("Text/640x480-background", "transparent", 1.50, "≤ 1.5× the same text without a background"),
     ("Blit/copy-640x480", "memcpy", 1.05, "≤ 1.05× memcpy of the same rows"),
     ("Blit/copy-64x64-sprites", "memcpy", 1.05, "≤ 1.05× memcpy of the same rows"),
     ("Blit/blend-640x480", "pixman", 0.90, "≤ 0.9× pixman OVER (premultiplied)"),
@@ -69,19 +68,6 @@ BLIT_TARGETS = [
     ("Image/FillTriangle", "screen", 1.02, "≤ 1.02× the same call on the screen"),
     ("Image/SetPixel", "screen", None, "(against the unchecked Screen::SetPixel)"),
 ]
-
-
-def blits(path, rows, bars, misses):
-    """blit_bench's cases against their peers, as rows of the main table; misses are appended."""
-    _, runs = medians(path)
-    for case, peer, target, meaning in BLIT_TARGETS:
-        ours, peer_ns = ns(runs[f"{case}/ours"]), ns(runs[f"{case}/{peer}"])
-        ratio = ours / peer_ns
-        holds = "" if target is None else ("yes" if ratio <= target else "**no**")
-        if holds == "**no**":
-            misses.append(f"{case}: ours / {peer} = {ratio:.2f}, target {meaning}")
-        rows.append(f"| {case} | {fmt_ns(ours)} | {peer} {fmt_ns(peer_ns)} | {ratio:.2f} | {meaning} | {holds} |")
-        bars.append((f"{case} vs {peer}", ratio, target if target else 0))
 
 
 def medians(path):
@@ -237,13 +223,11 @@ def frames(path, misses):
 
 
 def main():
-    frames_json = blit_json = None
+    frames_json = None
     args = []
     for arg in sys.argv[1:]:
         if arg.startswith("--frames="):
             frames_json = arg[len("--frames="):]
-        elif arg.startswith("--blit="):
-            blit_json = arg[len("--blit="):]
         else:
             args.append(arg)
     toolkit_json, sweep_json, process_json, doc, chart, sweep_chart = args[:6]
@@ -251,6 +235,8 @@ def main():
     frame_rows = frames(frames_json, misses) if frames_json else []
     sweep_rows = sweep(sweep_json, sweep_chart, misses)
     context, runs = medians(toolkit_json)
+    for more in args[6:]:
+        runs.update(medians(more)[1])
     with open(process_json) as f:
         process = json.load(f)
 
@@ -270,9 +256,6 @@ def main():
                     f"{ratio:.2f} | {meaning} | {holds} |")
         bars.append((f"{case} vs {peer_name}", ratio, target if target else 0))
 
-    if blit_json:
-        blits(blit_json, rows, bars, misses)
-
     # Far-off-screen lines against their on-screen part: time per pixel written.
     far, near = runs["DrawLine/far/ours"], runs["DrawLine/random/ours"]
     far_px, near_px = far["pixels"], near["pixels"]  # pixels per second
@@ -283,6 +266,12 @@ def main():
     bars.append(("DrawLine far vs on-screen, per pixel", per_pixel, 1.0))
     if per_pixel > 1.0:
         misses.append(f"DrawLine/far per pixel: {per_pixel:.2f}, target ≤ 1.0×")
+
+    # Text: glyphs per second (the benchmarks count glyphs as items).
+    for case in ("Text/640x480/ours", "Text/640x480/SDL2_gfx", "Text/640x480-background/ours"):
+        rate = runs[case].get("items_per_second", 0)
+        rows.append(f"| {case.rsplit('/', 1)[0]}, glyphs per second ({case.rsplit('/', 1)[1]}) | "
+                    f"{rate / 1e6:.1f} million | | | | |")
 
     ours_p, minimal_p = process["ours"], process["minimal"]
     process_rows = []
