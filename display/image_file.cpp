@@ -80,8 +80,10 @@ Decoder DecoderFor(const char* type)
     static const struct {
         const char* type;
         Decoder decoder;
-    } decoders[] = {{"JPG", &CSDL::LoadJPG_RW}, {"BMP", &CSDL::LoadBMP_RW},
-                    {"TGA", &CSDL::LoadTGA_RW}, {"QOI", &CSDL::LoadQOI_RW},
+    } decoders[] = {{"JPG", &CSDL::LoadJPG_RW},
+                    {"BMP", &CSDL::LoadBMP_RW},
+                    {"TGA", &CSDL::LoadTGA_RW},
+                    {"QOI", &CSDL::LoadQOI_RW},
                     {"WEBP", &CSDL::LoadWEBP_RW}};
     for (const auto& entry : decoders)
         if (std::strcmp(entry.type, type) == 0) return entry.decoder;

@@ -91,7 +91,7 @@ Header Png(const unsigned char* data, std::size_t size, std::int64_t limit)
     Header header;
     header.type = "PNG";
     std::size_t at = 8;
-    unsigned colourType = 0, depth = 0;
+    unsigned colourType = 0;
     bool palette = false, imageData = false;
     for (int index = 0;; ++index) {
         if (size - at < 8)
@@ -122,7 +122,7 @@ Header Png(const unsigned char* data, std::size_t size, std::int64_t limit)
         if (isHeader) {
             if (length != 13) return Say(header, Verdict::Corrupt, "IHDR of %u bytes", length);
             const std::uint32_t width = Be32(body), height = Be32(body + 4);
-            depth = body[8];
+            const unsigned depth = body[8];
             colourType = body[9];
             if (width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
                 return Say(header, Verdict::Corrupt, "a side over 2^31 - 1");

@@ -58,7 +58,7 @@ bool Read(png_structp png, png_infop info, PngSource* source, int* width, int* h
         source->verdict = Verdict::TooLarge;
         png_error(png, "more pixels than the limit");
     }
-    png_set_expand(png);  // palette to RGB, small greys to 8 bits, tRNS to alpha
+    png_set_expand(png);    // palette to RGB, small greys to 8 bits, tRNS to alpha
     png_set_strip_16(png);  // after the expansion, so a 16-bit key matches at 16 bits
     png_set_gray_to_rgb(png);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -92,8 +92,7 @@ bool Read(png_structp png, png_infop info, PngSource* source, int* width, int* h
 bool DecodePng(const unsigned char* data, std::size_t size, std::int64_t limit, Result& result)
 {
     PngSource source{data, size, 0, limit, nullptr, nullptr, Verdict::Corrupt, {}};
-    png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, OnError, OnWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, OnError, OnWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     int width = 0, height = 0;
     const bool read = info != nullptr && Read(png, info, &source, &width, &height);
