@@ -714,7 +714,7 @@ TEST_F(ImageFile, GifFirstFrameIsDrawnOnItsLogicalScreen)
          2,
          {kB, kW}},
         {"an index past a table of 2, drawn black",
-         GifOf(2, 1, kGifTable.substr(0, 6), {{0, 0, 2, 1, false, {1, 3}, "", -1}}),
+         GifOf(2, 1, kGifTable.substr(0, 6), {{0, 0, 2, 1, false, {1, 2}, "", -1}}),
          2,
          1,
          {kG, 0xFF000000u}},
