@@ -1,8 +1,10 @@
 // Image::Load, LoadFromMemory and SavePng. The bytes are read whole, their
 // header checked (image_format.h) and refused over the load limit before
-// SDL2_image decodes them; the result is converted to ARGB8888 and copied
-// into a new buffer, so a failure anywhere leaves the image as it was.
+// anything decodes them: PNG and GIF by libpng and giflib (image_decode.h),
+// the other formats by SDL2_image, converted to ARGB8888. The pixels go into
+// a new buffer, so a failure anywhere leaves the image as it was.
 #include "display/image.h"
+#include "display/image_decode.h"
 #include "display/image_format.h"
 #include "display/png_file.h"
 
@@ -62,27 +64,6 @@ struct Decoded {
     int width = 0, height = 0;
 };
 
-Color* TryAllocate(int width, int height)
-{
-    const std::size_t count = std::size_t(width) * std::size_t(height);
-    if (count > PTRDIFF_MAX / sizeof(Color)) return nullptr;
-    return new (std::align_val_t(Image::kAlignment), std::nothrow) Color[count];
-}
-
-// SDL2_image 2.6 expands a grey PNG with a tRNS chunk to grey and alpha bytes
-// and labels each pair an RGB565 pixel; the pairs themselves are right.
-void CopyGreyAlpha(const SDL_Surface* surface, Color* out)
-{
-    for (int y = 0; y < surface->h; ++y) {
-        const auto* row = static_cast<const unsigned char*>(surface->pixels) +
-                          std::size_t(y) * std::size_t(surface->pitch);
-        for (int x = 0; x < surface->w; ++x) {
-            const unsigned char grey = row[2 * std::size_t(x)], alpha = row[2 * std::size_t(x) + 1];
-            *out++ = Color(grey, grey, grey, alpha);
-        }
-    }
-}
-
 void CopyArgb(const SDL_Surface* surface, Color* out)
 {
     for (int y = 0; y < surface->h; ++y)
@@ -99,13 +80,14 @@ Decoder DecoderFor(const char* type)
     static const struct {
         const char* type;
         Decoder decoder;
-    } decoders[] = {{"PNG", &CSDL::LoadPNG_RW},  {"JPG", &CSDL::LoadJPG_RW},
-                    {"BMP", &CSDL::LoadBMP_RW},  {"GIF", &CSDL::LoadGIF_RW},
-                    {"TGA", &CSDL::LoadTGA_RW},  {"QOI", &CSDL::LoadQOI_RW},
+    } decoders[] = {{"JPG", &CSDL::LoadJPG_RW},
+                    {"BMP", &CSDL::LoadBMP_RW},
+                    {"TGA", &CSDL::LoadTGA_RW},
+                    {"QOI", &CSDL::LoadQOI_RW},
                     {"WEBP", &CSDL::LoadWEBP_RW}};
     for (const auto& entry : decoders)
         if (std::strcmp(entry.type, type) == 0) return entry.decoder;
-    return &CSDL::LoadPNG_RW;  // not reached: Inspect names one of these
+    return nullptr;
 }
 
 // Any one block a decoder may ask for: a 32-bit surface of `limit` pixels,
@@ -117,41 +99,42 @@ std::size_t AllocationLimit(std::int64_t limit)
     return limit > (INT64_MAX - kTables) / 8 ? SIZE_MAX : std::size_t(8 * limit + kTables);
 }
 
+// PNG or GIF through the toolkit's own use of libpng or giflib.
+bool DecodeDirectly(const unsigned char* data, std::size_t size, std::int64_t limit,
+                    const char* type, const char* name, Decoded& out, char* error,
+                    std::size_t errorSize)
+{
+    image_decode::Result result;
+    const bool png = std::strcmp(type, "PNG") == 0;
+    if (!(png ? image_decode::DecodePng(data, size, limit, result)
+              : image_decode::DecodeGif(data, size, limit, result)))
+        return Fail(error, errorSize, name, "%s (%s)", Word(result.verdict), result.detail);
+    out.pixels = result.pixels;
+    out.width = result.width;
+    out.height = result.height;
+    return true;
+}
+
 bool Decode(const unsigned char* data, std::size_t size, std::int64_t limit, const char* name,
             Decoded& out, char* error, std::size_t errorSize)
 {
     const image_format::Header header = image_format::Inspect(data, size, limit);
     if (header.verdict != Verdict::Fine)
         return Fail(error, errorSize, name, "%s (%s)", Word(header.verdict), header.detail);
+    const Decoder decoder = DecoderFor(header.type);
+    if (decoder == nullptr)
+        return DecodeDirectly(data, size, limit, header.type, name, out, error, errorSize);
     if (size > std::size_t(INT_MAX))
         return Fail(error, errorSize, name, "too large (a file of %zu bytes)", size);
 
-    // A GIF goes to the decoder as its first frame alone, coded again.
-    unsigned char* rewritten = nullptr;
-    std::size_t rewrittenSize = 0;
-    if (header.firstFrameEnd > 0) {
-        const image_format::Header gif =
-            image_format::RewriteGif(data, header, rewritten, rewrittenSize);
-        if (gif.verdict != Verdict::Fine)
-            return Fail(error, errorSize, name, "%s (%s)", Word(gif.verdict), gif.detail);
-        if (rewrittenSize > std::size_t(INT_MAX)) {
-            std::free(rewritten);
-            return Fail(error, errorSize, name, "too large (a frame of %zu bytes)", rewrittenSize);
-        }
-    }
-    SDL_RWops* source = rewritten != nullptr ? sdl.RWFromConstMem(rewritten, int(rewrittenSize))
-                                             : sdl.RWFromConstMem(data, int(size));
-    if (source == nullptr) {
-        std::free(rewritten);
-        return Fail(error, errorSize, name, "%s", sdl.GetError());
-    }
-    // The header holds the first frame only; a decoder that reads further
-    // (a GIF's next frame after a broken one) is held to the limit too.
+    SDL_RWops* source = sdl.RWFromConstMem(data, int(size));
+    if (source == nullptr) return Fail(error, errorSize, name, "%s", sdl.GetError());
+    // Held to the limit as well, should a decoder ask for more than the
+    // header's size makes it need.
     sdl.SetAllocationLimit(AllocationLimit(limit));
-    SDL_Surface* decoded = (sdl.*DecoderFor(header.type))(source);
+    SDL_Surface* decoded = (sdl.*decoder)(source);
     sdl.SetAllocationLimit(0);
     sdl.RWclose(source);
-    std::free(rewritten);
     if (decoded == nullptr) {
         const char* why = sdl.GetError();
         if (std::strstr(why, "Out of memory") != nullptr)
@@ -166,29 +149,20 @@ bool Decode(const unsigned char* data, std::size_t size, std::int64_t limit, con
         sdl.FreeSurface(decoded);
         return Fail(error, errorSize, name, "too large (%d x %d pixels decoded)", width, height);
     }
-    const bool greyAlpha = header.greyWithTransparency && decoded->format->BytesPerPixel == 2;
     SDL_Surface* argb = decoded;
-    if (!greyAlpha && decoded->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    if (decoded->format->format != SDL_PIXELFORMAT_ARGB8888) {
         argb = sdl.ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
         sdl.FreeSurface(decoded);
         if (argb == nullptr) return Fail(error, errorSize, name, "%s", sdl.GetError());
     }
-    Color* pixels = TryAllocate(width, height);
+    Color* pixels = image_decode::Allocate(width, height);
     if (pixels == nullptr) {
         sdl.FreeSurface(argb);
         return Fail(error, errorSize, name, "too large (no memory for %d x %d pixels)", width,
                     height);
     }
-    if (greyAlpha)
-        CopyGreyAlpha(argb, pixels);
-    else
-        CopyArgb(argb, pixels);
+    CopyArgb(argb, pixels);
     sdl.FreeSurface(argb);
-    if (header.rgb16WithTransparency &&
-        !image_format::ApplyRgb16Key(data, size, pixels, width, height)) {
-        ::operator delete[](pixels, std::align_val_t(Image::kAlignment));
-        return Fail(error, errorSize, name, "corrupt (the image data does not inflate)");
-    }
     out.pixels = pixels;
     out.width = width;
     out.height = height;
@@ -252,6 +226,23 @@ bool ReadFile(const char* path, std::int64_t limit, unsigned char*& bytes, std::
 }
 
 }  // namespace
+
+namespace image_decode {
+
+Color* Allocate(int width, int height)
+{
+    if (width <= 0 || height <= 0) return nullptr;
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    if (count > PTRDIFF_MAX / sizeof(Color)) return nullptr;
+    return new (std::align_val_t(Image::kAlignment), std::nothrow) Color[count];
+}
+
+void Free(Color* pixels)
+{
+    if (pixels != nullptr) ::operator delete[](pixels, std::align_val_t(Image::kAlignment));
+}
+
+}  // namespace image_decode
 
 bool Image::Load(const char* path)
 {

@@ -91,7 +91,7 @@ Header Png(const unsigned char* data, std::size_t size, std::int64_t limit)
     Header header;
     header.type = "PNG";
     std::size_t at = 8;
-    unsigned colourType = 0, depth = 0;
+    unsigned colourType = 0;
     bool palette = false, imageData = false;
     for (int index = 0;; ++index) {
         if (size - at < 8)
@@ -122,7 +122,7 @@ Header Png(const unsigned char* data, std::size_t size, std::int64_t limit)
         if (isHeader) {
             if (length != 13) return Say(header, Verdict::Corrupt, "IHDR of %u bytes", length);
             const std::uint32_t width = Be32(body), height = Be32(body + 4);
-            depth = body[8];
+            const unsigned depth = body[8];
             colourType = body[9];
             if (width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
                 return Say(header, Verdict::Corrupt, "a side over 2^31 - 1");
@@ -137,9 +137,6 @@ Header Png(const unsigned char* data, std::size_t size, std::int64_t limit)
             if (length == 0 || length % 3 != 0 || length > 768)
                 return Say(header, Verdict::Corrupt, "a palette of %u bytes", length);
             palette = true;
-        } else if (std::strcmp(name, "tRNS") == 0) {
-            header.greyWithTransparency = colourType == 0;
-            header.rgb16WithTransparency = colourType == 2 && depth == 16;
         } else if (std::strcmp(name, "IDAT") == 0) {
             if (colourType == 3 && !palette)
                 return Say(header, Verdict::Corrupt, "palette image data before PLTE");
@@ -219,8 +216,8 @@ Header Bmp(const unsigned char* data, std::size_t size, std::int64_t limit)
     return Sized(header, std::int32_t(Le32(data + 18)), height < 0 ? -height : height, limit);
 }
 
-// The logical screen and every frame's extent: SDL2_image moves on to the
-// next frame when one does not decode, so each is held to the limit.
+// The logical screen, then the blocks up to the end of the first frame,
+// the only one loaded; the frame's extent is held to the limit as well.
 Header Gif(const unsigned char* data, std::size_t size, std::int64_t limit)
 {
     Header header;
@@ -231,11 +228,8 @@ Header Gif(const unsigned char* data, std::size_t size, std::int64_t limit)
     const std::int64_t width = header.width, height = header.height;
     std::size_t at = 13;
     if ((data[10] & 0x80) != 0) at += 3u << ((data[10] & 7) + 1);
-    int frames = 0;  // whole ones
-    const unsigned char* frame0 = data;
     while (at < size && data[at] != 0x3B) {
         const bool isFrame = data[at] == 0x2C;
-        if (isFrame && frames == 0) frame0 = data + at;
         if (isFrame) {
             if (size - at < 11) break;
             const unsigned char* frame = data + at;
@@ -245,29 +239,26 @@ Header Gif(const unsigned char* data, std::size_t size, std::int64_t limit)
             at += 10;
             if ((frame[9] & 0x80) != 0) at += 3u << ((frame[9] & 7) + 1);
             if (at >= size) break;
-            // SDL2_image 2.6 crashes on a code size of 0.
+            // Colour indices of 1 to 8 bits; more would overflow giflib's table.
             if (data[at] < 1 || data[at] > 8)
                 return Say(header, Verdict::Corrupt, "an LZW code size of %u", data[at]);
-            if (frames == 0) header.firstFrameCode = at;
             ++at;  // the code size, then data blocks up to an empty one
         } else if (data[at] == 0x21) {
             at += 2;  // introducer and label, then data blocks
         } else {
-            return Say(header, Verdict::Corrupt, "an unknown block among the frames");
+            return Say(header, Verdict::Corrupt, "an unknown block before the first frame");
         }
         while (at < size && data[at] != 0) at += std::size_t(data[at]) + 1;
         if (at >= size) break;
         ++at;
-        if (isFrame && frames++ == 0) {
-            header.firstFrameEnd = at;
-            header.firstFrameAt = std::size_t(frame0 - data);
+        if (isFrame) {
+            header.width = width;
+            header.height = height;
+            header.verdict = Verdict::Fine;
+            return header;
         }
     }
-    if (frames == 0) return Say(header, Verdict::Truncated, "the file ends before a whole frame");
-    header.width = width;
-    header.height = height;
-    header.verdict = Verdict::Fine;
-    return header;
+    return Say(header, Verdict::Truncated, "the file ends before a whole frame");
 }
 
 Header Qoi(const unsigned char* data, std::size_t size, std::int64_t limit)

@@ -60,8 +60,8 @@ public:
     // The buffer as a drawing target (stride = width); empty without one.
     ::Canvas Canvas() const
     {
-        if (pixels == nullptr || width <= 0 || height <= 0) return {};
-        return {pixels, width, height, width};
+        const ::Canvas buffer{pixels, width, height, width};
+        return buffer.Empty() ? ::Canvas() : buffer;
     }
 
     // The buffer is 64-byte aligned: the texture upload copies it row by row

@@ -164,10 +164,8 @@ SDL_RWops* CSDL::RWFromConstMem(const void* memory, int size)
     return SDL_RWFromConstMem(memory, size);
 }
 int CSDL::RWclose(SDL_RWops* source) { return SDL_RWclose(source); }
-SDL_Surface* CSDL::LoadPNG_RW(SDL_RWops* source) { return IMG_LoadPNG_RW(source); }
 SDL_Surface* CSDL::LoadJPG_RW(SDL_RWops* source) { return IMG_LoadJPG_RW(source); }
 SDL_Surface* CSDL::LoadBMP_RW(SDL_RWops* source) { return IMG_LoadBMP_RW(source); }
-SDL_Surface* CSDL::LoadGIF_RW(SDL_RWops* source) { return IMG_LoadGIF_RW(source); }
 SDL_Surface* CSDL::LoadTGA_RW(SDL_RWops* source) { return IMG_LoadTGA_RW(source); }
 SDL_Surface* CSDL::LoadQOI_RW(SDL_RWops* source) { return IMG_LoadQOI_RW(source); }
 SDL_Surface* CSDL::LoadWEBP_RW(SDL_RWops* source) { return IMG_LoadWEBP_RW(source); }

@@ -54,10 +54,8 @@ public:
     int RWclose(SDL_RWops* source);
     // One SDL2_image decoder each, so that the format the toolkit checked is
     // the one decoded (IMG_LoadTyped_RW tries every format's signature).
-    SDL_Surface* LoadPNG_RW(SDL_RWops* source);
     SDL_Surface* LoadJPG_RW(SDL_RWops* source);
     SDL_Surface* LoadBMP_RW(SDL_RWops* source);
-    SDL_Surface* LoadGIF_RW(SDL_RWops* source);
     SDL_Surface* LoadTGA_RW(SDL_RWops* source);
     SDL_Surface* LoadQOI_RW(SDL_RWops* source);
     SDL_Surface* LoadWEBP_RW(SDL_RWops* source);

@@ -571,8 +571,8 @@ TEST_F(ImageFile, LzwCompressedGifLoadsExactly)
         SCOPED_TRACE(interlaced ? "interlaced" : "progressive");
         std::vector<std::uint32_t> expected;
         const std::string gif = LzwGif(203, 101, interlaced, expected);
-        // The test's encoder checked by SDL2_image's own decoder first: the
-        // toolkit decodes the codes itself before SDL2_image sees them.
+        // The test's encoder checked by SDL2_image's decoder first; the
+        // toolkit reads GIFs with giflib.
         SDL_RWops* source = SDL_RWFromConstMem(gif.data(), int(gif.size()));
         SDL_Surface* direct = IMG_LoadGIF_RW(source);
         SDL_RWclose(source);
@@ -592,6 +592,148 @@ TEST_F(ImageFile, LzwCompressedGifLoadsExactly)
         Image image;
         EXPECT_FALSE(image.LoadFromMemory(gif.data(), gif.size() / 2));
         EXPECT_NE(std::string(image.Error()).find("truncated"), std::string::npos) << image.Error();
+    }
+}
+
+// One frame of a GIF for GifOf: its place, its indices in the order they
+// are stored (pass order when interlaced), a local colour table or none,
+// and a Graphic Control Extension's transparent index or -1 for none.
+struct GifFrame {
+    int left, top, width, height;
+    bool interlaced;
+    std::vector<unsigned char> indices;
+    std::string localTable;  // 3 bytes a colour, a power of 2 of them
+    int transparent;
+};
+
+// A table's size field: 2^(field + 1) colours.
+unsigned TableField(const std::string& table)
+{
+    unsigned field = 0;
+    while ((3u << (field + 1)) < table.size()) ++field;
+    return field;
+}
+
+// Indices of up to 3 bits as literal 4-bit codes, a clear code before every
+// pair so that the code width never grows.
+std::string LiteralCodes(const std::vector<unsigned char>& indices)
+{
+    std::string data;
+    unsigned bits = 0, count = 0;
+    auto emit = [&](unsigned code) {
+        bits |= code << count;
+        count += 4;
+        while (count >= 8) {
+            data += char(bits & 0xFF);
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        if (i % 2 == 0) emit(8);
+        emit(indices[i]);
+    }
+    emit(9);
+    if (count > 0) data += char(bits);
+    std::string out(1, char(3));  // minimum code size
+    for (std::size_t at = 0; at < data.size(); at += 255) {
+        const std::string block = data.substr(at, 255);
+        out += char(block.size());
+        out += block;
+    }
+    return out + '\0';
+}
+
+std::string GifOf(int width, int height, const std::string& globalTable,
+                  const std::vector<GifFrame>& frames, const std::string& tail = "\x3B")
+{
+    std::string out = "GIF89a";
+    Le16(out, unsigned(width));
+    Le16(out, unsigned(height));
+    out += char(globalTable.empty() ? 0 : 0x80 | TableField(globalTable));
+    out += '\0';
+    out += '\0';
+    out += globalTable;
+    for (const GifFrame& frame : frames) {
+        if (frame.transparent >= 0)
+            out += std::string("\x21\xF9\x04\x01\x00\x00", 6) + char(frame.transparent) + '\0';
+        out += char(0x2C);
+        Le16(out, unsigned(frame.left));
+        Le16(out, unsigned(frame.top));
+        Le16(out, unsigned(frame.width));
+        Le16(out, unsigned(frame.height));
+        out += char((frame.interlaced ? 0x40 : 0) |
+                    (frame.localTable.empty() ? 0 : 0x80 | TableField(frame.localTable)));
+        out += frame.localTable;
+        out += LiteralCodes(frame.indices);
+    }
+    return out + tail;
+}
+
+// Red, green, blue, white; and a local table of four others.
+const std::string kGifTable("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
+const std::string kGifLocal("\x10\x20\x30\x40\x50\x60\x70\x80\x90\xA0\xB0\xC0", 12);
+constexpr std::uint32_t kR = 0xFFFF0000u, kG = 0xFF00FF00u, kB = 0xFF0000FFu, kW = 0xFFFFFFFFu;
+
+TEST_F(ImageFile, GifFirstFrameIsDrawnOnItsLogicalScreen)
+{
+    const struct {
+        const char* name;
+        std::string gif;
+        int width, height;
+        std::vector<std::uint32_t> expected;
+    } cases[] = {
+        {"a frame at an offset, the rest transparent",
+         GifOf(4, 3, kGifTable, {{1, 1, 2, 2, false, {0, 1, 2, 3}, "", -1}}),
+         4,
+         3,
+         {0, 0, 0, 0, 0, kR, kG, 0, 0, kB, kW, 0}},
+        {"the transparent index of a Graphic Control Extension",
+         GifOf(2, 2, kGifTable, {{0, 0, 2, 2, false, {0, 1, 1, 2}, "", 1}}),
+         2,
+         2,
+         {kR, 0, 0, kB}},
+        {"a local table over the global one",
+         GifOf(2, 2, kGifTable, {{0, 0, 2, 2, false, {3, 2, 1, 0}, kGifLocal, -1}}),
+         2,
+         2,
+         {0xFFA0B0C0u, 0xFF708090u, 0xFF405060u, 0xFF102030u}},
+        {"a local table and no global one",
+         GifOf(1, 2, "", {{0, 0, 1, 2, false, {1, 2}, kGifLocal, -1}}),
+         1,
+         2,
+         {0xFF405060u, 0xFF708090u}},
+        {"interlaced, rows stored 0, 4, 2, 1, 3",
+         GifOf(1, 5, kGifTable, {{0, 0, 1, 5, true, {0, 1, 2, 3, 0}, "", -1}}),
+         1,
+         5,
+         {kR, kW, kB, kR, kG}},
+        {"interlaced, 2 rows",
+         GifOf(1, 2, kGifTable, {{0, 0, 1, 2, true, {2, 3}, "", -1}}),
+         1,
+         2,
+         {kB, kW}},
+        {"an index past a table of 2, drawn black",
+         GifOf(2, 1, kGifTable.substr(0, 6), {{0, 0, 2, 1, false, {1, 2}, "", -1}}),
+         2,
+         1,
+         {kG, 0xFF000000u}},
+        {"a frame over the screen's edge, cut to it",
+         GifOf(2, 2, kGifTable, {{1, 1, 2, 2, false, {0, 1, 2, 3}, "", -1}}),
+         2,
+         2,
+         {0, 0, 0, kR}},
+        {"a later frame, even a broken one, not read",
+         GifOf(2, 1, kGifTable,
+               {{0, 0, 2, 1, false, {3, 0}, "", -1}, {0, 0, 2, 1, false, {1, 1}, "", 0}},
+               std::string("\x2C\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x00\x00", 11)),
+         2,
+         1,
+         {kW, kR}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectLoads(c.gif, c.width, c.height, c.expected);
     }
 }
 
@@ -719,8 +861,16 @@ std::vector<BadFile> BadFiles()
     const std::string jpeg = SampleJpeg();
     bad.push_back({"JPEG cut in half", jpeg.substr(0, jpeg.size() / 2), "truncated"});
     bad.push_back({"JPEG cut in its header", jpeg.substr(0, 40), "truncated"});
-    // Found by the fuzz target: the first crashes SDL2_image 2.6's GIF
-    // decoder, the second made it allocate 254 MB for a later frame.
+    bad.push_back({"GIF without a colour table",
+                   GifOf(2, 1, "", {{0, 0, 2, 1, false, {0, 1}, "", -1}}),
+                   "corrupt (a frame without a colour table)"});
+    bad.push_back({"GIF without a frame", GifOf(2, 1, kGifTable, {}),
+                   "truncated (the file ends before a whole frame)"});
+    bad.push_back({"GIF whose frame's codes end early",
+                   GifOf(2, 2, kGifTable, {{0, 0, 2, 2, false, {0, 1, 2}, "", -1}}),
+                   "truncated (the file ends inside the first frame)"});
+    // Found by the fuzz target when SDL2_image decoded GIFs: the first
+    // crashed its decoder, the second made it allocate 254 MB for a later frame.
     bad.push_back({"GIF with LZW code size 0",
                    std::string("\x47\x49\x46\x38\x37\x61\x97\xd3\x03\x00\x34\x61\x6b\x2c\x03\x00"
                                "\x00\x00\x00\x2c\x03\x00\x00\x00\x2c\x03\x00\x00\x00\x00",

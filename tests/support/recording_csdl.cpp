@@ -214,10 +214,8 @@ SDL_Surface* RecordLoad(const char* name, SDL_RWops* source)
     return nullptr;
 }
 }  // namespace
-SDL_Surface* CSDL::LoadPNG_RW(SDL_RWops* source) { return RecordLoad("LoadPNG_RW", source); }
 SDL_Surface* CSDL::LoadJPG_RW(SDL_RWops* source) { return RecordLoad("LoadJPG_RW", source); }
 SDL_Surface* CSDL::LoadBMP_RW(SDL_RWops* source) { return RecordLoad("LoadBMP_RW", source); }
-SDL_Surface* CSDL::LoadGIF_RW(SDL_RWops* source) { return RecordLoad("LoadGIF_RW", source); }
 SDL_Surface* CSDL::LoadTGA_RW(SDL_RWops* source) { return RecordLoad("LoadTGA_RW", source); }
 SDL_Surface* CSDL::LoadQOI_RW(SDL_RWops* source) { return RecordLoad("LoadQOI_RW", source); }
 SDL_Surface* CSDL::LoadWEBP_RW(SDL_RWops* source) { return RecordLoad("LoadWEBP_RW", source); }
