@@ -37,6 +37,10 @@ public:
     std::uint64_t GetPerformanceFrequency();
     bool SetHint(const char* name, const char* value);
     const char* GetError();
+    // Plain as well: whether the display waits is a question, not a failure.
+    int RenderSetVSync(SDL_Renderer* renderer, int vsync);
+    int GetWindowDisplayIndex(SDL_Window* window);
+    int GetCurrentDisplayMode(int displayIndex, SDL_DisplayMode* mode);
 
     // IMG_SavePNG_RW into memory: the ARGB8888 pixels (pitch bytes a row) as
     // a PNG file's bytes, alpha kept. 0 and *png, *size set on success (free

@@ -4,6 +4,7 @@
 #include "display/raster.h"
 #include "tests/support/png.h"
 #include "tests/support/raster_reference.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/x11_session.h"
 
 #include <gtest/gtest.h>
@@ -107,9 +108,9 @@ std::vector<std::uint32_t> Replay(const std::string& log)
 
 TEST_F(Xserver, TheSketchSavesWhatItsDragWheelAndClickDrew)
 {
-    char pattern[] = "/tmp/bc-sketch-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
+    const TempFolder temporary("bc-sketch");  // removed however the test ends
+    const std::string& folder = temporary.path();
+    ASSERT_FALSE(folder.empty());
     // Run in its own folder, where S saves sketch.png.
     ChildProgram program(
         "/bin/sh", {"-c", std::string("cd '") + folder + "' && exec '" + BC_SKETCH + "' --log"},
@@ -162,7 +163,34 @@ TEST_F(Xserver, TheSketchSavesWhatItsDragWheelAndClickDrew)
     ASSERT_EQ(w, 320);
     ASSERT_EQ(h, 240);
     EXPECT_TRUE(saved == Replay(log)) << "the saved picture differs from the logged calls\n" << log;
-    std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+// --help and a wrong argument are answered before any window is opened, so
+// no display is needed.
+TEST(SketchArguments, HelpPrintsTheUsageAndAnUnknownArgumentIsRefused)
+{
+    struct ArgumentCase {
+        std::vector<std::string> args;
+        int status;
+        const char* out;  // the start of standard output
+        const char* err;  // the start of standard error
+    };
+    const ArgumentCase cases[] = {
+        {{"--help"}, 0, "usage: sketch [--log] [--help]\n", ""},
+        {{"-h"}, 0, "usage: sketch [--log] [--help]\n", ""},
+        {{"--log", "--help"}, 0, "usage: sketch", ""},
+        {{"--bogus"}, 2, "", "sketch: unknown argument '--bogus'\nusage: sketch"},
+        {{"--log", "extra"}, 2, "", "sketch: unknown argument 'extra'\n"},
+    };
+    for (const ArgumentCase& c : cases) {
+        ChildProgram program(BC_SKETCH, c.args, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+        ASSERT_TRUE(program.Wait(std::chrono::seconds(5))) << c.args.back();
+        EXPECT_EQ(program.status(), c.status) << c.args.back();
+        EXPECT_EQ(program.Out().rfind(c.out, 0), 0u) << c.args.back() << ": " << program.Out();
+        EXPECT_EQ(program.Err().rfind(c.err, 0), 0u) << c.args.back() << ": " << program.Err();
+        EXPECT_EQ(program.Out().find("Escape") != std::string::npos, c.status == 0)
+            << "the whole usage on standard output, only for --help";
+    }
 }
 
 }  // namespace

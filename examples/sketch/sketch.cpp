@@ -7,7 +7,7 @@
 //
 // With --log it prints "ready" once its window is up and then every drawing
 // call it makes, one a line, so that a test can make the same calls and
-// compare pictures.
+// compare pictures. --help prints the usage.
 #include "display/raster.h"
 #include "display/screen.h"
 #include "input/input.h"
@@ -29,6 +29,15 @@ const int kColourKeys[] = {Key1, Key2, Key3, Key4, Key5, Key6};
 
 bool logCalls = false;
 
+const char kUsage[] = "usage: sketch [--log] [--help]\n"
+                      "A drawing program on a 320 x 240 buffer shown at 3x:\n"
+                      "  left-drag  draw lines         right-click  place a disc (or a triangle)\n"
+                      "  wheel      the shape's size   O / T        discs / triangles\n"
+                      "  1 ... 6    colour             C            clear\n"
+                      "  S          save sketch.png in the current folder\n"
+                      "  Escape     quit\n"
+                      "--log prints \"ready\" once the window is up, then every drawing call.\n";
+
 void Log(const char* call, int a, int b, int c, int d = 0, int e = 0, int f = 0,
          Color colour = Color())
 {
@@ -40,7 +49,16 @@ void Log(const char* call, int a, int b, int c, int d = 0, int e = 0, int f = 0,
 
 int main(int argc, char* argv[])
 {
-    logCalls = argc > 1 && std::strcmp(argv[1], "--log") == 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--log") == 0) {
+            logCalls = true;
+        } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            return std::fputs(kUsage, stdout) < 0 ? 1 : 0;
+        } else {
+            (void)std::fprintf(stderr, "sketch: unknown argument '%s'\n%s", argv[i], kUsage);
+            return 2;
+        }
+    }
     screen.Open("Sketch", kWidth, kHeight, kScale);
     screen.CreateBuffer();
     screen.Clear(kPaper);
@@ -70,6 +88,9 @@ int main(int argc, char* argv[])
             if (logCalls) std::printf("clear\n");
         }
 
+        // While a button is held the window system goes on reporting the
+        // mouse past the window's edges, so x and y may be negative or past
+        // the buffer: the primitives clip, and nothing here indexes pixels.
         const int x = input.mouseX, y = input.mouseY;
         if (input.pressed & ButtonLeft) {  // a dot where the stroke starts
             FillRect(x, y, x + 1, y + 1, colour);

@@ -4,7 +4,7 @@
 
 packages_demo=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libgl1 libglx-mesa0 libgl1-mesa-dri)
 packages_test=("${packages_demo[@]}" libgtest-dev xvfb libx11-dev libxtst-dev x11-xkb-utils clang libclang-rt-dev
-    libbenchmark-dev libpixman-1-dev libsdl2-gfx-dev)
+    libbenchmark-dev libpixman-1-dev libsdl2-gfx-dev git)
 packages_check=("${packages_test[@]}" valgrind cppcheck clang-tidy clang-format)
 
 ensure_packages() {
