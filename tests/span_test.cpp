@@ -91,11 +91,22 @@ TEST(RowFill, EachSizeTakesTheLoopItsSizeAndTheForcingCallFor)
                        Case{streaming / 4, 4}, Case{streaming / 4 - 1, 4}, Case{640, streaming / 640},
                        Case{640, streaming / 640 + 1}})
             cases.push_back(c);
+    // Each fill run for real, as a block and, in one row, as a span: the
+    // loop it ran is the one chosen.
+    std::vector<Color> words;
+    RecordFillLoops(true);
     for (Case c : cases) {
         const FillLoop expected = Expected(c.width * 4, c.width * c.rows * 4);
         EXPECT_STREQ(FillLoopName(ChooseFill(c.width, c.rows, ink)), FillLoopName(expected))
             << c.width << " x " << c.rows;
+        words.resize(std::size_t(c.width * c.rows));
+        FillRows(words.data(), c.width, c.rows, c.width, ink);
+        EXPECT_EQ(LastFillLoop(), expected) << "FillRows " << c.width << " x " << c.rows;
+        FillSpan(words.data(), c.width * c.rows, ink);
+        EXPECT_EQ(LastFillLoop(), Expected(c.width * c.rows * 4, c.width * c.rows * 4))
+            << "FillSpan " << c.width * c.rows;
     }
+    RecordFillLoops(false);
     if (!Asked("streaming") && !Asked("library") && !Asked("own")) {
         // Unforced, both sides of both switches are met at these sizes.
         EXPECT_EQ(ChooseFill(library - 1, 1, ink),
@@ -118,6 +129,22 @@ TEST(RowFill, EachSizeTakesTheLoopItsSizeAndTheForcingCallFor)
                 << FillLoopName(loop);
         }
     }
+}
+
+// Each loop notes itself, so that the checks above see the loop that ran.
+TEST(RowFill, EachLoopRunsAsAsked)
+{
+    Color words[8];
+    RecordFillLoops(true);
+    EXPECT_EQ(LastFillLoop(), std::nullopt);
+    for (FillLoop loop : kLoops) {
+        if (!FillLoopAvailable(loop)) continue;
+        FillRowsWith(loop, words, 5, 1, 5, Color(0xFF000000u));
+        EXPECT_EQ(LastFillLoop(), loop) << FillLoopName(loop);
+    }
+    RecordFillLoops(false);
+    FillRowsWith(FillLoop::Plain, words, 5, 1, 5, Color(0xFF000000u));
+    EXPECT_EQ(LastFillLoop(), std::nullopt) << "noted while not recording";
 }
 
 // Each loop this processor has, at each of the 16 word offsets a 64-byte

@@ -1,5 +1,6 @@
 #include "display/pixels/span.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,18 @@
 namespace {
 
 using u32 = std::uint32_t;
+
+// What the tests read back: the loop each fill ran, noted by the loop's
+// own block function only while they ask for it (a store from every
+// thread's fills into one line would cost more than some fills).
+std::atomic<bool> recording{false};
+std::atomic<int> lastLoop{-1};
+
+inline void Ran(FillLoop loop)
+{
+    if (recording.load(std::memory_order_relaxed))
+        lastLoop.store(int(loop), std::memory_order_relaxed);
+}
 
 bool Forced(const char* word)
 {
@@ -156,10 +169,11 @@ __attribute__((target("avx2"))) inline void StreamAvx2(Color* first, std::ptrdif
 }
 
 // The whole block on one loop: the loop is inlined into its own row loop.
-template <void (*Row)(Color*, std::ptrdiff_t, u32)>
+template <FillLoop kLoop, void (*Row)(Color*, std::ptrdiff_t, u32)>
 inline void Block(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows, std::ptrdiff_t stride,
                   u32 word)
 {
+    Ran(kLoop);
     for (std::ptrdiff_t row = 0; row < rows; ++row, first += stride) Row(first, width, word);
 }
 
@@ -169,6 +183,7 @@ __attribute__((target("avx2"))) void BlockAvx2(Color* first, std::ptrdiff_t widt
                                                std::ptrdiff_t rows, std::ptrdiff_t stride,
                                                u32 word)
 {
+    Ran(FillLoop::Avx2);
     for (std::ptrdiff_t row = 0; row < rows; ++row, first += stride) Avx2(first, width, word);
 }
 
@@ -176,6 +191,7 @@ __attribute__((target("avx2"))) void BlockStreamAvx2(Color* first, std::ptrdiff_
                                                      std::ptrdiff_t rows, std::ptrdiff_t stride,
                                                      u32 word)
 {
+    Ran(FillLoop::StreamingAvx2);
     for (std::ptrdiff_t row = 0; row < rows; ++row, first += stride)
         StreamAvx2(first, width, word);
     _mm_sfence();  // streamed stores are weakly ordered: done before we return
@@ -184,7 +200,7 @@ __attribute__((target("avx2"))) void BlockStreamAvx2(Color* first, std::ptrdiff_
 void BlockStreamSse2(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows,
                      std::ptrdiff_t stride, u32 word)
 {
-    Block<StreamSse2>(first, width, rows, stride, word);
+    Block<FillLoop::Streaming, StreamSse2>(first, width, rows, stride, word);
     _mm_sfence();
 }
 
@@ -218,10 +234,11 @@ constexpr std::ptrdiff_t streamingBytes = 0;
 
 inline void Sse2(Color* first, std::ptrdiff_t n, u32 word) { Portable(first, n, word); }
 
-template <void (*Row)(Color*, std::ptrdiff_t, u32)>
+template <FillLoop kLoop, void (*Row)(Color*, std::ptrdiff_t, u32)>
 inline void Block(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows, std::ptrdiff_t stride,
                   u32 word)
 {
+    Ran(kLoop);
     for (std::ptrdiff_t row = 0; row < rows; ++row, first += stride) Row(first, width, word);
 }
 
@@ -279,9 +296,9 @@ void FillRowsWith(FillLoop loop, Color* first, std::ptrdiff_t width, std::ptrdif
     const u32 word = color.argb;
     switch (loop) {
     case FillLoop::Plain:
-        return Block<Sse2>(first, width, rows, stride, word);
+        return Block<FillLoop::Plain, Sse2>(first, width, rows, stride, word);
     case FillLoop::Library:
-        return Block<Library>(first, width, rows, stride, word);
+        return Block<FillLoop::Library, Library>(first, width, rows, stride, word);
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     case FillLoop::Avx2:
         return BlockAvx2(first, width, rows, stride, word);
@@ -291,7 +308,7 @@ void FillRowsWith(FillLoop loop, Color* first, std::ptrdiff_t width, std::ptrdif
         return BlockStreamAvx2(first, width, rows, stride, word);
 #else
     default:
-        return Block<Portable>(first, width, rows, stride, word);
+        return Block<FillLoop::Plain, Portable>(first, width, rows, stride, word);
 #endif
     }
 }
@@ -305,6 +322,19 @@ void FillRows(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows, std::ptrd
               Color color)
 {
     FillRowsWith(ChooseFill(width, rows, color), first, width, rows, stride, color);
+}
+
+void RecordFillLoops(bool on)
+{
+    lastLoop.store(-1, std::memory_order_relaxed);
+    recording.store(on, std::memory_order_relaxed);
+}
+
+std::optional<FillLoop> LastFillLoop()
+{
+    const int loop = lastLoop.load(std::memory_order_relaxed);
+    if (loop < 0) return std::nullopt;
+    return FillLoop(loop);
 }
 
 const char* FillSpanPath()

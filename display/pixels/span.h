@@ -5,6 +5,7 @@
 #include "display/color.h"
 
 #include <cstddef>
+#include <optional>
 
 // Writes `color` into first[0] .. first[count - 1]; nothing when count <= 0.
 void FillSpan(Color* first, std::ptrdiff_t count, Color color);
@@ -47,6 +48,11 @@ const char* FillLoopName(FillLoop loop);
 // benchmarks of each loop.
 void FillRowsWith(FillLoop loop, Color* first, std::ptrdiff_t width, std::ptrdiff_t rows,
                   std::ptrdiff_t stride, Color color);
+
+// For the tests: while recording, each fill notes the loop it ran, and
+// LastFillLoop() tells the last one (none since recording began: nullopt).
+void RecordFillLoops(bool on);
+std::optional<FillLoop> LastFillLoop();
 
 // What this run was asked for and has: "avx2" or "baseline", with
 // ",streaming", ",library" or ",own" when forced.
