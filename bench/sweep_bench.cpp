@@ -146,7 +146,10 @@ void Present(benchmark::State& state, Size s, bool ours)
 
 // The best of the repetitions, beside their median: with the repetitions
 // interleaved, the least disturbed round of each case.
-double Best(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+double Best(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
 
 template <class... Args> void Add(const std::string& name, Args... args)
 {
@@ -155,9 +158,9 @@ template <class... Args> void Add(const std::string& name, Args... args)
 
 void Register()
 {
-    const Size sizes[] = {{16, 16},     {64, 64},     {100, 100},   {320, 240},
-                          {640, 480},   {641, 481},   {1280, 720},  {1920, 1080},
-                          {3840, 2160}, {7680, 4320}, {1, 100000},  {100000, 1}};
+    const Size sizes[] = {{16, 16},     {64, 64},     {100, 100},  {320, 240},
+                          {640, 480},   {641, 481},   {1280, 720}, {1920, 1080},
+                          {3840, 2160}, {7680, 4320}, {1, 100000}, {100000, 1}};
     for (Size s : sizes) {
         const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
         Add("Sweep/Clear/" + size + "/ours", ClearOurs, s);

@@ -460,7 +460,10 @@ void PresentSdlFrom16ByteAligned(benchmark::State& state)
 
 // The best of the repetitions, beside their median: with the repetitions
 // interleaved, the least disturbed round of each case.
-double Best(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+double Best(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
 
 template <class... Args> void Add(const std::string& name, Args... args)
 {
@@ -508,8 +511,7 @@ void Register()
 
     Add("Present/640x480/ours", PresentOurs);
     Add("Present/640x480/SDL", PresentSdl);
-    Add("Present/640x480/SDL-16-byte-aligned",
-                                 PresentSdlFrom16ByteAligned);
+    Add("Present/640x480/SDL-16-byte-aligned", PresentSdlFrom16ByteAligned);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ constexpr bool kStreams = true;
 const bool kAvx2 = __builtin_cpu_supports("avx2");
 #else
 constexpr bool kStreams = false;
-constexpr bool kAvx2 = false;
+const bool kAvx2 = FillLoopAvailable(FillLoop::Avx2);  // none to have here
 #endif
 
 // What the fill's size calls for, from the rule rather than the code: the
@@ -83,13 +83,13 @@ TEST(RowFill, EachSizeTakesTheLoopItsSizeAndTheForcingCallFor)
     struct Case {
         std::ptrdiff_t width, rows;
     };
-    std::vector<Case> cases = {{1, 1},           {16, 1},          {100, 100},
-                               {library - 1, 1}, {library, 1},     {library - 1, 3},
-                               {library, 3},     {641, 481},       {3840, 2160}};
+    std::vector<Case> cases = {{1, 1},           {16, 1},      {100, 100},
+                               {library - 1, 1}, {library, 1}, {library - 1, 3},
+                               {library, 3},     {641, 481},   {3840, 2160}};
     if (streaming > 1)
         for (Case c : {Case{streaming - 1, 1}, Case{streaming, 1}, Case{streaming / 4, 3},
-                       Case{streaming / 4, 4}, Case{streaming / 4 - 1, 4}, Case{640, streaming / 640},
-                       Case{640, streaming / 640 + 1}})
+                       Case{streaming / 4, 4}, Case{streaming / 4 - 1, 4},
+                       Case{640, streaming / 640}, Case{640, streaming / 640 + 1}})
             cases.push_back(c);
     // Each fill run for real, as a block and, in one row, as a span: the
     // loop it ran is the one chosen.
@@ -153,7 +153,8 @@ TEST(RowFill, EveryLoopLengthAndOffsetWritesExactlyItsWords)
 {
     const Color ink(0xFF123456u), paper(0x00ABCDEFu);
     std::vector<Color> words(640 + 16);
-    Color* const line = words.data() + (64 - reinterpret_cast<std::uintptr_t>(words.data()) % 64) % 64 / 4;
+    Color* const line =
+        words.data() + (64 - reinterpret_cast<std::uintptr_t>(words.data()) % 64) % 64 / 4;
     for (FillLoop loop : kLoops) {
         if (!FillLoopAvailable(loop)) continue;
         for (std::ptrdiff_t offset = 0; offset < 16; ++offset)
@@ -207,8 +208,8 @@ TEST(RowFill, BlocksOfRowsWriteTheirRowsOnly)
                         const std::ptrdiff_t y = i / 40 - 1, x = i % 40 - left;
                         const bool inside = y >= 0 && y < rows && x >= 0 && x < width;
                         ASSERT_EQ(words[std::size_t(i)], inside ? ink : paper)
-                            << (loop < 0 ? "FillRows" : FillLoopName(kLoops[loop])) << ": "
-                            << width << " x " << rows << " at " << left << ": word " << i;
+                            << (loop < 0 ? "FillRows" : FillLoopName(kLoops[loop])) << ": " << width
+                            << " x " << rows << " at " << left << ": word " << i;
                     }
                 }
     }

@@ -154,10 +154,10 @@ void WalkImage(const Target& t, const Circle& circle, const Octant& octant, i64 
     i64 u = first, v = first == enters && first > 0 ? vHigh : circle.DiscReach(first);
     for (i64 chunk = last - first;;) {
         const i64 end = std::min(u + chunk, last), steps = end - u;
-        const i64 vEnd = steps == 0                            ? v
-                         : end == octant.last                  ? octant.yLast
+        const i64 vEnd = steps == 0                           ? v
+                         : end == octant.last                 ? octant.yLast
                          : end == leaves && end < octant.last ? vLow
-                                                               : circle.DiscReach(end);
+                                                              : circle.DiscReach(end);
         const i64 n = end == last && writesEnd ? steps + 1 : steps;
         if (n == 0) return;  // only the diagonal point was left, and it is not this image's
         Color* pixel = at(u, v);

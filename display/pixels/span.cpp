@@ -94,8 +94,10 @@ inline void Sse2(Color* first, std::ptrdiff_t n, u32 word)
     u32* const end = p + n;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 4), v);
-    auto* a = reinterpret_cast<__m128i*>((reinterpret_cast<std::uintptr_t>(p) + 16) & ~std::uintptr_t(15));
-    auto* const last = reinterpret_cast<__m128i*>(reinterpret_cast<std::uintptr_t>(end) & ~std::uintptr_t(15));
+    auto* a = reinterpret_cast<__m128i*>((reinterpret_cast<std::uintptr_t>(p) + 16) &
+                                         ~std::uintptr_t(15));
+    auto* const last =
+        reinterpret_cast<__m128i*>(reinterpret_cast<std::uintptr_t>(end) & ~std::uintptr_t(15));
     for (; a + 4 <= last; a += 4) {
         _mm_store_si128(a, v);
         _mm_store_si128(a + 1, v);
@@ -119,8 +121,10 @@ __attribute__((target("avx2"))) inline void Avx2(Color* first, std::ptrdiff_t n,
     u32* const end = p + n;
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 8), v);
-    auto* a = reinterpret_cast<__m256i*>((reinterpret_cast<std::uintptr_t>(p) + 32) & ~std::uintptr_t(31));
-    auto* const last = reinterpret_cast<__m256i*>(reinterpret_cast<std::uintptr_t>(end) & ~std::uintptr_t(31));
+    auto* a = reinterpret_cast<__m256i*>((reinterpret_cast<std::uintptr_t>(p) + 32) &
+                                         ~std::uintptr_t(31));
+    auto* const last =
+        reinterpret_cast<__m256i*>(reinterpret_cast<std::uintptr_t>(end) & ~std::uintptr_t(31));
     for (; a + 4 <= last; a += 4) {
         _mm256_store_si256(a, v);
         _mm256_store_si256(a + 1, v);
@@ -146,8 +150,7 @@ inline void StreamSse2(Color* first, std::ptrdiff_t count, u32 word)
     Portable(first + i, count - i, word);
 }
 
-__attribute__((target("avx2"))) inline void StreamAvx2(Color* first, std::ptrdiff_t count,
-                                                       u32 word)
+__attribute__((target("avx2"))) inline void StreamAvx2(Color* first, std::ptrdiff_t count, u32 word)
 {
     std::ptrdiff_t head =
         std::ptrdiff_t((32 - reinterpret_cast<std::uintptr_t>(first) % 32) % 32 / 4);
@@ -180,8 +183,7 @@ inline void Block(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows, std::
 // The AVX2 block loops are compiled for AVX2 as a whole, so that their
 // rows inline.
 __attribute__((target("avx2"))) void BlockAvx2(Color* first, std::ptrdiff_t width,
-                                               std::ptrdiff_t rows, std::ptrdiff_t stride,
-                                               u32 word)
+                                               std::ptrdiff_t rows, std::ptrdiff_t stride, u32 word)
 {
     Ran(FillLoop::Avx2);
     for (std::ptrdiff_t row = 0; row < rows; ++row, first += stride) Avx2(first, width, word);
@@ -192,13 +194,12 @@ __attribute__((target("avx2"))) void BlockStreamAvx2(Color* first, std::ptrdiff_
                                                      u32 word)
 {
     Ran(FillLoop::StreamingAvx2);
-    for (std::ptrdiff_t row = 0; row < rows; ++row, first += stride)
-        StreamAvx2(first, width, word);
+    for (std::ptrdiff_t row = 0; row < rows; ++row, first += stride) StreamAvx2(first, width, word);
     _mm_sfence();  // streamed stores are weakly ordered: done before we return
 }
 
-void BlockStreamSse2(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows,
-                     std::ptrdiff_t stride, u32 word)
+void BlockStreamSse2(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows, std::ptrdiff_t stride,
+                     u32 word)
 {
     Block<FillLoop::Streaming, StreamSse2>(first, width, rows, stride, word);
     _mm_sfence();
@@ -250,7 +251,8 @@ FillLoop ChooseFill(std::ptrdiff_t width, std::ptrdiff_t rows, Color /*color*/)
 {
     if (kCanStream && width * rows * std::ptrdiff_t(sizeof(Color)) >= streamingBytes)
         return haveAvx2 ? FillLoop::StreamingAvx2 : FillLoop::Streaming;
-    if (forceLibrary || (!forceOwn && width * std::ptrdiff_t(sizeof(Color)) >= kFillLibraryRowBytes))
+    if (forceLibrary ||
+        (!forceOwn && width * std::ptrdiff_t(sizeof(Color)) >= kFillLibraryRowBytes))
         return FillLoop::Library;
     return haveAvx2 ? FillLoop::Avx2 : FillLoop::Plain;
 }
