@@ -58,8 +58,8 @@ FillLoop Expected(std::ptrdiff_t rowBytes, std::ptrdiff_t bytes)
     const bool avx2 = kAvx2 && !Asked("baseline");
     if (kStreams && bytes >= ExpectedStreamingBytes())
         return avx2 ? FillLoop::StreamingAvx2 : FillLoop::Streaming;
-    if (Asked("library") || (!Asked("own") && rowBytes >= kFillLibraryRowBytes))
-        return FillLoop::Library;
+    const std::ptrdiff_t library = bytes == rowBytes ? kFillLibrarySpanBytes : kFillLibraryRowBytes;
+    if (Asked("library") || (!Asked("own") && rowBytes >= library)) return FillLoop::Library;
     return avx2 ? FillLoop::Avx2 : FillLoop::Plain;
 }
 
@@ -79,13 +79,13 @@ TEST(RowFill, EachSizeTakesTheLoopItsSizeAndTheForcingCallFor)
 {
     const Color ink(0xFF123456u);
     const std::ptrdiff_t streaming = ExpectedStreamingBytes() / 4;
-    const std::ptrdiff_t library = kFillLibraryRowBytes / 4;
+    const std::ptrdiff_t library = kFillLibraryRowBytes / 4, span = kFillLibrarySpanBytes / 4;
     struct Case {
         std::ptrdiff_t width, rows;
     };
-    std::vector<Case> cases = {{1, 1},           {16, 1},      {100, 100},
-                               {library - 1, 1}, {library, 1}, {library - 1, 3},
-                               {library, 3},     {641, 481},   {3840, 2160}};
+    std::vector<Case> cases = {{1, 1},       {16, 1},    {100, 100},   {span - 1, 1},
+                               {span, 1},    {span, 2},  {library, 1}, {library - 1, 3},
+                               {library, 3}, {641, 481}, {3840, 2160}};
     if (streaming > 1)
         for (Case c : {Case{streaming - 1, 1}, Case{streaming, 1}, Case{streaming / 4, 3},
                        Case{streaming / 4, 4}, Case{streaming / 4 - 1, 4},
@@ -108,11 +108,14 @@ TEST(RowFill, EachSizeTakesTheLoopItsSizeAndTheForcingCallFor)
     }
     RecordFillLoops(false);
     if (!Asked("streaming") && !Asked("library") && !Asked("own")) {
-        // Unforced, both sides of both switches are met at these sizes.
-        EXPECT_EQ(ChooseFill(library - 1, 1, ink),
-                  kAvx2 && !Asked("baseline") ? FillLoop::Avx2 : FillLoop::Plain);
-        if (!kStreams || streaming > library) {
-            EXPECT_EQ(ChooseFill(library, 1, ink), FillLoop::Library);
+        // Unforced, both sides of each switch are met at these sizes.
+        const FillLoop own = kAvx2 && !Asked("baseline") ? FillLoop::Avx2 : FillLoop::Plain;
+        EXPECT_EQ(ChooseFill(span - 1, 1, ink), own);
+        EXPECT_EQ(ChooseFill(span, 2, ink), own);
+        EXPECT_EQ(ChooseFill(library - 1, 2, ink), own);
+        if (!kStreams || streaming > 2 * library) {
+            EXPECT_EQ(ChooseFill(span, 1, ink), FillLoop::Library);
+            EXPECT_EQ(ChooseFill(library, 2, ink), FillLoop::Library);
         }
         if (kStreams) {
             EXPECT_FALSE(IsStreaming(ChooseFill(streaming - 1, 1, ink)));

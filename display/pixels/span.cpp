@@ -8,10 +8,10 @@
 #include <string>
 
 // Which loop is fastest depends on the row's width, not on where it
-// starts: rows below kFillLibraryRowBytes take the own loop, whose few
-// stores cost less than the library's call and size dispatch; wider rows
-// take wmemset (wchar_t is 32 bits here), which glibc keeps tuned for each
-// processor. memset of a colour with four equal bytes is no faster: glibc's
+// starts: the rows of a block below kFillLibraryRowBytes take the own loop,
+// whose few stores cost less than a library call per row; wider rows, and
+// a single row from kFillLibrarySpanBytes, take wmemset (wchar_t is 32 bits
+// here), which glibc keeps tuned for each processor. memset of a colour with four equal bytes is no faster: glibc's
 // string stores (rep stosb) it picks from 2 KiB were 10-40 % slower than
 // wmemset on an AMD EPYC. Blocks larger than the last-level cache stream
 // past it, which the library does not: the bytes would only push
@@ -251,8 +251,8 @@ FillLoop ChooseFill(std::ptrdiff_t width, std::ptrdiff_t rows, Color /*color*/)
 {
     if (kCanStream && width * rows * std::ptrdiff_t(sizeof(Color)) >= streamingBytes)
         return haveAvx2 ? FillLoop::StreamingAvx2 : FillLoop::Streaming;
-    if (forceLibrary ||
-        (!forceOwn && width * std::ptrdiff_t(sizeof(Color)) >= kFillLibraryRowBytes))
+    const std::ptrdiff_t libraryFrom = rows == 1 ? kFillLibrarySpanBytes : kFillLibraryRowBytes;
+    if (forceLibrary || (!forceOwn && width * std::ptrdiff_t(sizeof(Color)) >= libraryFrom))
         return FillLoop::Library;
     return haveAvx2 ? FillLoop::Avx2 : FillLoop::Plain;
 }

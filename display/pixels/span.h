@@ -37,8 +37,12 @@ FillLoop ChooseFill(std::ptrdiff_t width, std::ptrdiff_t rows, Color color);
 // loop.
 std::ptrdiff_t FillStreamingBytes();
 
-// Rows this wide (in bytes) or wider go to the C library unless forced.
+// Rows of a block this wide (in bytes) or wider go to the C library unless
+// forced, and so does a single row from kFillLibrarySpanBytes: there the
+// library's one call costs no more than the own loop's, and its loop is
+// faster; in a block of narrower rows a call per row would cost more.
 constexpr std::ptrdiff_t kFillLibraryRowBytes = 16384;
+constexpr std::ptrdiff_t kFillLibrarySpanBytes = 1024;
 
 // Whether `loop` runs on this processor, and its name.
 bool FillLoopAvailable(FillLoop loop);
