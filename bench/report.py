@@ -2,7 +2,7 @@
 """Turns the benchmark runs into docs/PERFORMANCE.md's results and its chart.
 
 usage: report.py [--frames=FRAMES.json] TOOLKIT.json SWEEP.json PROCESS.json PERFORMANCE.md
-                 CHART.png SWEEP.png
+                 CHART.png SWEEP.png [MORE.json...]
 
 Exits with status 1, after one line on standard error for each, when a
 target is missed.
@@ -10,7 +10,8 @@ target is missed.
 TOOLKIT.json and SWEEP.json are Google Benchmark's JSON output of
 toolkit_bench and sweep_bench (with interleaved repetitions: every ratio is
 taken between the best rounds of ours and of its peer, from the same run);
-PROCESS.json is process_bench's output, FRAMES.json frame_bench's. The results go
+PROCESS.json is process_bench's output, FRAMES.json frame_bench's; each
+MORE.json (text_bench's) adds its cases to TOOLKIT.json's. The results go
 between the <!-- results --> and <!-- /results --> lines of PERFORMANCE.md;
 the chart is drawn by gnuplot.
 """
@@ -49,6 +50,9 @@ TARGETS = [
     ("FillTriangle/far", "on-screen", 1.20, "≤ 1.2× an on-screen triangle of as many pixels"),
     ("Present/640x480", "SDL", 1.02, "≤ 1.02× direct SDL calls"),
     ("Present/640x480", "SDL-16-byte-aligned", None, "(the upload from a 16-byte-aligned buffer)"),
+    ("Text/640x480", "Clear", 4.00, "≤ 4× Clear of the same canvas"),
+    ("Text/640x480", "SDL2_gfx", 0.10, "≤ 0.1× SDL2_gfx's stringRGBA"),
+    ("Text/640x480-background", "transparent", 1.50, "≤ 1.5× the same text without a background"),
 ]
 
 
@@ -218,6 +222,8 @@ def main():
     frame_rows = frames(frames_json, misses) if frames_json else []
     sweep_rows = sweep(sweep_json, sweep_chart, misses)
     context, runs = best_rounds(toolkit_json)
+    for more in args[6:]:
+        runs.update(best_rounds(more)[1])
     with open(process_json) as f:
         process = json.load(f)
 
@@ -247,6 +253,12 @@ def main():
     bars.append(("DrawLine far vs on-screen, per pixel", per_pixel, 1.0))
     if per_pixel > 1.0:
         misses.append(f"DrawLine/far per pixel: {per_pixel:.2f}, target ≤ 1.0×")
+
+    # Text: glyphs per second (the benchmarks count glyphs as items).
+    for case in ("Text/640x480/ours", "Text/640x480/SDL2_gfx", "Text/640x480-background/ours"):
+        rate = runs[case].get("items_per_second", 0)
+        rows.append(f"| {case.rsplit('/', 1)[0]}, glyphs per second ({case.rsplit('/', 1)[1]}) | "
+                    f"{rate / 1e6:.1f} million | | | | |")
 
     ours_p, minimal_p = process["ours"], process["minimal"]
     process_rows = []

@@ -159,6 +159,59 @@ int CSDL::GetCurrentDisplayMode(int displayIndex, SDL_DisplayMode* mode)
     return SDL_GetCurrentDisplayMode(displayIndex, mode);
 }
 void CSDL::Free(void* memory) { SDL_free(memory); }
+SDL_RWops* CSDL::RWFromConstMem(const void* memory, int size)
+{
+    return SDL_RWFromConstMem(memory, size);
+}
+int CSDL::RWclose(SDL_RWops* source) { return SDL_RWclose(source); }
+SDL_Surface* CSDL::LoadPNG_RW(SDL_RWops* source) { return IMG_LoadPNG_RW(source); }
+SDL_Surface* CSDL::LoadJPG_RW(SDL_RWops* source) { return IMG_LoadJPG_RW(source); }
+SDL_Surface* CSDL::LoadBMP_RW(SDL_RWops* source) { return IMG_LoadBMP_RW(source); }
+SDL_Surface* CSDL::LoadGIF_RW(SDL_RWops* source) { return IMG_LoadGIF_RW(source); }
+SDL_Surface* CSDL::LoadTGA_RW(SDL_RWops* source) { return IMG_LoadTGA_RW(source); }
+SDL_Surface* CSDL::LoadQOI_RW(SDL_RWops* source) { return IMG_LoadQOI_RW(source); }
+SDL_Surface* CSDL::LoadWEBP_RW(SDL_RWops* source) { return IMG_LoadWEBP_RW(source); }
+SDL_Surface* CSDL::ConvertSurfaceFormat(SDL_Surface* surface, std::uint32_t format,
+                                        std::uint32_t flags)
+{
+    return SDL_ConvertSurfaceFormat(surface, format, flags);
+}
+void CSDL::FreeSurface(SDL_Surface* surface) { SDL_FreeSurface(surface); }
+
+namespace {
+
+SDL_malloc_func sdlMalloc = nullptr;
+SDL_calloc_func sdlCalloc = nullptr;
+SDL_realloc_func sdlRealloc = nullptr;
+SDL_free_func sdlFree = nullptr;
+thread_local std::size_t allocationLimit = 0;
+
+void* LimitedMalloc(std::size_t size)
+{
+    return allocationLimit != 0 && size > allocationLimit ? nullptr : sdlMalloc(size);
+}
+void* LimitedCalloc(std::size_t count, std::size_t size)
+{
+    const bool over = allocationLimit != 0 && size != 0 && count > allocationLimit / size;
+    return over ? nullptr : sdlCalloc(count, size);
+}
+void* LimitedRealloc(void* memory, std::size_t size)
+{
+    return allocationLimit != 0 && size > allocationLimit ? nullptr : sdlRealloc(memory, size);
+}
+void LimitedFree(void* memory) { sdlFree(memory); }
+
+}  // namespace
+
+void CSDL::SetAllocationLimit(std::size_t bytes)
+{
+    static const bool installed = [] {
+        SDL_GetMemoryFunctions(&sdlMalloc, &sdlCalloc, &sdlRealloc, &sdlFree);
+        return SDL_SetMemoryFunctions(LimitedMalloc, LimitedCalloc, LimitedRealloc, LimitedFree) ==
+               0;
+    }();
+    allocationLimit = installed ? bytes : 0;
+}
 
 namespace {
 

@@ -48,6 +48,28 @@ public:
     int EncodePNG(const void* pixels, int w, int h, int pitch, void** png, std::size_t* size);
     void Free(void* memory);  // SDL_free
 
+    // Decoding, for Image::Load. Plain: a failure is returned (nullptr, the
+    // reason in GetError()) and never ends the program.
+    SDL_RWops* RWFromConstMem(const void* memory, int size);
+    int RWclose(SDL_RWops* source);
+    // One SDL2_image decoder each, so that the format the toolkit checked is
+    // the one decoded (IMG_LoadTyped_RW tries every format's signature).
+    SDL_Surface* LoadPNG_RW(SDL_RWops* source);
+    SDL_Surface* LoadJPG_RW(SDL_RWops* source);
+    SDL_Surface* LoadBMP_RW(SDL_RWops* source);
+    SDL_Surface* LoadGIF_RW(SDL_RWops* source);
+    SDL_Surface* LoadTGA_RW(SDL_RWops* source);
+    SDL_Surface* LoadQOI_RW(SDL_RWops* source);
+    SDL_Surface* LoadWEBP_RW(SDL_RWops* source);
+    SDL_Surface* ConvertSurfaceFormat(SDL_Surface* surface, std::uint32_t format,
+                                      std::uint32_t flags);
+    void FreeSurface(SDL_Surface* surface);
+    // Through SDL_SetMemoryFunctions (installed once, passing everything on
+    // to SDL's own): on this thread, SDL_malloc, SDL_calloc and SDL_realloc
+    // refuse any one block over `bytes`; 0 lifts the limit. Bounds what a
+    // decoder inside SDL2_image asks for, whatever the file makes it read.
+    void SetAllocationLimit(std::size_t bytes);
+
     // The failure policy: prints "Error in <where> : <SDL's error text>" and
     // exits with status 1. The two-argument form is for failures that are not
     // SDL's own (the pixel buffer's allocation) and brings their text along.

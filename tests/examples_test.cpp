@@ -2,6 +2,7 @@
 // shown scaled, clicks in buffer pixels) and the sketch example driven by
 // XTest, whose saved picture must be what its drawing calls draw.
 #include "display/raster.h"
+#include "display/text.h"
 #include "tests/support/png.h"
 #include "tests/support/raster_reference.h"
 #include "tests/support/temp_folder.h"
@@ -74,21 +75,34 @@ TEST_F(Xserver, BigPixelsAreExactSquaresAndClicksArriveInBufferPixels)
 }
 
 // Replays the sketch's logged calls ("line x1 y1 x2 y2 0 0 colour", ...) on
-// a 320 x 240 canvas cleared to the sketch's paper.
+// a 320 x 240 canvas: the paper above, cleared to the sketch's paper colour,
+// and the latest status line in the strip of 14 rows below it.
 std::vector<std::uint32_t> Replay(const std::string& log)
 {
     raster_reference::GuardedScreen canvas(320, 240);
-    screen.Clear(Color(250, 248, 240, 255));
+    const Canvas paper = screen.Canvas().Region(0, 0, 320, 226);
+    const Canvas strip = screen.Canvas().Region(0, 226, 320, 14);
+    Clear(paper, Color(250, 248, 240, 255));
     std::istringstream lines(log);
     std::string call;
     while (lines >> call) {
+        if (call == "status") {
+            unsigned swatch = 0;
+            lines >> std::hex >> swatch >> std::dec;
+            std::string text;
+            std::getline(lines, text);
+            Clear(strip, Color(40, 44, 52, 255));
+            FillRect(strip, 2, 3, 10, 11, Color(swatch));
+            DrawText(strip, 14, 1, text.substr(1), Color(230, 230, 220, 255));
+            continue;
+        }
         if (call == "size" || call == "saved" || call == "ready") {
             std::string rest;
             std::getline(lines, rest);
             continue;
         }
         if (call == "clear") {
-            screen.Clear(Color(250, 248, 240, 255));
+            Clear(paper, Color(250, 248, 240, 255));
             continue;
         }
         int v[6];
@@ -96,10 +110,10 @@ std::vector<std::uint32_t> Replay(const std::string& log)
         for (int& n : v) lines >> n;
         lines >> std::hex >> colour >> std::dec;
         const Color c(colour);
-        if (call == "dot") FillRect(v[0], v[1], v[0] + 1, v[1] + 1, c);
-        if (call == "line") DrawLine(v[0], v[1], v[2], v[3], c);
-        if (call == "disc") FillCircle(v[0], v[1], v[2], c);
-        if (call == "triangle") FillTriangle(v[0], v[1], v[2], v[3], v[4], v[5], c);
+        if (call == "dot") FillRect(paper, v[0], v[1], v[0] + 1, v[1] + 1, c);
+        if (call == "line") DrawLine(paper, v[0], v[1], v[2], v[3], c);
+        if (call == "disc") FillCircle(paper, v[0], v[1], v[2], c);
+        if (call == "triangle") FillTriangle(paper, v[0], v[1], v[2], v[3], v[4], v[5], c);
     }
     std::vector<std::uint32_t> out(std::size_t(320) * 240);
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = screen.pixels[i].argb;
@@ -154,6 +168,7 @@ TEST_F(Xserver, TheSketchSavesWhatItsDragWheelAndClickDrew)
 
     const std::string log = program.Out();
     EXPECT_NE(log.find("dot 10 10 0 0 0 0 ffdc322f\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("status ff268bd2 blue  triangle  size 13\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" 50 30 0 0 ffdc322f\n"), std::string::npos)
         << "the stroke ends at (50, 30)\n"
         << log;

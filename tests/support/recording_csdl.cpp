@@ -196,6 +196,42 @@ int CSDL::EncodePNG(const void*, int w, int h, int pitch, void**, std::size_t*)
     return -1;
 }
 void CSDL::Free(void*) {}
+// Nor does it decode: loading is tested with the real wrapper too.
+SDL_RWops* CSDL::RWFromConstMem(const void* memory, int size)
+{
+    Record("RWFromConstMem", Name(memory) + ", " + Num(size));
+    return nullptr;
+}
+int CSDL::RWclose(SDL_RWops* source)
+{
+    Record("RWclose", Name(source));
+    return 0;
+}
+namespace {
+SDL_Surface* RecordLoad(const char* name, SDL_RWops* source)
+{
+    Record(name, Name(source));
+    return nullptr;
+}
+}  // namespace
+SDL_Surface* CSDL::LoadPNG_RW(SDL_RWops* source) { return RecordLoad("LoadPNG_RW", source); }
+SDL_Surface* CSDL::LoadJPG_RW(SDL_RWops* source) { return RecordLoad("LoadJPG_RW", source); }
+SDL_Surface* CSDL::LoadBMP_RW(SDL_RWops* source) { return RecordLoad("LoadBMP_RW", source); }
+SDL_Surface* CSDL::LoadGIF_RW(SDL_RWops* source) { return RecordLoad("LoadGIF_RW", source); }
+SDL_Surface* CSDL::LoadTGA_RW(SDL_RWops* source) { return RecordLoad("LoadTGA_RW", source); }
+SDL_Surface* CSDL::LoadQOI_RW(SDL_RWops* source) { return RecordLoad("LoadQOI_RW", source); }
+SDL_Surface* CSDL::LoadWEBP_RW(SDL_RWops* source) { return RecordLoad("LoadWEBP_RW", source); }
+SDL_Surface* CSDL::ConvertSurfaceFormat(SDL_Surface* surface, std::uint32_t format,
+                                        std::uint32_t flags)
+{
+    Record("ConvertSurfaceFormat", Name(surface) + ", " + Hex(format) + ", " + Num(flags));
+    return nullptr;
+}
+void CSDL::FreeSurface(SDL_Surface* surface) { Record("FreeSurface", Name(surface)); }
+void CSDL::SetAllocationLimit(std::size_t bytes)
+{
+    Record("SetAllocationLimit", Num(static_cast<long long>(bytes)));
+}
 
 void CSDL::Error(const char* where) { Error(where, "stand-in failure"); }
 
