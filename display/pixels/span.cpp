@@ -11,11 +11,12 @@
 // starts: the rows of a block below kFillLibraryRowBytes take the own loop,
 // whose few stores cost less than a library call per row; wider rows, and
 // a single row from kFillLibrarySpanBytes, take wmemset (wchar_t is 32 bits
-// here), which glibc keeps tuned for each processor. memset of a colour with four equal bytes is no faster: glibc's
-// string stores (rep stosb) it picks from 2 KiB were 10-40 % slower than
-// wmemset on an AMD EPYC. Blocks larger than the last-level cache stream
-// past it, which the library does not: the bytes would only push
-// everything else out and come back from memory anyway.
+// here), which glibc keeps tuned for each processor. memset of a colour
+// with four equal bytes is no faster: the string stores (rep stosb) glibc
+// picks for it from 2 KiB were 10-40 % slower than wmemset on an AMD EPYC.
+// Blocks larger than the last-level cache stream past it, which the
+// library does not: the bytes would only push everything else out and
+// come back from memory anyway.
 
 namespace {
 
