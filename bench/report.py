@@ -8,7 +8,8 @@ Exits with status 1, after one line on standard error for each, when a
 target is missed.
 
 TOOLKIT.json and SWEEP.json are Google Benchmark's JSON output of
-toolkit_bench and sweep_bench (with repetitions, so that medians exist);
+toolkit_bench and sweep_bench (with interleaved repetitions: every ratio is
+taken between the best rounds of ours and of its peer, from the same run);
 PROCESS.json is process_bench's output, FRAMES.json frame_bench's; each
 MORE.json (text_bench's, blit_bench's) adds its cases to TOOLKIT.json's. The results go
 between the <!-- results --> and <!-- /results --> lines of PERFORMANCE.md;
@@ -23,7 +24,7 @@ import tempfile
 
 # (group/case, peer, target ratio or None, what the target means)
 TARGETS = [
-    ("Clear/640x480", "memset", 1.10, "≤ 1.1× memset"),
+    ("Clear/640x480", "memset", 1.05, "≤ 1.05× memset"),
     ("Clear/640x480", "fill_n", None, ""),
     ("FillRect/640x480", "best", 1.00, "≤ 1.0× the faster peer"),
     ("FillRect/100x100", "best", 1.00, "≤ 1.0× the faster peer"),
@@ -44,6 +45,7 @@ TARGETS = [
     ("FillTriangle/quarter", "rows", 1.10, "≤ 1.1× FillRect of the same rows"),
     ("FillTriangle/random", "SDL", 1.00, "ahead of SDL_RenderGeometry"),
     ("DrawCircle/far", "on-screen", 1.20, "≤ 1.2× an on-screen circle of as many pixels"),
+    ("DrawCircle/far", "same-pixels-as-line", 1.20, "≤ 1.2× DrawLine over the very same pixels"),
     ("FillCircle/far", "rows", 1.20, "≤ 1.2× FillRect of the same rows"),
     ("FillTriangle/far", "on-screen", 1.20, "≤ 1.2× an on-screen triangle of as many pixels"),
     ("Present/640x480", "SDL", 1.02, "≤ 1.02× direct SDL calls"),
@@ -70,15 +72,16 @@ TARGETS = [
 ]
 
 
-def medians(path):
+def best_rounds(path):
+    """Each case's best round ("min", which the benchmarks add), or its
+    median where a run has no such statistic."""
     with open(path) as f:
         data = json.load(f)
     out = {}
     for b in data["benchmarks"]:
-        if b.get("aggregate_name") != "median":
-            continue
-        name = b["run_name"]
-        out[name] = b
+        kind = b.get("aggregate_name")
+        if kind == "min" or (kind == "median" and b["run_name"] not in out):
+            out[b["run_name"]] = b
     return data.get("context", {}), out
 
 
@@ -95,21 +98,21 @@ def fmt_ns(value):
     return f"{value:.1f} ns"
 
 
-SWEEP_SIZES = ["16x16", "64x64", "320x240", "640x480", "641x481", "1280x720", "1920x1080",
+SWEEP_SIZES = ["16x16", "64x64", "100x100", "320x240", "640x480", "641x481", "1280x720", "1920x1080",
                "3840x2160", "7680x4320", "1x100000", "100000x1"]
 
 
 def sweep(path, chart, misses):
     """The per-size table and the ns-per-pixel chart; misses are appended."""
-    context, runs = medians(path)
+    context, runs = best_rounds(path)
     rows = ["| size | Clear / memset | FillRect / best peer | half FillRect / best peer | "
             "Present / SDL | Clear ns/px |", "| --- | --- | --- | --- | --- | --- |"]
 
     def best(what, size):
         return min((ns(runs[f"Sweep/{what}/{size}/{p}"]), p) for p in ("pixman", "SDL"))
 
-    def cell(ratio, target, label, slack_ns=0.0, ours_ns=0.0, peer_ns=0.0):
-        holds = ratio <= target or (slack_ns > 0 and ours_ns - peer_ns <= slack_ns)
+    def cell(ratio, target, label):
+        holds = ratio <= target
         if not holds:
             misses.append(f"{label}: {ratio:.2f}, target ≤ {target}×")
         return f"{ratio:.2f}" + ("" if holds else " **no**")
@@ -119,8 +122,7 @@ def sweep(path, chart, misses):
         w, h = (int(v) for v in size.split("x"))
         pixels = w * h
         clear, memset = ns(runs[f"Sweep/Clear/{size}/ours"]), ns(runs[f"Sweep/Clear/{size}/memset"])
-        small = pixels < 64 * 64
-        c = cell(clear / memset, 1.05, f"Clear {size} vs memset", 5.0 if small else 0.0, clear, memset)
+        c = cell(clear / memset, 1.05, f"Clear {size} vs memset")
         cells = [c]
         for what in ("FillRect", "FillRect-half"):
             ours = ns(runs[f"Sweep/{what}/{size}/ours"])
@@ -167,9 +169,10 @@ plot "{data.name}" using 1:2 with linespoints lw 2 title "Screen::Clear", \\
     subprocess.run(["gnuplot"], input=script, text=True, check=True)
     os.unlink(data.name)
     cache_text = ", ".join(f"L{level} {size // 1024} KiB" for level, size in caches)
-    return ["", f"Every size, same run ({cache_text or 'caches unknown'}); targets: Clear ≤ 1.05× memset "
-            "(below 64 × 64: or at most 5 ns more), FillRect of the whole screen and of its centred half "
-            "≤ 1.0× the faster of pixman and SDL, Present ≤ 1.02× the same SDL calls made directly:", "",
+    return ["", f"Every size, same run ({cache_text or 'caches unknown'}), best of the interleaved rounds; "
+            "targets: Clear ≤ 1.05× memset, FillRect of the whole screen and of its centred half (at 641 × 481 "
+            "with rows at every alignment) ≤ 1.0× the faster of pixman and SDL, Present ≤ 1.02× the same SDL "
+            "calls made directly:", "",
             *rows, "", f"![ns per pixel against size]({os.path.basename(chart)})", ""]
 
 
@@ -234,9 +237,9 @@ def main():
     misses = []
     frame_rows = frames(frames_json, misses) if frames_json else []
     sweep_rows = sweep(sweep_json, sweep_chart, misses)
-    context, runs = medians(toolkit_json)
+    context, runs = best_rounds(toolkit_json)
     for more in args[6:]:
-        runs.update(medians(more)[1])
+        runs.update(best_rounds(more)[1])
     with open(process_json) as f:
         process = json.load(f)
 
@@ -294,11 +297,19 @@ def main():
             model = next(l.split(":", 1)[1].strip() for l in f if l.startswith("model name"))
     except (OSError, StopIteration):
         pass
+    extensions = ""
+    try:
+        with open("/proc/cpuinfo") as f:
+            flags = next(l.split(":", 1)[1].split() for l in f if l.startswith("flags"))
+        wanted = ("sse4_2", "avx", "avx2", "fma", "avx512f", "avx512bw", "avx512vl", "erms", "fsrm")
+        extensions = " ".join(x for x in wanted if x in flags)
+    except (OSError, StopIteration):
+        pass
     compiler = subprocess.run(["c++", "--version"], capture_output=True, text=True).stdout.split("\n")[0]
     machine = (f"Measured on {model or platform.processor()} ({context.get('num_cpus', os.cpu_count())} "
                f"cores, {context.get('mhz_per_cpu', '?')} MHz), {platform.system()} {platform.release()}, "
-               f"{compiler}, CMake Release build (-O3). Medians of "
-               f"{next(iter(runs.values())).get('repetitions', '?')} repetitions.")
+               f"{compiler}, CMake Release build (-O3); vector extensions: {extensions or 'unknown'}. "
+               f"Best of {next(iter(runs.values())).get('repetitions', '?')} interleaved rounds.")
 
     results = ["", machine, "",
                "| case | ours | peer | ours / peer | target | holds |",

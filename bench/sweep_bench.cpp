@@ -12,10 +12,12 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -142,24 +144,36 @@ void Present(benchmark::State& state, Size s, bool ours)
     if (window) SDL_DestroyWindow(window);
 }
 
+// The best of the repetitions, beside their median: with the repetitions
+// interleaved, the least disturbed round of each case.
+double Best(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
+
+template <class... Args> void Add(const std::string& name, Args... args)
+{
+    benchmark::RegisterBenchmark(name.c_str(), args...)->ComputeStatistics("min", Best);
+}
+
 void Register()
 {
-    const Size sizes[] = {{16, 16},     {64, 64},    {320, 240},   {640, 480},
-                          {641, 481},   {1280, 720}, {1920, 1080}, {3840, 2160},
-                          {7680, 4320}, {1, 100000}, {100000, 1}};
+    const Size sizes[] = {{16, 16},     {64, 64},     {100, 100},  {320, 240},
+                          {640, 480},   {641, 481},   {1280, 720}, {1920, 1080},
+                          {3840, 2160}, {7680, 4320}, {1, 100000}, {100000, 1}};
     for (Size s : sizes) {
         const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
-        benchmark::RegisterBenchmark(("Sweep/Clear/" + size + "/ours").c_str(), ClearOurs, s);
-        benchmark::RegisterBenchmark(("Sweep/Clear/" + size + "/memset").c_str(), ClearMemset, s);
+        Add("Sweep/Clear/" + size + "/ours", ClearOurs, s);
+        Add("Sweep/Clear/" + size + "/memset", ClearMemset, s);
         for (bool half : {false, true}) {
             const std::string what =
                 std::string("Sweep/") + (half ? "FillRect-half/" : "FillRect/") + size;
-            benchmark::RegisterBenchmark((what + "/ours").c_str(), FillOurs, s, half);
-            benchmark::RegisterBenchmark((what + "/pixman").c_str(), FillPixman, s, half);
-            benchmark::RegisterBenchmark((what + "/SDL").c_str(), FillSdl, s, half);
+            Add(what + "/ours", FillOurs, s, half);
+            Add(what + "/pixman", FillPixman, s, half);
+            Add(what + "/SDL", FillSdl, s, half);
         }
-        benchmark::RegisterBenchmark(("Sweep/Present/" + size + "/ours").c_str(), Present, s, true);
-        benchmark::RegisterBenchmark(("Sweep/Present/" + size + "/SDL").c_str(), Present, s, false);
+        Add("Sweep/Present/" + size + "/ours", Present, s, true);
+        Add("Sweep/Present/" + size + "/SDL", Present, s, false);
     }
 }
 

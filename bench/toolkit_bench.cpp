@@ -313,16 +313,24 @@ void FarTriangle()
 void NearTriangle() { FillTriangle(0, 0, 480, 480, 0, 480, kInk); }
 // On screen, about as many pixels as the far circle's arc (about 480).
 void NearCircle() { DrawCircle(320, 240, 85, kInk); }
+// The far circle's very pixels, (160, 0) to (639, 479), as a line: each in
+// a row of its own, so each store goes to a cache line of its own, which
+// the on-screen circle's flat parts share.
+void FarCirclePixels() { DrawLine(160, 0, 639, 479, kInk); }
 
-// The plain midpoint loop a user would write, testing each pixel against
-// the screen: the baseline for the outline.
+// The plain midpoint loop a careful user would write, testing each pixel
+// against the screen, with the buffer and its sizes in locals (read through
+// the global, they would be reloaded after every store): the baseline for
+// the outline.
 void MidpointPlain(benchmark::State& state)
 {
     Setup();
     const int cx = 320, cy = 240, r = 100;
-    auto plot = [](int x, int y) {
-        if (x >= 0 && x < screen.width && y >= 0 && y < screen.height)
-            screen.pixels[x + y * screen.width] = kInk;
+    Color* const pixels = screen.pixels;
+    const int width = screen.width, height = screen.height;
+    const Color ink = kInk;
+    auto plot = [=](int x, int y) {
+        if (x >= 0 && x < width && y >= 0 && y < height) pixels[x + y * width] = ink;
     };
     for (auto _ : state) {
         int x = 0, y = r, d = 1 - r;
@@ -450,48 +458,60 @@ void PresentSdlFrom16ByteAligned(benchmark::State& state)
     PresentDirect(state, base);
 }
 
+// The best of the repetitions, beside their median: with the repetitions
+// interleaved, the least disturbed round of each case.
+double Best(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
+
+template <class... Args> void Add(const std::string& name, Args... args)
+{
+    benchmark::RegisterBenchmark(name.c_str(), args...)->ComputeStatistics("min", Best);
+}
+
 void Register()
 {
-    benchmark::RegisterBenchmark("Clear/640x480/ours", ClearOurs);
-    benchmark::RegisterBenchmark("Clear/640x480/memset", ClearMemset);
-    benchmark::RegisterBenchmark("Clear/640x480/fill_n", ClearFillN);
+    Add("Clear/640x480/ours", ClearOurs);
+    Add("Clear/640x480/memset", ClearMemset);
+    Add("Clear/640x480/fill_n", ClearFillN);
 
     for (Size s : {Size{640, 480}, Size{100, 100}, Size{8, 8}, Size{1, 480}}) {
         std::string name = "FillRect/" + std::to_string(s.w) + "x" + std::to_string(s.h);
-        benchmark::RegisterBenchmark((name + "/ours").c_str(), FillOurs, s);
-        benchmark::RegisterBenchmark((name + "/pixman").c_str(), FillPixman, s);
-        benchmark::RegisterBenchmark((name + "/SDL").c_str(), FillSdl, s);
+        Add(name + "/ours", FillOurs, s);
+        Add(name + "/pixman", FillPixman, s);
+        Add(name + "/SDL", FillSdl, s);
     }
     for (const char* which :
          {"horizontal", "vertical", "shallow", "steep", "diagonal", "random", "far"}) {
         std::string name = std::string("DrawLine/") + which;
-        benchmark::RegisterBenchmark((name + "/ours").c_str(), LineOurs, std::string(which));
-        benchmark::RegisterBenchmark((name + "/SDL").c_str(), LineSdl, std::string(which));
+        Add(name + "/ours", LineOurs, std::string(which));
+        Add(name + "/SDL", LineSdl, std::string(which));
     }
-    benchmark::RegisterBenchmark("DrawRect/random/ours", RectOurs);
-    benchmark::RegisterBenchmark("DrawRect/random/SDL", RectSdl);
+    Add("DrawRect/random/ours", RectOurs);
+    Add("DrawRect/random/SDL", RectSdl);
 
-    benchmark::RegisterBenchmark("FillCircle/r200/ours", DrawShape, Disc200);
-    benchmark::RegisterBenchmark("FillCircle/r200/rows", FillSameRows, Disc200);
-    benchmark::RegisterBenchmark("FillCircle/r200/SDL2_gfx", CircleGfx, true, 200);
-    benchmark::RegisterBenchmark("DrawCircle/r100/ours", DrawShape, Circle100);
-    benchmark::RegisterBenchmark("DrawCircle/r100/midpoint", MidpointPlain);
-    benchmark::RegisterBenchmark("DrawCircle/r100/SDL2_gfx", CircleGfx, false, 100);
-    benchmark::RegisterBenchmark("FillTriangle/quarter/ours", DrawShape, QuarterTriangle);
-    benchmark::RegisterBenchmark("FillTriangle/quarter/rows", FillSameRows, QuarterTriangle);
-    benchmark::RegisterBenchmark("FillTriangle/random/ours", TrianglesOurs);
-    benchmark::RegisterBenchmark("FillTriangle/random/SDL", TrianglesSdl);
-    benchmark::RegisterBenchmark("DrawCircle/far/ours", DrawShape, FarCircle);
-    benchmark::RegisterBenchmark("DrawCircle/far/on-screen", DrawShape, NearCircle);
-    benchmark::RegisterBenchmark("FillCircle/far/ours", DrawShape, FarDisc);
-    benchmark::RegisterBenchmark("FillCircle/far/rows", FillSameRows, FarDisc);
-    benchmark::RegisterBenchmark("FillTriangle/far/ours", DrawShape, FarTriangle);
-    benchmark::RegisterBenchmark("FillTriangle/far/on-screen", DrawShape, NearTriangle);
+    Add("FillCircle/r200/ours", DrawShape, Disc200);
+    Add("FillCircle/r200/rows", FillSameRows, Disc200);
+    Add("FillCircle/r200/SDL2_gfx", CircleGfx, true, 200);
+    Add("DrawCircle/r100/ours", DrawShape, Circle100);
+    Add("DrawCircle/r100/midpoint", MidpointPlain);
+    Add("DrawCircle/r100/SDL2_gfx", CircleGfx, false, 100);
+    Add("FillTriangle/quarter/ours", DrawShape, QuarterTriangle);
+    Add("FillTriangle/quarter/rows", FillSameRows, QuarterTriangle);
+    Add("FillTriangle/random/ours", TrianglesOurs);
+    Add("FillTriangle/random/SDL", TrianglesSdl);
+    Add("DrawCircle/far/ours", DrawShape, FarCircle);
+    Add("DrawCircle/far/on-screen", DrawShape, NearCircle);
+    Add("DrawCircle/far/same-pixels-as-line", DrawShape, FarCirclePixels);
+    Add("FillCircle/far/ours", DrawShape, FarDisc);
+    Add("FillCircle/far/rows", FillSameRows, FarDisc);
+    Add("FillTriangle/far/ours", DrawShape, FarTriangle);
+    Add("FillTriangle/far/on-screen", DrawShape, NearTriangle);
 
-    benchmark::RegisterBenchmark("Present/640x480/ours", PresentOurs);
-    benchmark::RegisterBenchmark("Present/640x480/SDL", PresentSdl);
-    benchmark::RegisterBenchmark("Present/640x480/SDL-16-byte-aligned",
-                                 PresentSdlFrom16ByteAligned);
+    Add("Present/640x480/ours", PresentOurs);
+    Add("Present/640x480/SDL", PresentSdl);
+    Add("Present/640x480/SDL-16-byte-aligned", PresentSdlFrom16ByteAligned);
 }
 
 }  // namespace

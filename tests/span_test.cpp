@@ -1,39 +1,181 @@
-// The row fill under Clear, FillRect and every span: each length and start
-// offset writes exactly its words, on whichever loop this run uses. ctest
-// runs this (and the other pixel tests) once per loop: as the processor
-// picks, and with BC_ROW_FILL=baseline, =streaming and =baseline,streaming.
+// The row fill under Clear, FillRect and every span: each loop, at each
+// length and start offset, writes exactly its words; and the loop a fill
+// takes is the one its size and BC_ROW_FILL call for. ctest runs this (and
+// the other pixel tests) once as the processor picks and once more for each
+// forced set of loops (see bc_test's EVERY_ROW_FILL).
 #include "display/pixels/span.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-TEST(RowFill, RunsTheLoopThisRunAskedFor)
+constexpr FillLoop kLoops[] = {FillLoop::Plain, FillLoop::Avx2, FillLoop::Library,
+                               FillLoop::Streaming, FillLoop::StreamingAvx2};
+
+bool Asked(const char* word)
 {
     const char* forced = std::getenv("BC_ROW_FILL");
-    const std::string path = FillSpanPath();
-    if (forced == nullptr) {
-        EXPECT_EQ(path.find("streaming"), std::string::npos) << path;
-        return;
-    }
-    const std::string asked = forced;
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    const bool avx2 = __builtin_cpu_supports("avx2");
-#else
-    const bool avx2 = false;
-    if (asked.find("streaming") != std::string::npos)
-        GTEST_SKIP() << "no streaming loop on this architecture";
-#endif
-    const bool baseline = asked.find("baseline") != std::string::npos || !avx2;
-    const bool streaming = asked.find("streaming") != std::string::npos;
-    EXPECT_EQ(path, std::string(baseline ? "baseline" : "avx2") + (streaming ? ",streaming" : ""));
+    return forced != nullptr && std::strstr(forced, word) != nullptr;
 }
 
-TEST(RowFill, EveryLengthAndOffsetWritesExactlyItsWords)
+bool IsStreaming(FillLoop loop)
+{
+    return loop == FillLoop::Streaming || loop == FillLoop::StreamingAvx2;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+constexpr bool kStreams = true;
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+#else
+constexpr bool kStreams = false;
+const bool kAvx2 = FillLoopAvailable(FillLoop::Avx2);  // none to have here
+#endif
+
+// What the fill's size calls for, from the rule rather than the code: the
+// last-level cache's size capped at 16 MiB, and 0 when streaming is forced.
+std::ptrdiff_t ExpectedStreamingBytes()
+{
+    if (!kStreams) return -1;
+    if (Asked("streaming")) return 0;
+    const std::ptrdiff_t most = std::ptrdiff_t(16) << 20;
+#ifdef _SC_LEVEL3_CACHE_SIZE
+    const long size = sysconf(_SC_LEVEL3_CACHE_SIZE);
+    if (size > 0 && size < most) return size;
+#endif
+    return most;
+}
+
+// The loop the rule picks for a block of `bytes` in rows of `rowBytes`.
+FillLoop Expected(std::ptrdiff_t rowBytes, std::ptrdiff_t bytes)
+{
+    const bool avx2 = kAvx2 && !Asked("baseline");
+    if (kStreams && bytes >= ExpectedStreamingBytes())
+        return avx2 ? FillLoop::StreamingAvx2 : FillLoop::Streaming;
+    const std::ptrdiff_t library = bytes == rowBytes ? kFillLibrarySpanBytes : kFillLibraryRowBytes;
+    if (Asked("library") || (!Asked("own") && rowBytes >= library)) return FillLoop::Library;
+    return avx2 ? FillLoop::Avx2 : FillLoop::Plain;
+}
+
+TEST(RowFill, NamesWhatThisRunAskedFor)
+{
+    std::string expected = kAvx2 && !Asked("baseline") ? "avx2" : "baseline";
+    for (const char* word : {"streaming", "library", "own"})
+        if (Asked(word)) expected += std::string(",") + word;
+    EXPECT_EQ(FillSpanPath(), expected);
+    EXPECT_EQ(FillStreamingBytes(), ExpectedStreamingBytes());
+}
+
+// The sizes on both sides of each switch, and the forcing: a forced
+// "streaming" run streams even a single word, a forced "library" one calls
+// the library even for a short row.
+TEST(RowFill, EachSizeTakesTheLoopItsSizeAndTheForcingCallFor)
+{
+    const Color ink(0xFF123456u);
+    const std::ptrdiff_t streaming = ExpectedStreamingBytes() / 4;
+    const std::ptrdiff_t library = kFillLibraryRowBytes / 4, span = kFillLibrarySpanBytes / 4;
+    struct Case {
+        std::ptrdiff_t width, rows;
+    };
+    std::vector<Case> cases = {{1, 1},       {16, 1},    {100, 100},   {span - 1, 1},
+                               {span, 1},    {span, 2},  {library, 1}, {library - 1, 3},
+                               {library, 3}, {641, 481}, {3840, 2160}};
+    if (streaming > 1)
+        for (Case c : {Case{streaming - 1, 1}, Case{streaming, 1}, Case{streaming / 4, 3},
+                       Case{streaming / 4, 4}, Case{streaming / 4 - 1, 4},
+                       Case{640, streaming / 640}, Case{640, streaming / 640 + 1}})
+            cases.push_back(c);
+    // Each fill run for real, as a block and, in one row, as a span: the
+    // loop it ran is the one chosen.
+    std::vector<Color> words;
+    RecordFillLoops(true);
+    for (Case c : cases) {
+        const FillLoop expected = Expected(c.width * 4, c.width * c.rows * 4);
+        EXPECT_STREQ(FillLoopName(ChooseFill(c.width, c.rows, ink)), FillLoopName(expected))
+            << c.width << " x " << c.rows;
+        words.resize(std::size_t(c.width * c.rows));
+        FillRows(words.data(), c.width, c.rows, c.width, ink);
+        EXPECT_EQ(LastFillLoop(), expected) << "FillRows " << c.width << " x " << c.rows;
+        FillSpan(words.data(), c.width * c.rows, ink);
+        EXPECT_EQ(LastFillLoop(), Expected(c.width * c.rows * 4, c.width * c.rows * 4))
+            << "FillSpan " << c.width * c.rows;
+    }
+    RecordFillLoops(false);
+    if (!Asked("streaming") && !Asked("library") && !Asked("own")) {
+        // Unforced, both sides of each switch are met at these sizes.
+        const FillLoop own = kAvx2 && !Asked("baseline") ? FillLoop::Avx2 : FillLoop::Plain;
+        EXPECT_EQ(ChooseFill(span - 1, 1, ink), own);
+        EXPECT_EQ(ChooseFill(span, 2, ink), own);
+        EXPECT_EQ(ChooseFill(library - 1, 2, ink), own);
+        if (!kStreams || streaming > 2 * library) {
+            EXPECT_EQ(ChooseFill(span, 1, ink), FillLoop::Library);
+            EXPECT_EQ(ChooseFill(library, 2, ink), FillLoop::Library);
+        }
+        if (kStreams) {
+            EXPECT_FALSE(IsStreaming(ChooseFill(streaming - 1, 1, ink)));
+            EXPECT_TRUE(IsStreaming(ChooseFill(streaming, 1, ink)));
+        }
+    }
+    if (Asked("streaming") && kStreams) {
+        EXPECT_TRUE(IsStreaming(ChooseFill(1, 1, ink)));
+    }
+    if (Asked("baseline")) {
+        for (Case c : cases) {
+            const FillLoop loop = ChooseFill(c.width, c.rows, ink);
+            EXPECT_TRUE(loop != FillLoop::Avx2 && loop != FillLoop::StreamingAvx2)
+                << FillLoopName(loop);
+        }
+    }
+}
+
+// Each loop notes itself, so that the checks above see the loop that ran.
+TEST(RowFill, EachLoopRunsAsAsked)
+{
+    Color words[8];
+    RecordFillLoops(true);
+    EXPECT_EQ(LastFillLoop(), std::nullopt);
+    for (FillLoop loop : kLoops) {
+        if (!FillLoopAvailable(loop)) continue;
+        FillRowsWith(loop, words, 5, 1, 5, Color(0xFF000000u));
+        EXPECT_EQ(LastFillLoop(), loop) << FillLoopName(loop);
+    }
+    RecordFillLoops(false);
+    FillRowsWith(FillLoop::Plain, words, 5, 1, 5, Color(0xFF000000u));
+    EXPECT_EQ(LastFillLoop(), std::nullopt) << "noted while not recording";
+}
+
+// Each loop this processor has, at each of the 16 word offsets a 64-byte
+// line holds, for every length up to 520 words: its words and no others.
+TEST(RowFill, EveryLoopLengthAndOffsetWritesExactlyItsWords)
+{
+    const Color ink(0xFF123456u), paper(0x00ABCDEFu);
+    std::vector<Color> words(640 + 16);
+    Color* const line =
+        words.data() + (64 - reinterpret_cast<std::uintptr_t>(words.data()) % 64) % 64 / 4;
+    for (FillLoop loop : kLoops) {
+        if (!FillLoopAvailable(loop)) continue;
+        for (std::ptrdiff_t offset = 0; offset < 16; ++offset)
+            for (std::ptrdiff_t count = -2; count <= 520; ++count) {
+                std::fill(words.begin(), words.end(), paper);
+                FillRowsWith(loop, line + 32 + offset, count, 1, count, ink);
+                for (std::ptrdiff_t i = 0; i < 600; ++i) {
+                    const bool inside = i >= 32 + offset && i < 32 + offset + count;
+                    ASSERT_EQ(line[i], inside ? ink : paper)
+                        << FillLoopName(loop) << ": offset " << offset << ", count " << count
+                        << ", word " << i;
+                }
+            }
+    }
+}
+
+// The same through the entry points, on whatever loop this run takes.
+TEST(RowFill, SpansWriteExactlyTheirWords)
 {
     const Color ink(0xFF123456u), paper(0x00ABCDEFu);
     std::vector<Color> words(600);
@@ -50,23 +192,48 @@ TEST(RowFill, EveryLengthAndOffsetWritesExactlyItsWords)
 }
 
 // Blocks of rows with a stride, as FillRect hands them over: every row's
-// words and nothing between the rows.
+// words and nothing between the rows, on each loop and through FillRows.
 TEST(RowFill, BlocksOfRowsWriteTheirRowsOnly)
 {
     const Color ink(0xFF654321u), paper(0x00FEDCBAu);
     std::vector<Color> words(std::size_t(40) * 30);
-    for (std::ptrdiff_t width : {0, 1, 7, 16, 17, 33})
-        for (std::ptrdiff_t rows : {0, 1, 2, 5})
-            for (std::ptrdiff_t left : {0, 1, 3}) {
-                std::fill(words.begin(), words.end(), paper);
-                FillRows(words.data() + 40 + left, width, rows, 40, ink);
-                for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(words.size()); ++i) {
-                    const std::ptrdiff_t y = i / 40 - 1, x = i % 40 - left;
-                    const bool inside = y >= 0 && y < rows && x >= 0 && x < width;
-                    ASSERT_EQ(words[std::size_t(i)], inside ? ink : paper)
-                        << width << " x " << rows << " at " << left << ": word " << i;
+    for (int loop = -1; loop < int(std::size(kLoops)); ++loop) {
+        if (loop >= 0 && !FillLoopAvailable(kLoops[loop])) continue;
+        for (std::ptrdiff_t width : {0, 1, 3, 7, 16, 17, 33})
+            for (std::ptrdiff_t rows : {0, 1, 2, 5})
+                for (std::ptrdiff_t left : {0, 1, 3}) {
+                    std::fill(words.begin(), words.end(), paper);
+                    if (loop < 0)
+                        FillRows(words.data() + 40 + left, width, rows, 40, ink);
+                    else
+                        FillRowsWith(kLoops[loop], words.data() + 40 + left, width, rows, 40, ink);
+                    for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(words.size()); ++i) {
+                        const std::ptrdiff_t y = i / 40 - 1, x = i % 40 - left;
+                        const bool inside = y >= 0 && y < rows && x >= 0 && x < width;
+                        ASSERT_EQ(words[std::size_t(i)], inside ? ink : paper)
+                            << (loop < 0 ? "FillRows" : FillLoopName(kLoops[loop])) << ": " << width
+                            << " x " << rows << " at " << left << ": word " << i;
+                    }
                 }
-            }
+    }
+}
+
+// A block past the streaming size, through FillRows: streamed on this
+// machine, and its rows and the words between them are right.
+TEST(RowFill, ABlockPastTheCacheIsWrittenWhole)
+{
+    const std::ptrdiff_t streaming = FillStreamingBytes();
+    if (streaming < 0) GTEST_SKIP() << "no streaming loop on this architecture";
+    const std::ptrdiff_t width = 1001, stride = 1003;
+    const std::ptrdiff_t rows = streaming / (width * 4) + 1;
+    const Color ink(0xFF0A0B0Cu), paper(0x00010203u);
+    std::vector<Color> words(std::size_t(stride * rows), paper);
+    ASSERT_TRUE(IsStreaming(ChooseFill(width, rows, ink)));
+    FillRows(words.data() + 1, width, rows, stride, ink);
+    for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(words.size()); ++i) {
+        const std::ptrdiff_t x = i % stride - 1;
+        ASSERT_EQ(words[std::size_t(i)], x >= 0 && x < width ? ink : paper) << "word " << i;
+    }
 }
 
 }  // namespace

@@ -99,6 +99,15 @@ struct Mirror {
     bool swapped;
 };
 
+// The octant's last column, u <= Y(u), and Y there.
+struct Octant {
+    i64 last;
+    i64 yLast;
+};
+
+// Columns a straight-run check covers: one closed-form Y per chunk.
+constexpr i64 kChunk = 64;
+
 // Screen coordinates c + sign * w lie in 0..size-1 for w in [low, high].
 void OnScreenRange(i64 c, i64 sign, i64 size, i64& low, i64& high)
 {
@@ -107,42 +116,78 @@ void OnScreenRange(i64 c, i64 sign, i64 size, i64& low, i64& high)
 }
 
 template <class Pen>
-void WalkImage(const Target& t, const Circle& circle, i64 cx, i64 cy, Mirror image, i64 first,
-               i64 last, Pen pen)
+void WalkImage(const Target& t, const Circle& circle, const Octant& octant, i64 cx, i64 cy,
+               Mirror image, i64 first, bool writesLast, Pen pen)
 {
+    i64 last = octant.last;
     // u runs along one screen axis, v = Y(u) along the other.
     i64 uLow, uHigh, vLow, vHigh;
     const i64 uc = image.swapped ? cy : cx, vc = image.swapped ? cx : cy;
     const i64 us = image.swapped ? image.sy : image.sx, vs = image.swapped ? image.sx : image.sy;
     OnScreenRange(uc, us, image.swapped ? t.height : t.width, uLow, uHigh);
     OnScreenRange(vc, vs, image.swapped ? t.width : t.height, vLow, vHigh);
-    if (vHigh < 0 || vLow > circle.r) return;
+    if (vHigh < 0 || vLow > circle.r || uHigh < first || uLow > last) return;
     vLow = std::max<i64>(vLow, 0);
     vHigh = std::min(vHigh, circle.r);
-    first = std::max({first, uLow, circle.FirstWithYAtMost(vHigh)});
-    last = std::min({last, uHigh, circle.LastWithYAtLeast(vLow)});
-    if (first > last) return;
+    const i64 enters = circle.FirstWithYAtMost(vHigh), leaves = circle.LastWithYAtLeast(vLow);
+    first = std::max({first, uLow, enters});
+    last = std::min({last, uHigh, leaves});
+    const bool writesEnd = last < octant.last || writesLast;  // the pixel at column last
+    if (first > last - (writesEnd ? 0 : 1)) return;
 
     const i64 uStride = image.swapped ? t.stride : 1, vStride = image.swapped ? 1 : t.stride;
     const i64 uStep = us * uStride, vStep = vs * vStride;
-    i64 u = first, v = circle.DiscReach(first);
-    // The midpoint decision for the step past column u: (u+1)² + v² - v - r².
-    i64 d = (i64(Circle::Square(u + 1)) - i64(circle.r2)) + (i64(Circle::Square(v)) - v);
-    Color* pixel = t.pixels + (uc + us * u) * uStride + (vc + vs * v) * vStride;
-    // Cut once, in closed form: the run's first and last pixels are on it.
-    assert(0 <= vc + vs * v && vc + vs * v < (image.swapped ? t.width : t.height));
-    assert(0 <= vc + vs * circle.DiscReach(last) &&
-           vc + vs * circle.DiscReach(last) < (image.swapped ? t.width : t.height));
-    for (i64 n = last - first;; --n) {
-        pen.Put(pixel);
-        if (n == 0) return;
-        ++u;
-        // Selects, not a branch: where the arc runs near 45 degrees the
-        // branch would be mispredicted about every other step.
-        const bool keep = d < 0;
-        d += 2 * u + 1 - (keep ? 0 : 2 * (v - 1));
-        v -= keep ? 0 : 1;
-        pixel += uStep - (keep ? 0 : vStep);
+    auto at = [&](i64 u, i64 v) {
+        // Cut once, in closed form: the run's first and last pixels are on it.
+        assert(0 <= vc + vs * v && vc + vs * v < (image.swapped ? t.width : t.height));
+        return t.pixels + (uc + us * u) * uStride + (vc + vs * v) * vStride;
+    };
+    // In chunks of columns, Y known at both ends. Y falls by 0 or 1 a
+    // column, so a chunk over which it falls by its width, or not at all,
+    // is a straight run (diagonal, or along u) with no decisions to make: a
+    // large circle is nearly straight across the screen, and where it runs
+    // near 45 degrees or near an axis most chunks are. Columns u .. end - 1
+    // are written, and end too by the last chunk (Y is the octant's only up
+    // to `last`). Where the run starts or ends at the edge that cut it, Y is
+    // the edge's (it falls by at most 1 a column): no root to take.
+    // The whole run is tried first: on a far circle it is often straight.
+    i64 u = first, v = first == enters && first > 0 ? vHigh : circle.DiscReach(first);
+    for (i64 chunk = last - first;;) {
+        const i64 end = std::min(u + chunk, last), steps = end - u;
+        const i64 vEnd = steps == 0                           ? v
+                         : end == octant.last                 ? octant.yLast
+                         : end == leaves && end < octant.last ? vLow
+                                                              : circle.DiscReach(end);
+        const i64 n = end == last && writesEnd ? steps + 1 : steps;
+        if (n == 0) return;  // only the diagonal point was left, and it is not this image's
+        Color* pixel = at(u, v);
+        if (vEnd == v - steps) {
+            for (i64 i = 0; i < n; ++i, pixel += uStep - vStep) pen.Put(pixel);
+        } else if (vEnd == v && !image.swapped) {
+            pen.Run(us > 0 ? pixel : pixel - (n - 1), n);
+        } else if (vEnd == v) {
+            for (i64 i = 0; i < n; ++i, pixel += uStep) pen.Put(pixel);
+        } else if (chunk > kChunk) {
+            chunk = kChunk;
+            continue;
+        } else {
+            // The midpoint decision for the step past column u: (u+1)² + v² - v - r².
+            i64 d = (i64(Circle::Square(u + 1)) - i64(circle.r2)) + (i64(Circle::Square(v)) - v);
+            for (i64 left = n - 1, column = u, row = v;; --left) {
+                pen.Put(pixel);
+                if (left == 0) break;
+                ++column;
+                // Selects, not a branch: where the arc runs near 45 degrees
+                // the branch would be mispredicted about every other step.
+                const bool keep = d < 0;
+                d += 2 * column + 1 - (keep ? 0 : 2 * (row - 1));
+                row -= keep ? 0 : 1;
+                pixel += uStep - (keep ? 0 : vStep);
+            }
+        }
+        if (end == last) return;
+        u = end;
+        v = vEnd;
     }
 }
 
@@ -208,15 +253,18 @@ void DrawCircle(const Canvas& canvas, int cx, int cy, int r, Color color)
         }
         const Circle circle{r, u64(r) * u64(r)};
         const i64 last = circle.Last();
-        const bool diagonal = circle.DiscReach(last) == last;  // (last, last) is on it
+        // Y(last) is last or last + 1 (Y falls by at most 1 a column, and
+        // Y(last + 1) < last + 1); last when (last, last) is on the outline.
+        const bool diagonal = !circle.InDisc(last + 1, last);
+        const Octant octant{last, diagonal ? last : last + 1};
         for (i64 sx : {-1, 1})
             for (i64 sy : {-1, 1})
                 for (bool swapped : {false, true}) {
                     // Column 0 lies on an axis: written by one of its two images.
                     // The diagonal point is written by the unswapped images only.
                     const i64 first = (swapped ? sy : sx) < 0 ? 1 : 0;
-                    const i64 end = swapped && diagonal ? last - 1 : last;
-                    WalkImage(t, circle, cx, cy, Mirror{sx, sy, swapped}, first, end, pen);
+                    WalkImage(t, circle, octant, cx, cy, Mirror{sx, sy, swapped}, first,
+                              !(swapped && diagonal), pen);
                 }
     });
 }

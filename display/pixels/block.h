@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 
 // The pens and the block and span fills are small and sit on every call's
 // path: inlined into each primitive, they cost what the old word stores did.
@@ -56,7 +57,22 @@ struct CopyPen {
             FillSpan(p, n, Color(word));
             return;
         }
-        for (i64 x = 0; x < n; ++x) p[x].argb = word;
+        // Short: two stores that may overlap at each end, not a store a word.
+        const std::uint64_t two = word * 0x100000001ull;
+        if (n >= 4) {
+            const std::uint64_t four[2] = {two, two};
+            std::memcpy(static_cast<void*>(p), four, 16);
+            std::memcpy(static_cast<void*>(p + n - 4), four, 16);
+            if (n > 8) {
+                std::memcpy(static_cast<void*>(p + 4), four, 16);
+                std::memcpy(static_cast<void*>(p + n - 8), four, 16);
+            }
+        } else if (n >= 2) {
+            std::memcpy(static_cast<void*>(p), &two, 8);
+            std::memcpy(static_cast<void*>(p + n - 2), &two, 8);
+        } else if (n == 1) {
+            p->argb = word;
+        }
     }
     void Rows(Color* first, i64 width, i64 rows, i64 stride) const
     {

@@ -1,95 +1,216 @@
 #include "display/pixels/span.h"
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+// Which loop is fastest depends on the row's width, not on where it
+// starts: the rows of a block below kFillLibraryRowBytes take the own loop,
+// whose few stores cost less than a library call per row; wider rows, and
+// a single row from kFillLibrarySpanBytes, take wmemset (wchar_t is 32 bits
+// here), which glibc keeps tuned for each processor. memset of a colour
+// with four equal bytes is no faster: the string stores (rep stosb) glibc
+// picks for it from 2 KiB were 10-40 % slower than wmemset on an AMD EPYC.
+// Blocks larger than the last-level cache stream past it, which the
+// library does not: the bytes would only push everything else out and
+// come back from memory anyway.
 
 namespace {
 
-// Word stores, not struct copies: GCC vectorises only the former.
-inline void Fill(Color* first, std::ptrdiff_t count, Color color)
+using u32 = std::uint32_t;
+
+// What the tests read back: the loop each fill ran, noted by the loop's
+// own block function only while they ask for it (a store from every
+// thread's fills into one line would cost more than some fills).
+std::atomic<bool> recording{false};
+std::atomic<int> lastLoop{-1};
+
+inline void Ran(FillLoop loop)
 {
-    const std::uint32_t word = color.argb;
+    if (recording.load(std::memory_order_relaxed))
+        lastLoop.store(int(loop), std::memory_order_relaxed);
+}
+
+bool Forced(const char* word)
+{
+    const char* forced = std::getenv("BC_ROW_FILL");
+    return forced != nullptr && std::strstr(forced, word) != nullptr;
+}
+
+const bool forceStreaming = Forced("streaming");
+const bool forceLibrary = Forced("library");
+const bool forceOwn = Forced("own");
+
+// Word stores, not struct copies: GCC vectorises only the former.
+inline void Portable(Color* first, std::ptrdiff_t count, u32 word)
+{
     for (std::ptrdiff_t i = 0; i < count; ++i) first[i].argb = word;
+}
+
+// wchar_t is 32 bits on the systems this is built for; elsewhere the own
+// loop stands in.
+inline void Library(Color* first, std::ptrdiff_t count, u32 word)
+{
+    if constexpr (sizeof(wchar_t) == sizeof(u32)) {
+        static_assert(sizeof(Color) == sizeof(u32), "a Color is one word");
+        std::wmemset(reinterpret_cast<wchar_t*>(first), static_cast<wchar_t>(word),
+                     std::size_t(count));
+    } else {
+        Portable(first, count, word);
+    }
 }
 
 }  // namespace
 
-// On x86-64 with GCC or Clang the same loop is also compiled for AVX2 and
-// chosen when the processor has it: 32-byte stores fill a row about 1.4x
-// faster than the baseline's 16-byte ones. Fills larger than the last-level
-// cache bypass it with non-temporal stores: the bytes would only push
-// everything else out and come back from memory anyway.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 
 #include <immintrin.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
-
 namespace {
 
-// BC_ROW_FILL names loops to force, so that the tests run every loop on
-// every machine: "baseline" (no AVX2 even where the processor has it),
-// "streaming" (non-temporal stores at any size), or both, comma-separated.
-// Read once.
-bool Forced(const char* path)
+const bool cpuAvx2 = __builtin_cpu_supports("avx2");
+const bool haveAvx2 = cpuAvx2 && !Forced("baseline");
+
+// One to three words.
+inline void Few(u32* p, std::ptrdiff_t n, u32 word)
 {
-    const char* forced = std::getenv("BC_ROW_FILL");
-    return forced != nullptr && std::strstr(forced, path) != nullptr;
+    if (n <= 0) return;
+    p[0] = word;
+    p[n - 1] = word;
+    if (n == 3) p[1] = word;
 }
 
-const bool streamAlways = Forced("streaming");
-
-__attribute__((target("avx2"))) void FillAvx2(Color* first, std::ptrdiff_t count, Color color)
+// The own loops: a store that may be unaligned at each end, aligned vectors
+// between them, four a turn. The end stores overlap the body rather than
+// stepping down word by word.
+inline void Sse2(Color* first, std::ptrdiff_t n, u32 word)
 {
-    Fill(first, count, color);
+    u32* p = &first->argb;
+    if (n < 4) return Few(p, n, word);
+    const __m128i v = _mm_set1_epi32(int(word));
+    u32* const end = p + n;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 4), v);
+    auto* a = reinterpret_cast<__m128i*>((reinterpret_cast<std::uintptr_t>(p) + 16) &
+                                         ~std::uintptr_t(15));
+    auto* const last =
+        reinterpret_cast<__m128i*>(reinterpret_cast<std::uintptr_t>(end) & ~std::uintptr_t(15));
+    for (; a + 4 <= last; a += 4) {
+        _mm_store_si128(a, v);
+        _mm_store_si128(a + 1, v);
+        _mm_store_si128(a + 2, v);
+        _mm_store_si128(a + 3, v);
+    }
+    for (; a < last; ++a) _mm_store_si128(a, v);
+}
+
+__attribute__((target("avx2"))) inline void Avx2(Color* first, std::ptrdiff_t n, u32 word)
+{
+    u32* p = &first->argb;
+    if (n < 8) {
+        if (n < 4) return Few(p, n, word);
+        const __m128i v = _mm_set1_epi32(int(word));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), v);
+        return;
+    }
+    const __m256i v = _mm256_set1_epi32(int(word));
+    u32* const end = p + n;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 8), v);
+    auto* a = reinterpret_cast<__m256i*>((reinterpret_cast<std::uintptr_t>(p) + 32) &
+                                         ~std::uintptr_t(31));
+    auto* const last =
+        reinterpret_cast<__m256i*>(reinterpret_cast<std::uintptr_t>(end) & ~std::uintptr_t(31));
+    for (; a + 4 <= last; a += 4) {
+        _mm256_store_si256(a, v);
+        _mm256_store_si256(a + 1, v);
+        _mm256_store_si256(a + 2, v);
+        _mm256_store_si256(a + 3, v);
+    }
+    for (; a < last; ++a) _mm256_store_si256(a, v);
 }
 
 // Non-temporal fills: plain stores up to the first aligned vector, whole
 // vectors streamed, plain stores for the tail. The caller fences.
-void StreamSse2(Color* first, std::ptrdiff_t count, Color color)
+inline void StreamSse2(Color* first, std::ptrdiff_t count, u32 word)
 {
     std::ptrdiff_t head =
         std::ptrdiff_t((16 - reinterpret_cast<std::uintptr_t>(first) % 16) % 16 / 4);
     if (head > count) head = count;
-    Fill(first, head, color);
+    Portable(first, head, word);
     first += head;
     count -= head;
-    const __m128i word = _mm_set1_epi32(int(color.argb));
+    const __m128i v = _mm_set1_epi32(int(word));
     std::ptrdiff_t i = 0;
-    for (; i + 4 <= count; i += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(first + i), word);
-    Fill(first + i, count - i, color);
+    for (; i + 4 <= count; i += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(first + i), v);
+    Portable(first + i, count - i, word);
 }
 
-__attribute__((target("avx2"))) void StreamAvx2(Color* first, std::ptrdiff_t count, Color color)
+__attribute__((target("avx2"))) inline void StreamAvx2(Color* first, std::ptrdiff_t count, u32 word)
 {
     std::ptrdiff_t head =
         std::ptrdiff_t((32 - reinterpret_cast<std::uintptr_t>(first) % 32) % 32 / 4);
     if (head > count) head = count;
-    Fill(first, head, color);
+    Portable(first, head, word);
     first += head;
     count -= head;
-    const __m256i word = _mm256_set1_epi32(int(color.argb));
+    const __m256i v = _mm256_set1_epi32(int(word));
     auto* vectors = reinterpret_cast<__m256i*>(first);
     std::ptrdiff_t i = 0;
     for (; i + 4 <= count / 8; i += 4) {  // two cache lines a turn
-        _mm256_stream_si256(vectors + i, word);
-        _mm256_stream_si256(vectors + i + 1, word);
-        _mm256_stream_si256(vectors + i + 2, word);
-        _mm256_stream_si256(vectors + i + 3, word);
+        _mm256_stream_si256(vectors + i, v);
+        _mm256_stream_si256(vectors + i + 1, v);
+        _mm256_stream_si256(vectors + i + 2, v);
+        _mm256_stream_si256(vectors + i + 3, v);
     }
-    for (; i < count / 8; ++i) _mm256_stream_si256(vectors + i, word);
-    Fill(first + i * 8, count - i * 8, color);
+    for (; i < count / 8; ++i) _mm256_stream_si256(vectors + i, v);
+    Portable(first + i * 8, count - i * 8, word);
 }
 
-const bool useAvx2 = __builtin_cpu_supports("avx2") && !Forced("baseline");
+// The whole block on one loop: the loop is inlined into its own row loop.
+template <FillLoop kLoop, void (*Row)(Color*, std::ptrdiff_t, u32)>
+inline void Block(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows, std::ptrdiff_t stride,
+                  u32 word)
+{
+    Ran(kLoop);
+    for (std::ptrdiff_t row = 0; row < rows; ++row, first += stride) Row(first, width, word);
+}
 
-// Bytes from which a fill streams: the last-level cache's size, but at most
-// 16 MiB. Virtual machines often report the whole host's cache, and one
-// core's fair share of it is what a fill can keep.
+// The AVX2 block loops are compiled for AVX2 as a whole, so that their
+// rows inline.
+__attribute__((target("avx2"))) void BlockAvx2(Color* first, std::ptrdiff_t width,
+                                               std::ptrdiff_t rows, std::ptrdiff_t stride, u32 word)
+{
+    Ran(FillLoop::Avx2);
+    for (std::ptrdiff_t row = 0; row < rows; ++row, first += stride) Avx2(first, width, word);
+}
+
+__attribute__((target("avx2"))) void BlockStreamAvx2(Color* first, std::ptrdiff_t width,
+                                                     std::ptrdiff_t rows, std::ptrdiff_t stride,
+                                                     u32 word)
+{
+    Ran(FillLoop::StreamingAvx2);
+    for (std::ptrdiff_t row = 0; row < rows; ++row, first += stride) StreamAvx2(first, width, word);
+    _mm_sfence();  // streamed stores are weakly ordered: done before we return
+}
+
+void BlockStreamSse2(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows, std::ptrdiff_t stride,
+                     u32 word)
+{
+    Block<FillLoop::Streaming, StreamSse2>(first, width, rows, stride, word);
+    _mm_sfence();
+}
+
+// Virtual machines often report the whole host's cache; one core's fair
+// share of it is what a fill can keep.
 std::ptrdiff_t StreamingBytes()
 {
-    if (streamAlways) return 0;
+    if (forceStreaming) return 0;
     const std::ptrdiff_t most = std::ptrdiff_t(16) << 20;
 #ifdef _SC_LEVEL3_CACHE_SIZE  // glibc
     const long size = sysconf(_SC_LEVEL3_CACHE_SIZE);
@@ -100,54 +221,129 @@ std::ptrdiff_t StreamingBytes()
 
 const std::ptrdiff_t streamingBytes = StreamingBytes();
 
-// Whole rows, chosen once: streamed when the block is larger than the cache.
-void Rows(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows, std::ptrdiff_t stride,
-          Color color, bool stream)
+constexpr bool kCanStream = true;
+
+}  // namespace
+
+#else
+
+namespace {
+
+constexpr bool cpuAvx2 = false;
+constexpr bool haveAvx2 = false;
+constexpr bool kCanStream = false;
+constexpr std::ptrdiff_t streamingBytes = 0;
+
+inline void Sse2(Color* first, std::ptrdiff_t n, u32 word) { Portable(first, n, word); }
+
+template <FillLoop kLoop, void (*Row)(Color*, std::ptrdiff_t, u32)>
+inline void Block(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows, std::ptrdiff_t stride,
+                  u32 word)
 {
-    for (std::ptrdiff_t row = 0; row < rows; ++row, first += stride) {
-        if (stream)
-            (useAvx2 ? StreamAvx2 : StreamSse2)(first, width, color);
-        else
-            (useAvx2 ? FillAvx2 : Fill)(first, width, color);
-    }
-    if (stream) _mm_sfence();  // streamed stores are weakly ordered: done before we return
+    Ran(kLoop);
+    for (std::ptrdiff_t row = 0; row < rows; ++row, first += stride) Row(first, width, word);
 }
 
 }  // namespace
 
+#endif
+
+FillLoop ChooseFill(std::ptrdiff_t width, std::ptrdiff_t rows, Color /*color*/)
+{
+    if (kCanStream && width * rows * std::ptrdiff_t(sizeof(Color)) >= streamingBytes)
+        return haveAvx2 ? FillLoop::StreamingAvx2 : FillLoop::Streaming;
+    const std::ptrdiff_t libraryFrom = rows == 1 ? kFillLibrarySpanBytes : kFillLibraryRowBytes;
+    if (forceLibrary || (!forceOwn && width * std::ptrdiff_t(sizeof(Color)) >= libraryFrom))
+        return FillLoop::Library;
+    return haveAvx2 ? FillLoop::Avx2 : FillLoop::Plain;
+}
+
+std::ptrdiff_t FillStreamingBytes() { return kCanStream ? streamingBytes : -1; }
+
+bool FillLoopAvailable(FillLoop loop)
+{
+    switch (loop) {
+    case FillLoop::Plain:
+    case FillLoop::Library:
+        return true;
+    case FillLoop::Avx2:
+    case FillLoop::StreamingAvx2:
+        return cpuAvx2;
+    case FillLoop::Streaming:
+        return kCanStream;
+    }
+    return false;
+}
+
+const char* FillLoopName(FillLoop loop)
+{
+    switch (loop) {
+    case FillLoop::Plain:
+        return "plain";
+    case FillLoop::Avx2:
+        return "avx2";
+    case FillLoop::Library:
+        return "wmemset";
+    case FillLoop::Streaming:
+        return "streaming";
+    case FillLoop::StreamingAvx2:
+        return "streaming-avx2";
+    }
+    return "?";
+}
+
+void FillRowsWith(FillLoop loop, Color* first, std::ptrdiff_t width, std::ptrdiff_t rows,
+                  std::ptrdiff_t stride, Color color)
+{
+    if (width <= 0 || rows <= 0) return;
+    const u32 word = color.argb;
+    switch (loop) {
+    case FillLoop::Plain:
+        return Block<FillLoop::Plain, Sse2>(first, width, rows, stride, word);
+    case FillLoop::Library:
+        return Block<FillLoop::Library, Library>(first, width, rows, stride, word);
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    case FillLoop::Avx2:
+        return BlockAvx2(first, width, rows, stride, word);
+    case FillLoop::Streaming:
+        return BlockStreamSse2(first, width, rows, stride, word);
+    case FillLoop::StreamingAvx2:
+        return BlockStreamAvx2(first, width, rows, stride, word);
+#else
+    default:
+        return Block<FillLoop::Plain, Portable>(first, width, rows, stride, word);
+#endif
+    }
+}
+
 void FillSpan(Color* first, std::ptrdiff_t count, Color color)
 {
-    if (count * std::ptrdiff_t(sizeof(Color)) < streamingBytes) {
-        (useAvx2 ? FillAvx2 : Fill)(first, count, color);
-        return;
-    }
-    if (count > 0) Rows(first, count, 1, count, color, true);
+    FillRowsWith(ChooseFill(count, 1, color), first, count, 1, count, color);
 }
 
 void FillRows(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows, std::ptrdiff_t stride,
               Color color)
 {
-    if (width <= 0 || rows <= 0) return;
-    Rows(first, width, rows, stride, color,
-         width * rows * std::ptrdiff_t(sizeof(Color)) >= streamingBytes);
+    FillRowsWith(ChooseFill(width, rows, color), first, width, rows, stride, color);
+}
+
+void RecordFillLoops(bool on)
+{
+    lastLoop.store(-1, std::memory_order_relaxed);
+    recording.store(on, std::memory_order_relaxed);
+}
+
+std::optional<FillLoop> LastFillLoop()
+{
+    const int loop = lastLoop.load(std::memory_order_relaxed);
+    if (loop < 0) return std::nullopt;
+    return FillLoop(loop);
 }
 
 const char* FillSpanPath()
 {
-    if (streamAlways) return useAvx2 ? "avx2,streaming" : "baseline,streaming";
-    return useAvx2 ? "avx2" : "baseline";
+    static const std::string path = std::string(haveAvx2 ? "avx2" : "baseline") +
+                                    (forceStreaming ? ",streaming" : "") +
+                                    (forceLibrary ? ",library" : "") + (forceOwn ? ",own" : "");
+    return path.c_str();
 }
-
-#else
-
-void FillSpan(Color* first, std::ptrdiff_t count, Color color) { Fill(first, count, color); }
-
-void FillRows(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows, std::ptrdiff_t stride,
-              Color color)
-{
-    for (std::ptrdiff_t row = 0; row < rows; ++row, first += stride) Fill(first, width, color);
-}
-
-const char* FillSpanPath() { return "baseline"; }
-
-#endif

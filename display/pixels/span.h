@@ -5,17 +5,59 @@
 #include "display/color.h"
 
 #include <cstddef>
+#include <optional>
 
 // Writes `color` into first[0] .. first[count - 1]; nothing when count <= 0.
 void FillSpan(Color* first, std::ptrdiff_t count, Color color);
 
-// `rows` runs of `width` words, each `stride` words after the one before.
-// The loop is chosen once for the whole block from its byte count: a block
-// larger than the last-level cache is written with non-temporal stores.
+// `rows` runs of `width` words, each `stride` words after the one before;
+// nothing when width <= 0 or rows <= 0. The loop is chosen once for the
+// whole block (ChooseFill).
 void FillRows(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows, std::ptrdiff_t stride,
               Color color);
 
-// The loops this run uses: "avx2" or "baseline", with ",streaming" when
-// every fill streams. BC_ROW_FILL=baseline, =streaming or =baseline,streaming
-// forces them, for the tests.
+// The loops a fill can take. Plain is the toolkit's own loop for the
+// baseline instruction set, Avx2 the same with 32-byte stores; Library is
+// the C library's wmemset; the Streaming ones write with non-temporal
+// stores, for blocks larger than the last-level cache.
+enum class FillLoop { Plain, Avx2, Library, Streaming, StreamingAvx2 };
+
+// The loop FillRows(first, width, rows, stride, color) and, with rows = 1,
+// FillSpan take in this run. Where the row starts does not change it.
+//
+// BC_ROW_FILL forces loops, so that the tests run every one on every
+// machine, as comma-separated words: "baseline" (no AVX2 where the
+// processor has it), "streaming" (non-temporal stores at any size),
+// "library" (the C library below the streaming size), "own" (never the C
+// library). Read once.
+FillLoop ChooseFill(std::ptrdiff_t width, std::ptrdiff_t rows, Color color);
+
+// Bytes from which a block streams (0 when "streaming" is forced): the
+// last-level cache's size, at most 16 MiB; -1 where there is no streaming
+// loop.
+std::ptrdiff_t FillStreamingBytes();
+
+// Rows of a block this wide (in bytes) or wider go to the C library unless
+// forced, and so does a single row from kFillLibrarySpanBytes: there the
+// library's one call costs no more than the own loop's, and its loop is
+// faster; in a block of narrower rows a call per row would cost more.
+constexpr std::ptrdiff_t kFillLibraryRowBytes = 16384;
+constexpr std::ptrdiff_t kFillLibrarySpanBytes = 1024;
+
+// Whether `loop` runs on this processor, and its name.
+bool FillLoopAvailable(FillLoop loop);
+const char* FillLoopName(FillLoop loop);
+
+// FillRows on the given loop, which must be available: for the tests and
+// benchmarks of each loop.
+void FillRowsWith(FillLoop loop, Color* first, std::ptrdiff_t width, std::ptrdiff_t rows,
+                  std::ptrdiff_t stride, Color color);
+
+// For the tests: while recording, each fill notes the loop it ran, and
+// LastFillLoop() tells the last one (none since recording began: nullopt).
+void RecordFillLoops(bool on);
+std::optional<FillLoop> LastFillLoop();
+
+// What this run was asked for and has: "avx2" or "baseline", with
+// ",streaming", ",library" or ",own" when forced.
 const char* FillSpanPath();
