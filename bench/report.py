@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Turns the benchmark runs into docs/PERFORMANCE.md's results and its chart.
 
-usage: report.py TOOLKIT.json SWEEP.json PROCESS.json PERFORMANCE.md CHART.png SWEEP.png
+usage: report.py [--frames=FRAMES.json] TOOLKIT.json SWEEP.json PROCESS.json PERFORMANCE.md
+                 CHART.png SWEEP.png [MORE.json...]
 
 Exits with status 1, after one line on standard error for each, when a
 target is missed.
 
 TOOLKIT.json and SWEEP.json are Google Benchmark's JSON output of
 toolkit_bench and sweep_bench (with repetitions, so that medians exist);
-PROCESS.json is process_bench's output. The results go
+PROCESS.json is process_bench's output, FRAMES.json frame_bench's; each
+MORE.json (text_bench's) adds its cases to TOOLKIT.json's. The results go
 between the <!-- results --> and <!-- /results --> lines of PERFORMANCE.md;
 the chart is drawn by gnuplot.
 """
@@ -46,6 +48,9 @@ TARGETS = [
     ("FillTriangle/far", "on-screen", 1.20, "≤ 1.2× an on-screen triangle of as many pixels"),
     ("Present/640x480", "SDL", 1.02, "≤ 1.02× direct SDL calls"),
     ("Present/640x480", "SDL-16-byte-aligned", None, "(the upload from a 16-byte-aligned buffer)"),
+    ("Text/640x480", "Clear", 4.00, "≤ 4× Clear of the same canvas"),
+    ("Text/640x480", "SDL2_gfx", 0.10, "≤ 0.1× SDL2_gfx's stringRGBA"),
+    ("Text/640x480-background", "transparent", 1.50, "≤ 1.5× the same text without a background"),
 ]
 
 
@@ -152,11 +157,70 @@ plot "{data.name}" using 1:2 with linespoints lw 2 title "Screen::Clear", \\
             *rows, "", f"![ns per pixel against size]({os.path.basename(chart)})", ""]
 
 
+FRAME_PERIOD_MS = 1000 / 60
+# (mode, measure, holds(result), what the target means), for FrameClock; the
+# missed count also where frames overrun for certain.
+FRAME_TARGETS = [
+    ("idle", "mean_ms", lambda r: abs(r["mean_ms"] - FRAME_PERIOD_MS) <= 0.05, "within 0.05 ms of 16.667"),
+    ("idle", "sd_ms", lambda r: r["sd_ms"] <= 0.2, "≤ 0.2 ms"),
+    ("idle", "worst_ms", lambda r: r["worst_ms"] <= 17.7, "≤ 17.7 ms"),
+    ("idle", "drift_ms", lambda r: abs(r["drift_ms"]) <= 1.0, "within 1 ms"),
+    ("idle", "wait_cpu", lambda r: r["wait_cpu"] <= 0.10, "≤ 10 % of the waiting time"),
+    ("busy", "sd_ms", lambda r: r["sd_ms"] <= 0.5, "≤ 0.5 ms"),
+    ("busy", "drift_ms", lambda r: abs(r["drift_ms"]) <= 2.0, "within 2 ms"),
+    ("busy", "missed", lambda r: r["missed"] == r["missed_truth"], "the count worked out from the readings"),
+    ("busy", "missed, overruns", lambda r: r["missed"] == r["missed_truth"],
+     "the count worked out from the readings"),
+]
+
+
+def frames(path, misses):
+    """frame_bench's loops side by side, and FrameClock's targets; misses are appended."""
+    with open(path) as f:
+        run = json.load(f)
+    out = ["", "### Frame pacing", "",
+           f"{run['frames']} frames at {run['rate']} fps, each with 4–8 ms of busy work (the same random "
+           "durations for every loop), `FrameClock` beside an `input.Delay(16)` loop, a loop that delays "
+           "the whole milliseconds left to a fixed deadline, and SDL2_gfx's `SDL_framerateDelay`. "
+           "\"busy\": pinned to two cores (" + ", ".join(str(c) for c in run.get("busy_cpus", [])) +
+           ") beside two spinning processes pinned to the same two. Wait CPU is the CPU time spent "
+           "waiting over the time spent waiting.", "",
+           "| mode | loop | mean | sd | worst | drift | wait CPU | missed |",
+           "| --- | --- | --- | --- | --- | --- | --- | --- |"]
+    for mode in ("idle", "busy"):
+        for loop, r in run.get(mode, {}).items():
+            missed = "" if r["missed"] < 0 else f"{r['missed']} (readings: {r['missed_truth']})"
+            out.append(f"| {mode} | {loop} | {r['mean_ms']:.3f} ms | {r['sd_ms']:.3f} ms | "
+                       f"{r['worst_ms']:.2f} ms | {r['drift_ms']:+.3f} ms | {100 * r['wait_cpu']:.1f} % | "
+                       f"{missed} |")
+    out += ["", "| FrameClock | measured | target | holds |", "| --- | --- | --- | --- |"]
+    for mode, measure, holds, meaning in FRAME_TARGETS:
+        key, _, variant = measure.partition(", ")
+        r = run[mode]["FrameClock" + (", " + variant if variant else "")]
+        value = f"{100 * r[key]:.1f} %" if key == "wait_cpu" else (
+            f"{r[key]} (readings: {r['missed_truth']})" if key == "missed" else f"{r[key]:.3f} ms")
+        ok = holds(r)
+        if not ok:
+            misses.append(f"FrameClock {mode} {measure}: {value}, target {meaning}")
+        out.append(f"| {mode} {measure} | {value} | {meaning} | {'yes' if ok else '**no**'} |")
+    return out + [""]
+
+
 def main():
-    toolkit_json, sweep_json, process_json, doc, chart, sweep_chart = sys.argv[1:7]
+    frames_json = None
+    args = []
+    for arg in sys.argv[1:]:
+        if arg.startswith("--frames="):
+            frames_json = arg[len("--frames="):]
+        else:
+            args.append(arg)
+    toolkit_json, sweep_json, process_json, doc, chart, sweep_chart = args[:6]
     misses = []
+    frame_rows = frames(frames_json, misses) if frames_json else []
     sweep_rows = sweep(sweep_json, sweep_chart, misses)
     context, runs = medians(toolkit_json)
+    for more in args[6:]:
+        runs.update(medians(more)[1])
     with open(process_json) as f:
         process = json.load(f)
 
@@ -186,6 +250,12 @@ def main():
     bars.append(("DrawLine far vs on-screen, per pixel", per_pixel, 1.0))
     if per_pixel > 1.0:
         misses.append(f"DrawLine/far per pixel: {per_pixel:.2f}, target ≤ 1.0×")
+
+    # Text: glyphs per second (the benchmarks count glyphs as items).
+    for case in ("Text/640x480/ours", "Text/640x480/SDL2_gfx", "Text/640x480-background/ours"):
+        rate = runs[case].get("items_per_second", 0)
+        rows.append(f"| {case.rsplit('/', 1)[0]}, glyphs per second ({case.rsplit('/', 1)[1]}) | "
+                    f"{rate / 1e6:.1f} million | | | | |")
 
     ours_p, minimal_p = process["ours"], process["minimal"]
     process_rows = []
@@ -220,7 +290,8 @@ def main():
                "The whole program under Xvfb against `bench/minimal_circle` (the same SDL calls, no toolkit):",
                "", "| measure | ours | minimal | ours / minimal | target | holds |",
                "| --- | --- | --- | --- | --- | --- |", *process_rows, "",
-               "![Ratios ours / peer](performance.png)", "", "### Every screen size", *sweep_rows]
+               "![Ratios ours / peer](performance.png)", "", "### Every screen size", *sweep_rows,
+               *frame_rows]
 
     with open(doc) as f:
         text = f.read()

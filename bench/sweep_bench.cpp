@@ -3,9 +3,9 @@
 // same SDL calls made directly. Each case is "Sweep/what/WxH/who"; the
 // report compares "ours" with the others of the same what and size, and
 // charts nanoseconds per pixel against the buffer's size.
+#include "display/pixels/span.h"
 #include "display/raster.h"
 #include "display/screen.h"
-#include "display/pixels/span.h"
 #include "media/csdl.h"
 
 #include <SDL.h>

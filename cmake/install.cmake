@@ -2,13 +2,16 @@
 # configuration, so that another project needs only
 #   find_package(BresenhamCircle CONFIG REQUIRED)
 #   target_link_libraries(app PRIVATE BresenhamCircle::toolkit)
+# and, beside it, a pkg-config file for builds without CMake.
 include(CMakePackageConfigHelpers)
 
 install(FILES ${PROJECT_SOURCE_DIR}/display/screen.h ${PROJECT_SOURCE_DIR}/display/raster.h
               ${PROJECT_SOURCE_DIR}/display/color.h ${PROJECT_SOURCE_DIR}/display/canvas.h
               ${PROJECT_SOURCE_DIR}/display/blend.h ${PROJECT_SOURCE_DIR}/display/image.h
+              ${PROJECT_SOURCE_DIR}/display/text.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/display)
 install(FILES ${PROJECT_SOURCE_DIR}/input/input.h ${PROJECT_SOURCE_DIR}/input/keys.h
+              ${PROJECT_SOURCE_DIR}/input/frame_clock.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/input)
 install(FILES ${PROJECT_SOURCE_DIR}/media/csdl.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/media)
 
@@ -27,3 +30,12 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/BresenhamCircleConfigVers
 install(FILES ${PROJECT_BINARY_DIR}/BresenhamCircleConfig.cmake
               ${PROJECT_BINARY_DIR}/BresenhamCircleConfigVersion.cmake
         DESTINATION ${BC_CMAKE_DIR})
+
+# The .pc file names its prefix relative to itself: `cmake --install
+# --prefix` may choose another prefix than the one configured.
+file(RELATIVE_PATH BC_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+string(REGEX REPLACE "/$" "" BC_PC_TO_PREFIX "${BC_PC_TO_PREFIX}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/bresenham-circle.pc.in
+               ${PROJECT_BINARY_DIR}/bresenham-circle.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/bresenham-circle.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

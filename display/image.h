@@ -31,7 +31,11 @@ public:
     const Color* Pixels() const { return pixels_; }
 
     // The whole image as a drawing target and blit source (stride = width).
-    ::Canvas Canvas() const { return ::Canvas{pixels_, width_, height_, width_}; }
+    ::Canvas Canvas() const
+    {
+        const ::Canvas whole{pixels_, width_, height_, width_};
+        return whole;
+    }
 
     // PNG, JPEG, BMP, GIF (first frame), TGA, QOI and what else SDL2_image
     // reads, as straight-alpha colours. On failure: false, the image as it

@@ -14,28 +14,28 @@
 #include "display/screen.h"
 
 // Every pixel of the canvas.
-void Clear(const Canvas& target, Color color);
+void Clear(const Canvas& canvas, Color color);
 // Pixel (x, y) when it is on the canvas; nothing otherwise.
-void SetPixel(const Canvas& target, int x, int y, Color color);
+void SetPixel(const Canvas& canvas, int x, int y, Color color);
 // Pixel (x, y), or Color(0) (transparent black) when it is off the canvas.
-Color GetPixel(const Canvas& target, int x, int y);
+Color GetPixel(const Canvas& canvas, int x, int y);
 
 // Outline, both corners included: rows y1 and y2 from x1 to x2 (none when
 // x1 > x2), then columns x1 and x2 strictly between the rows (none unless
 // y2 > y1 + 1). DrawRect(4, 1, 1, 3) draws only (4, 2) and (1, 2).
 void DrawRect(int x1, int y1, int x2, int y2, Color color);
-void DrawRect(const Canvas& target, int x1, int y1, int x2, int y2, Color color);
+void DrawRect(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color);
 
 // Filled, half-open: every (x, y) with x1 <= x < x2 and y1 <= y < y2, so the
 // far edges are left out and a reversed or empty rectangle draws nothing.
 void FillRect(int x1, int y1, int x2, int y2, Color color);
-void FillRect(const Canvas& target, int x1, int y1, int x2, int y2, Color color);
+void FillRect(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color);
 
 // Bresenham line from (x1, y1) to (x2, y2), both ends included; a line whose
 // ends coincide draws nothing. Half-way ties go one step toward the end
 // point, so (0,0)-(2,1) draws (1,1) but (2,1)-(0,0) draws (1,0).
 void DrawLine(int x1, int y1, int x2, int y2, Color color);
-void DrawLine(const Canvas& target, int x1, int y1, int x2, int y2, Color color);
+void DrawLine(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color);
 
 // Circle outline around (cx, cy). With dx = x - cx, dy = y - cy,
 // M = max(|dx|, |dy|) and q = dx² + dy², pixel (x, y) is on it exactly when
@@ -43,13 +43,13 @@ void DrawLine(const Canvas& target, int x1, int y1, int x2, int y2, Color color)
 // each pixel written once. r = 1 draws the centre's four neighbours, r = 0
 // the centre alone, r < 0 nothing.
 void DrawCircle(int cx, int cy, int r, Color color);
-void DrawCircle(const Canvas& target, int cx, int cy, int r, Color color);
+void DrawCircle(const Canvas& canvas, int cx, int cy, int r, Color color);
 
 // Disc: every pixel with q - M < r², so the outline and all between its
 // pixels on each row; 2r + 1 pixels wide and tall. r = 0 draws the centre,
 // r < 0 nothing.
 void FillCircle(int cx, int cy, int r, Color color);
-void FillCircle(const Canvas& target, int cx, int cy, int r, Color color);
+void FillCircle(const Canvas& canvas, int cx, int cy, int r, Color color);
 
 // Every pixel whose centre (x + 1/2, y + 1/2) lies inside the triangle; a
 // centre exactly on an edge counts only for a left edge (the triangle to its
@@ -57,5 +57,5 @@ void FillCircle(const Canvas& target, int cx, int cy, int r, Color color);
 // that tile a region write each of its pixels exactly once, and a rectangle
 // cut along a diagonal fills what FillRect fills for it.
 void FillTriangle(int x1, int y1, int x2, int y2, int x3, int y3, Color color);
-void FillTriangle(const Canvas& target, int x1, int y1, int x2, int y2, int x3, int y3,
+void FillTriangle(const Canvas& canvas, int x1, int y1, int x2, int y2, int x3, int y3,
                   Color color);

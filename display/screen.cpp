@@ -33,14 +33,19 @@ void Screen::Open(const char* title, int w, int h)
 
 void Screen::Open(const char* title, int w, int h, int scale)
 {
+    // Checked before any media call, each with its own line: the texture
+    // call's message about dimensions would not say which number is wrong.
+    if (w <= 0 || h <= 0) sdl.Error("Screen::Open", "the width and height must be 1 or more");
+    if (scale < 1) sdl.Error("Screen::Open", "the scale must be 1 or more");
     if (scale == 1) {
         Open(title, w, h);
         return;
     }
-    if (scale < 1) sdl.Error("Screen::Open", "the scale must be 1 or more");
     const long long windowWidth = (long long)w * scale, windowHeight = (long long)h * scale;
-    if (windowWidth > INT_MAX || windowHeight > INT_MAX)
-        sdl.Error("Screen::Open", "the scaled window is too large");
+    if (windowWidth > INT_MAX)
+        sdl.Error("Screen::Open", "the scaled width is too large for an int");
+    if (windowHeight > INT_MAX)
+        sdl.Error("Screen::Open", "the scaled height is too large for an int");
     sdl.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
     width = w;
     height = h;
@@ -99,6 +104,22 @@ void Screen::Present()
         sdl.RenderCopy(renderer, texture, nullptr, nullptr);
     }
     sdl.RenderPresent(renderer);
+}
+
+bool Screen::SetVsync(bool on)
+{
+    if (on) {
+        // SDL accepts vsync for those displays too, and then either does not
+        // wait at all (offscreen) or waits with its own millisecond sleeps.
+        SDL_DisplayMode mode{};
+        const int display = sdl.GetWindowDisplayIndex(window);
+        if (display < 0 || sdl.GetCurrentDisplayMode(display, &mode) != 0 ||
+            mode.refresh_rate <= 0) {
+            sdl.RenderSetVSync(renderer, 0);
+            return false;
+        }
+    }
+    return sdl.RenderSetVSync(renderer, on ? 1 : 0) == 0;
 }
 
 void Screen::SetPixel(int x, int y, Color color)

@@ -23,14 +23,23 @@ public:
     // Big pixels: a window of width * scale by height * scale showing the
     // width x height buffer, each pixel an exact scale x scale square
     // (nearest-neighbour), mouse positions in buffer pixels. Scale 1 is the
-    // three-argument Open; a scale below 1, or a window too large for an
-    // int, ends the program with one line like a failed media call.
+    // three-argument Open. A width or height below 1, a scale below 1, or a
+    // window width or height too large for an int ends the program with one
+    // line like a failed media call ("Error in Screen::Open : ..."), before
+    // any media call.
     void Open(const char* title, int width, int height, int scale);
     void CreateBuffer();
     void Close();
 
     void Clear(Color color);
     void Present();
+
+    // Between Open and Close: asks Present to wait for the display's next
+    // refresh (on) or not (off); true when the display does as asked. A
+    // display that tells no refresh rate (Xvfb, the dummy and offscreen
+    // drivers) gets false for on, and vsync is left off, so that a
+    // FrameClock paces the program alone. Never ends the program.
+    bool SetVsync(bool on);
 
     // Row-major, no gap between rows. Unchecked in release builds; debug
     // builds assert the buffer and the coordinates.
@@ -40,17 +49,19 @@ public:
 
     // Writes the buffer to `path` as a PNG file (8-bit RGBA, alpha as it is
     // in the buffer). Never ends the program: false when it failed, with a
-    // one-line reason in SaveError(). The bytes go to a file beside `path`
-    // that is renamed over it once written and flushed, so a failure leaves
-    // whatever was at `path` before untouched.
+    // one-line reason in SaveError(). The bytes go to a new file beside
+    // `path` (mode 0666 less the umask) that is renamed over it once written
+    // and flushed, so a failure leaves whatever was at `path` before
+    // untouched; only a failed flush of the folder after that is reported
+    // with the new file in place (see display/png_file.h).
     bool SavePng(const char* path);
     const char* SaveError() const { return saveError; }
 
     // The buffer as a drawing target (stride = width); empty without one.
     ::Canvas Canvas() const
     {
-        if (pixels == nullptr || width <= 0 || height <= 0) return ::Canvas{};
-        return ::Canvas{pixels, width, height, width};
+        const ::Canvas buffer{pixels, width, height, width};
+        return buffer.Empty() ? ::Canvas() : buffer;
     }
 
     // The buffer is 64-byte aligned: the texture upload copies it row by row

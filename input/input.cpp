@@ -30,6 +30,12 @@ std::uint8_t ButtonBit(std::uint8_t button)
     return 0;
 }
 
+// The bit for Input::ButtonHeld and the others: the middle button too.
+std::uint8_t AnyButtonBit(std::uint8_t button)
+{
+    return button == SDL_BUTTON_MIDDLE ? ButtonMiddle : ButtonBit(button);
+}
+
 // a + b, held to the int range: a flood of huge wheel steps must not overflow.
 int SaturatingAdd(int a, std::int64_t b)
 {
@@ -114,6 +120,8 @@ void Input::Update()
 {
     pressed = 0;
     released = 0;
+    buttonsPressed = 0;
+    buttonsReleased = 0;
     wheelX = 0;
     wheelY = 0;
     std::memset(keysPressed, 0, sizeof keysPressed);
@@ -130,6 +138,8 @@ void Input::Update()
             std::uint8_t bit = ButtonBit(event.button.button);
             pressed |= bit;
             held |= bit;
+            buttonsPressed |= AnyButtonBit(event.button.button);
+            buttonsHeld |= AnyButtonBit(event.button.button);
             mouseX = event.button.x;
             mouseY = event.button.y;
             break;
@@ -138,6 +148,8 @@ void Input::Update()
             std::uint8_t bit = ButtonBit(event.button.button);
             released |= bit;
             held &= std::uint8_t(~bit);
+            buttonsReleased |= AnyButtonBit(event.button.button);
+            buttonsHeld &= std::uint8_t(~AnyButtonBit(event.button.button));
             break;
         }
         case SDL_MOUSEMOTION:

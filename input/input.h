@@ -11,12 +11,16 @@
 // no bit.
 constexpr std::uint8_t ButtonLeft = 1;
 constexpr std::uint8_t ButtonRight = 2;
+// The middle button's bit: only in Input::ButtonHeld, ButtonPressed and
+// ButtonReleased, which know all three buttons.
+constexpr std::uint8_t ButtonMiddle = 4;
 
 class Input {
 public:
     Input()
         : held(0), pressed(0), released(0), mouseX(0), mouseY(0), quit(false), timerStart(0),
-          wheelX(0), wheelY(0), keysHeld{}, keysPressed{}, keysReleased{}, textLength(0), text{}
+          wheelX(0), wheelY(0), buttonsHeld(0), buttonsPressed(0),
+          buttonsReleased(0), keysHeld{}, keysPressed{}, keysReleased{}, textLength(0), text{}
     {
     }
 
@@ -26,6 +30,14 @@ public:
     // a later button-down of any button still moves it.
     void Update();
     bool QuitRequested() const { return quit; }
+
+    // Any of the buttons in `buttons` (ButtonLeft | ButtonRight | ButtonMiddle)
+    // down, gone down or gone up, with the rules of held, pressed and
+    // released; for left and right the same answer as those masks. A middle
+    // press moves the position like any press but does not fix it.
+    bool ButtonHeld(std::uint8_t buttons) const { return (buttonsHeld & buttons) != 0; }
+    bool ButtonPressed(std::uint8_t buttons) const { return (buttonsPressed & buttons) != 0; }
+    bool ButtonReleased(std::uint8_t buttons) const { return (buttonsReleased & buttons) != 0; }
 
     void Delay(std::uint32_t ms);
 
@@ -74,6 +86,10 @@ private:
     void Key(int key, bool down);
     void AddText(const char* typed, int size);
 
+    // held, pressed and released with the middle button's bit as well.
+    std::uint8_t buttonsHeld;
+    std::uint8_t buttonsPressed;
+    std::uint8_t buttonsReleased;
     KeySet keysHeld;
     KeySet keysPressed;
     KeySet keysReleased;

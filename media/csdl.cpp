@@ -10,25 +10,69 @@ CSDL sdl;
 
 namespace {
 
+// A driver asked for by name, through the hint or the environment variable
+// (SDL_GetHint reads both).
+bool DriverAsked()
+{
+    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return driver != nullptr && driver[0] != '\0';
+}
+
 // With no driver asked for, SDL falls back to one that shows no window when
 // no display answers; a program would then run, unseen and unclosable.
-bool OnlyAHeadlessDriver(std::uint32_t flags)
+bool OnlyAHeadlessDriver(std::uint32_t flags, bool asked)
 {
-    if ((flags & SDL_INIT_VIDEO) == 0 || SDL_getenv("SDL_VIDEODRIVER") != nullptr) return false;
+    if ((flags & SDL_INIT_VIDEO) == 0 || asked) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     return driver != nullptr &&
            (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// Where no display is named, SDL's Wayland probe cannot connect, and
+// libwayland says so on standard error before the toolkit's own line. There
+// every driver but Wayland is tried, in SDL's order; true when the hint was
+// set for that (and is to be reset after the probe).
+bool SkipTheWaylandProbe(std::uint32_t flags, bool asked)
+{
+#if defined(__linux__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) ||   \
+    defined(__DragonFly__)
+    if ((flags & SDL_INIT_VIDEO) == 0 || asked || SDL_getenv("DISPLAY") != nullptr ||
+        SDL_getenv("WAYLAND_DISPLAY") != nullptr)
+        return false;
+    char drivers[256] = "";
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (name == nullptr || SDL_strcasecmp(name, "wayland") == 0) continue;
+        if (drivers[0] != '\0') SDL_strlcat(drivers, ",", sizeof drivers);
+        SDL_strlcat(drivers, name, sizeof drivers);
+    }
+    return drivers[0] != '\0' &&
+           SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers, SDL_HINT_OVERRIDE) == SDL_TRUE;
+#else
+    (void)flags;
+    (void)asked;
+    return false;
+#endif
+}
+
+[[noreturn]] void NoDisplay()
+{
+    sdl.Error("CSDL::Init", "no display available (is DISPLAY or WAYLAND_DISPLAY set?); "
+                            "SDL_VIDEODRIVER=offscreen runs without one");
 }
 
 }  // namespace
 
 int CSDL::Init(std::uint32_t flags)
 {
+    const bool asked = DriverAsked();
+    const bool withoutWayland = SkipTheWaylandProbe(flags, asked);
     int result = SDL_Init(flags);
+    if (withoutWayland) SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // nothing was asked for
+    // Without a display named, a failure of every other driver is that.
+    if (result != 0 && withoutWayland) NoDisplay();
     if (result != 0) Error("CSDL::Init");
-    if (OnlyAHeadlessDriver(flags))
-        Error("CSDL::Init", "no display available (is DISPLAY or WAYLAND_DISPLAY set?); "
-                            "SDL_VIDEODRIVER=offscreen runs without one");
+    if (OnlyAHeadlessDriver(flags, asked)) NoDisplay();
     return result;
 }
 
@@ -105,7 +149,67 @@ bool CSDL::SetHint(const char* name, const char* value)
     return SDL_SetHint(name, value) == SDL_TRUE;
 }
 const char* CSDL::GetError() { return SDL_GetError(); }
+int CSDL::RenderSetVSync(SDL_Renderer* renderer, int vsync)
+{
+    return SDL_RenderSetVSync(renderer, vsync);
+}
+int CSDL::GetWindowDisplayIndex(SDL_Window* window) { return SDL_GetWindowDisplayIndex(window); }
+int CSDL::GetCurrentDisplayMode(int displayIndex, SDL_DisplayMode* mode)
+{
+    return SDL_GetCurrentDisplayMode(displayIndex, mode);
+}
 void CSDL::Free(void* memory) { SDL_free(memory); }
+SDL_RWops* CSDL::RWFromConstMem(const void* memory, int size)
+{
+    return SDL_RWFromConstMem(memory, size);
+}
+int CSDL::RWclose(SDL_RWops* source) { return SDL_RWclose(source); }
+SDL_Surface* CSDL::LoadJPG_RW(SDL_RWops* source) { return IMG_LoadJPG_RW(source); }
+SDL_Surface* CSDL::LoadBMP_RW(SDL_RWops* source) { return IMG_LoadBMP_RW(source); }
+SDL_Surface* CSDL::LoadTGA_RW(SDL_RWops* source) { return IMG_LoadTGA_RW(source); }
+SDL_Surface* CSDL::LoadQOI_RW(SDL_RWops* source) { return IMG_LoadQOI_RW(source); }
+SDL_Surface* CSDL::LoadWEBP_RW(SDL_RWops* source) { return IMG_LoadWEBP_RW(source); }
+SDL_Surface* CSDL::ConvertSurfaceFormat(SDL_Surface* surface, std::uint32_t format,
+                                        std::uint32_t flags)
+{
+    return SDL_ConvertSurfaceFormat(surface, format, flags);
+}
+void CSDL::FreeSurface(SDL_Surface* surface) { SDL_FreeSurface(surface); }
+
+namespace {
+
+SDL_malloc_func sdlMalloc = nullptr;
+SDL_calloc_func sdlCalloc = nullptr;
+SDL_realloc_func sdlRealloc = nullptr;
+SDL_free_func sdlFree = nullptr;
+thread_local std::size_t allocationLimit = 0;
+
+void* LimitedMalloc(std::size_t size)
+{
+    return allocationLimit != 0 && size > allocationLimit ? nullptr : sdlMalloc(size);
+}
+void* LimitedCalloc(std::size_t count, std::size_t size)
+{
+    const bool over = allocationLimit != 0 && size != 0 && count > allocationLimit / size;
+    return over ? nullptr : sdlCalloc(count, size);
+}
+void* LimitedRealloc(void* memory, std::size_t size)
+{
+    return allocationLimit != 0 && size > allocationLimit ? nullptr : sdlRealloc(memory, size);
+}
+void LimitedFree(void* memory) { sdlFree(memory); }
+
+}  // namespace
+
+void CSDL::SetAllocationLimit(std::size_t bytes)
+{
+    static const bool installed = [] {
+        SDL_GetMemoryFunctions(&sdlMalloc, &sdlCalloc, &sdlRealloc, &sdlFree);
+        return SDL_SetMemoryFunctions(LimitedMalloc, LimitedCalloc, LimitedRealloc, LimitedFree) ==
+               0;
+    }();
+    allocationLimit = installed ? bytes : 0;
+}
 
 namespace {
 

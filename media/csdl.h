@@ -37,12 +37,36 @@ public:
     std::uint64_t GetPerformanceFrequency();
     bool SetHint(const char* name, const char* value);
     const char* GetError();
+    // Plain as well: whether the display waits is a question, not a failure.
+    int RenderSetVSync(SDL_Renderer* renderer, int vsync);
+    int GetWindowDisplayIndex(SDL_Window* window);
+    int GetCurrentDisplayMode(int displayIndex, SDL_DisplayMode* mode);
 
     // IMG_SavePNG_RW into memory: the ARGB8888 pixels (pitch bytes a row) as
     // a PNG file's bytes, alpha kept. 0 and *png, *size set on success (free
     // *png with Free); -1 otherwise, with the reason in GetError().
     int EncodePNG(const void* pixels, int w, int h, int pitch, void** png, std::size_t* size);
     void Free(void* memory);  // SDL_free
+
+    // Decoding, for Image::Load. Plain: a failure is returned (nullptr, the
+    // reason in GetError()) and never ends the program.
+    SDL_RWops* RWFromConstMem(const void* memory, int size);
+    int RWclose(SDL_RWops* source);
+    // One SDL2_image decoder each, so that the format the toolkit checked is
+    // the one decoded (IMG_LoadTyped_RW tries every format's signature).
+    SDL_Surface* LoadJPG_RW(SDL_RWops* source);
+    SDL_Surface* LoadBMP_RW(SDL_RWops* source);
+    SDL_Surface* LoadTGA_RW(SDL_RWops* source);
+    SDL_Surface* LoadQOI_RW(SDL_RWops* source);
+    SDL_Surface* LoadWEBP_RW(SDL_RWops* source);
+    SDL_Surface* ConvertSurfaceFormat(SDL_Surface* surface, std::uint32_t format,
+                                      std::uint32_t flags);
+    void FreeSurface(SDL_Surface* surface);
+    // Through SDL_SetMemoryFunctions (installed once, passing everything on
+    // to SDL's own): on this thread, SDL_malloc, SDL_calloc and SDL_realloc
+    // refuse any one block over `bytes`; 0 lifts the limit. Bounds what a
+    // decoder inside SDL2_image asks for, whatever the file makes it read.
+    void SetAllocationLimit(std::size_t bytes);
 
     // The failure policy: prints "Error in <where> : <SDL's error text>" and
     // exits with status 1. The two-argument form is for failures that are not

@@ -2,8 +2,10 @@
 // shown scaled, clicks in buffer pixels) and the sketch example driven by
 // XTest, whose saved picture must be what its drawing calls draw.
 #include "display/raster.h"
+#include "display/text.h"
 #include "tests/support/png.h"
 #include "tests/support/raster_reference.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/x11_session.h"
 
 #include <gtest/gtest.h>
@@ -73,21 +75,34 @@ TEST_F(Xserver, BigPixelsAreExactSquaresAndClicksArriveInBufferPixels)
 }
 
 // Replays the sketch's logged calls ("line x1 y1 x2 y2 0 0 colour", ...) on
-// a 320 x 240 canvas cleared to the sketch's paper.
+// a 320 x 240 canvas: the paper above, cleared to the sketch's paper colour,
+// and the latest status line in the strip of 14 rows below it.
 std::vector<std::uint32_t> Replay(const std::string& log)
 {
     raster_reference::GuardedScreen canvas(320, 240);
-    screen.Clear(Color(250, 248, 240, 255));
+    const Canvas paper = screen.Canvas().Region(0, 0, 320, 226);
+    const Canvas strip = screen.Canvas().Region(0, 226, 320, 14);
+    Clear(paper, Color(250, 248, 240, 255));
     std::istringstream lines(log);
     std::string call;
     while (lines >> call) {
+        if (call == "status") {
+            unsigned swatch = 0;
+            lines >> std::hex >> swatch >> std::dec;
+            std::string text;
+            std::getline(lines, text);
+            Clear(strip, Color(40, 44, 52, 255));
+            FillRect(strip, 2, 3, 10, 11, Color(swatch));
+            DrawText(strip, 14, 1, text.substr(1), Color(230, 230, 220, 255));
+            continue;
+        }
         if (call == "size" || call == "saved" || call == "ready") {
             std::string rest;
             std::getline(lines, rest);
             continue;
         }
         if (call == "clear") {
-            screen.Clear(Color(250, 248, 240, 255));
+            Clear(paper, Color(250, 248, 240, 255));
             continue;
         }
         int v[6];
@@ -95,10 +110,10 @@ std::vector<std::uint32_t> Replay(const std::string& log)
         for (int& n : v) lines >> n;
         lines >> std::hex >> colour >> std::dec;
         const Color c(colour);
-        if (call == "dot") FillRect(v[0], v[1], v[0] + 1, v[1] + 1, c);
-        if (call == "line") DrawLine(v[0], v[1], v[2], v[3], c);
-        if (call == "disc") FillCircle(v[0], v[1], v[2], c);
-        if (call == "triangle") FillTriangle(v[0], v[1], v[2], v[3], v[4], v[5], c);
+        if (call == "dot") FillRect(paper, v[0], v[1], v[0] + 1, v[1] + 1, c);
+        if (call == "line") DrawLine(paper, v[0], v[1], v[2], v[3], c);
+        if (call == "disc") FillCircle(paper, v[0], v[1], v[2], c);
+        if (call == "triangle") FillTriangle(paper, v[0], v[1], v[2], v[3], v[4], v[5], c);
     }
     std::vector<std::uint32_t> out(std::size_t(320) * 240);
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = screen.pixels[i].argb;
@@ -107,9 +122,9 @@ std::vector<std::uint32_t> Replay(const std::string& log)
 
 TEST_F(Xserver, TheSketchSavesWhatItsDragWheelAndClickDrew)
 {
-    char pattern[] = "/tmp/bc-sketch-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
+    const TempFolder temporary("bc-sketch");  // removed however the test ends
+    const std::string& folder = temporary.path();
+    ASSERT_FALSE(folder.empty());
     // Run in its own folder, where S saves sketch.png.
     ChildProgram program(
         "/bin/sh", {"-c", std::string("cd '") + folder + "' && exec '" + BC_SKETCH + "' --log"},
@@ -153,6 +168,7 @@ TEST_F(Xserver, TheSketchSavesWhatItsDragWheelAndClickDrew)
 
     const std::string log = program.Out();
     EXPECT_NE(log.find("dot 10 10 0 0 0 0 ffdc322f\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("status ff268bd2 blue  triangle  size 13\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" 50 30 0 0 ffdc322f\n"), std::string::npos)
         << "the stroke ends at (50, 30)\n"
         << log;
@@ -162,7 +178,34 @@ TEST_F(Xserver, TheSketchSavesWhatItsDragWheelAndClickDrew)
     ASSERT_EQ(w, 320);
     ASSERT_EQ(h, 240);
     EXPECT_TRUE(saved == Replay(log)) << "the saved picture differs from the logged calls\n" << log;
-    std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+// --help and a wrong argument are answered before any window is opened, so
+// no display is needed.
+TEST(SketchArguments, HelpPrintsTheUsageAndAnUnknownArgumentIsRefused)
+{
+    struct ArgumentCase {
+        std::vector<std::string> args;
+        int status;
+        const char* out;  // the start of standard output
+        const char* err;  // the start of standard error
+    };
+    const ArgumentCase cases[] = {
+        {{"--help"}, 0, "usage: sketch [--log] [--help]\n", ""},
+        {{"-h"}, 0, "usage: sketch [--log] [--help]\n", ""},
+        {{"--log", "--help"}, 0, "usage: sketch", ""},
+        {{"--bogus"}, 2, "", "sketch: unknown argument '--bogus'\nusage: sketch"},
+        {{"--log", "extra"}, 2, "", "sketch: unknown argument 'extra'\n"},
+    };
+    for (const ArgumentCase& c : cases) {
+        ChildProgram program(BC_SKETCH, c.args, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+        ASSERT_TRUE(program.Wait(std::chrono::seconds(5))) << c.args.back();
+        EXPECT_EQ(program.status(), c.status) << c.args.back();
+        EXPECT_EQ(program.Out().rfind(c.out, 0), 0u) << c.args.back() << ": " << program.Out();
+        EXPECT_EQ(program.Err().rfind(c.err, 0), 0u) << c.args.back() << ": " << program.Err();
+        EXPECT_EQ(program.Out().find("Escape") != std::string::npos, c.status == 0)
+            << "the whole usage on standard output, only for --help";
+    }
 }
 
 }  // namespace

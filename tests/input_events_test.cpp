@@ -84,6 +84,16 @@ protected:
     void SetUp() override { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
 };
 
+// Left and right, the queries answer what the masks say.
+void ExpectQueriesAgreeWithTheMasks()
+{
+    for (std::uint8_t bit : {ButtonLeft, ButtonRight}) {
+        EXPECT_EQ(input.ButtonHeld(bit), (input.held & bit) != 0) << int(bit);
+        EXPECT_EQ(input.ButtonPressed(bit), (input.pressed & bit) != 0) << int(bit);
+        EXPECT_EQ(input.ButtonReleased(bit), (input.released & bit) != 0) << int(bit);
+    }
+}
+
 int QueuedEvents()
 {
     SDL_PumpEvents();
@@ -107,6 +117,83 @@ TEST_F(InputEvents, DrainsFoldIntoMasksPositionAndQuit)
             EXPECT_EQ(input.mouseY, drain.after.y);
             EXPECT_EQ(input.QuitRequested(), drain.after.quit);
             EXPECT_EQ(QueuedEvents(), 0) << "the drain takes every event";
+            ExpectQueriesAgreeWithTheMasks();
+        }
+    }
+}
+
+// Three-bit masks, as ButtonHeld, ButtonPressed and ButtonReleased see them.
+struct Buttons {
+    std::uint8_t held, pressed, released;
+};
+
+Buttons Queried()
+{
+    Buttons b{0, 0, 0};
+    for (std::uint8_t bit : {ButtonLeft, ButtonRight, ButtonMiddle}) {
+        b.held |= input.ButtonHeld(bit) ? bit : 0;
+        b.pressed |= input.ButtonPressed(bit) ? bit : 0;
+        b.released |= input.ButtonReleased(bit) ? bit : 0;
+    }
+    return b;
+}
+
+constexpr std::uint8_t M = ButtonMiddle;
+
+// The middle button follows the rules of the other two in the queries, and
+// only there: held, pressed and released keep to left and right.
+TEST_F(InputEvents, ButtonQueriesKnowTheMiddleButtonWithTheSameRules)
+{
+    struct ButtonDrain {
+        std::vector<SDL_Event> events;
+        Buttons after;
+        std::uint8_t held;  // Input::held: never the middle bit
+        int x, y;
+    };
+    struct ButtonCase {
+        const char* name;
+        std::vector<ButtonDrain> drains;
+    };
+    const std::vector<ButtonCase> cases = {
+        {"middle down in one drain, up in the next",
+         {{{MouseDown(kMiddle, 1, 2)}, {M, M, 0}, 0, 1, 2},
+          {{}, {M, 0, 0}, 0, 1, 2},
+          {{MouseUp(kMiddle, 5, 5)}, {0, 0, M}, 0, 1, 2}}},
+        {"down and up in one drain: pressed and released, not held",
+         {{{MouseDown(kMiddle, 3, 3), MouseUp(kMiddle, 4, 4)}, {0, M, M}, 0, 3, 3}}},
+        {"a middle press moves the position but does not fix it",
+         {{{MouseDown(kMiddle, 7, 8), Move(9, 10)}, {M, M, 0}, 0, 9, 10}}},
+        {"all three held, the middle one released",
+         {{{MouseDown(kLeft, 1, 1), MouseDown(kMiddle, 2, 2), MouseDown(kRight, 3, 3)},
+           {L | R | M, L | R | M, 0},
+           L | R,
+           3,
+           3},
+          {{MouseUp(kMiddle, 0, 0)}, {L | R, 0, M}, L | R, 3, 3}}},
+        {"an up without a down: released, not held",
+         {{{MouseUp(kMiddle, 0, 0)}, {0, 0, M}, 0, 0, 0}}},
+        {"other buttons still have no bit",
+         {{{MouseDown(kExtra, 1, 1), MouseDown(SDL_BUTTON_X2, 2, 2)}, {0, 0, 0}, 0, 2, 2}}},
+    };
+    for (const ButtonCase& c : cases) {
+        input = Input();
+        int step = 0;
+        for (const ButtonDrain& drain : c.drains) {
+            for (SDL_Event e : drain.events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+            input.Update();
+            SCOPED_TRACE(testing::Message() << c.name << ", drain " << ++step);
+            const Buttons b = Queried();
+            EXPECT_EQ(b.held, drain.after.held);
+            EXPECT_EQ(b.pressed, drain.after.pressed);
+            EXPECT_EQ(b.released, drain.after.released);
+            EXPECT_EQ(input.held, drain.held);
+            EXPECT_EQ(input.pressed, drain.after.pressed & (L | R));
+            EXPECT_EQ(input.released, drain.after.released & (L | R));
+            EXPECT_EQ(input.mouseX, drain.x);
+            EXPECT_EQ(input.mouseY, drain.y);
+            // A mask asks for any of its buttons.
+            EXPECT_EQ(input.ButtonHeld(L | R | M), b.held != 0);
+            EXPECT_EQ(input.ButtonPressed(R | M), (b.pressed & (R | M)) != 0);
         }
     }
 }
@@ -175,6 +262,18 @@ TEST_F(InputEvents, OneDrainTakesAFloodOf50000Events)
     EXPECT_EQ(input.mouseY, 9);
     EXPECT_EQ(input.QuitRequested(), expected.quit);
     EXPECT_EQ(QueuedEvents(), 0);
+    ExpectQueriesAgreeWithTheMasks();
+    // The middle button folded the plain way.
+    bool middleHeld = false, middlePressed = false, middleReleased = false;
+    for (const SDL_Event& e : events) {
+        if (e.type != SDL_MOUSEBUTTONDOWN && e.type != SDL_MOUSEBUTTONUP) continue;
+        if (e.button.button != kMiddle) continue;
+        middleHeld = e.type == SDL_MOUSEBUTTONDOWN;
+        (middleHeld ? middlePressed : middleReleased) = true;
+    }
+    EXPECT_EQ(input.ButtonHeld(ButtonMiddle), middleHeld);
+    EXPECT_EQ(input.ButtonPressed(ButtonMiddle), middlePressed);
+    EXPECT_EQ(input.ButtonReleased(ButtonMiddle), middleReleased);
 }
 
 TEST_F(InputEvents, AFreshInputStartsAtRest)

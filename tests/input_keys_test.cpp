@@ -106,6 +106,118 @@ struct KeyCase {
     std::vector<KeyDrain> drains;
 };
 
+// Every named key is the media library's scancode of the key it names, as
+// the library itself names it, and no two names share a number.
+TEST(KeyNames, EachIsTheLibrarysScancodeOfThatKey)
+{
+    struct Named {
+        int key;
+        const char* name;  // SDL_GetScancodeName's
+    };
+    const Named keys[] = {
+        {KeyA, "A"},
+        {KeyM, "M"},
+        {KeyZ, "Z"},
+        {Key1, "1"},
+        {Key9, "9"},
+        {Key0, "0"},
+        {KeyEnter, "Return"},
+        {KeyEscape, "Escape"},
+        {KeyBackspace, "Backspace"},
+        {KeyTab, "Tab"},
+        {KeySpace, "Space"},
+        {KeyRight, "Right"},
+        {KeyLeft, "Left"},
+        {KeyDown, "Down"},
+        {KeyUp, "Up"},
+        {KeyLeftCtrl, "Left Ctrl"},
+        {KeyLeftShift, "Left Shift"},
+        {KeyLeftAlt, "Left Alt"},
+        {KeyRightCtrl, "Right Ctrl"},
+        {KeyRightShift, "Right Shift"},
+        {KeyRightAlt, "Right Alt"},
+        {KeyMinus, "-"},
+        {KeyEquals, "="},
+        {KeyLeftBracket, "["},
+        {KeyRightBracket, "]"},
+        {KeyBackslash, "\\"},
+        {KeyNonUsHash, "#"},
+        {KeySemicolon, ";"},
+        {KeyApostrophe, "'"},
+        {KeyGrave, "`"},
+        {KeyComma, ","},
+        {KeyPeriod, "."},
+        {KeySlash, "/"},
+        {KeyNonUsBackslash, ""},
+        {KeyCapsLock, "CapsLock"},
+        {KeyScrollLock, "ScrollLock"},
+        {KeyNumLock, "Numlock"},
+        {KeyF1, "F1"},
+        {KeyF2, "F2"},
+        {KeyF3, "F3"},
+        {KeyF4, "F4"},
+        {KeyF5, "F5"},
+        {KeyF6, "F6"},
+        {KeyF7, "F7"},
+        {KeyF8, "F8"},
+        {KeyF9, "F9"},
+        {KeyF10, "F10"},
+        {KeyF11, "F11"},
+        {KeyF12, "F12"},
+        {KeyF13, "F13"},
+        {KeyF14, "F14"},
+        {KeyF15, "F15"},
+        {KeyF16, "F16"},
+        {KeyF17, "F17"},
+        {KeyF18, "F18"},
+        {KeyF19, "F19"},
+        {KeyF20, "F20"},
+        {KeyF21, "F21"},
+        {KeyF22, "F22"},
+        {KeyF23, "F23"},
+        {KeyF24, "F24"},
+        {KeyPrintScreen, "PrintScreen"},
+        {KeyPause, "Pause"},
+        {KeyInsert, "Insert"},
+        {KeyHome, "Home"},
+        {KeyPageUp, "PageUp"},
+        {KeyDelete, "Delete"},
+        {KeyEnd, "End"},
+        {KeyPageDown, "PageDown"},
+        {KeypadDivide, "Keypad /"},
+        {KeypadMultiply, "Keypad *"},
+        {KeypadMinus, "Keypad -"},
+        {KeypadPlus, "Keypad +"},
+        {KeypadEnter, "Keypad Enter"},
+        {Keypad1, "Keypad 1"},
+        {Keypad2, "Keypad 2"},
+        {Keypad3, "Keypad 3"},
+        {Keypad4, "Keypad 4"},
+        {Keypad5, "Keypad 5"},
+        {Keypad6, "Keypad 6"},
+        {Keypad7, "Keypad 7"},
+        {Keypad8, "Keypad 8"},
+        {Keypad9, "Keypad 9"},
+        {Keypad0, "Keypad 0"},
+        {KeypadPeriod, "Keypad ."},
+        {KeypadEquals, "Keypad ="},
+        {KeypadComma, "Keypad ,"},
+        {KeyApplication, "Application"},
+        {KeyLeftGui, "Left GUI"},
+        {KeyRightGui, "Right GUI"},
+        {KeyMute, "Mute"},
+        {KeyVolumeUp, "VolumeUp"},
+        {KeyVolumeDown, "VolumeDown"},
+    };
+    std::set<int> seen;
+    for (const Named& k : keys) {
+        EXPECT_STREQ(SDL_GetScancodeName(SDL_Scancode(k.key)), k.name) << k.key;
+        EXPECT_TRUE(seen.insert(k.key).second) << k.name << " shares its number " << k.key;
+    }
+    // The ISO key has no name of its own: its number, as SDL's header has it.
+    EXPECT_EQ(KeyNonUsBackslash, SDL_SCANCODE_NONUSBACKSLASH);
+}
+
 TEST_F(InputKeys, DrainsFoldIntoHeldPressedAndReleased)
 {
     const std::vector<KeyCase> cases = {
@@ -194,6 +306,17 @@ TEST_F(InputKeys, TextIsTheTypedCharactersOfTheDrainInOrder)
         {"a full 32-byte event without terminator",
          {Text(std::string(32, 'x'))},
          std::string(32, 'x')},
+        {"a full 32-byte event of multi-byte characters ends on its last byte",
+         {Text("ab" + euro + euro + euro + euro + euro + euro + euro + euro + euro + euro),
+          Text(clef + clef + clef + clef + clef + clef + clef + clef)},
+         "ab" + euro + euro + euro + euro + euro + euro + euro + euro + euro + euro + clef + clef +
+             clef + clef + clef + clef + clef + clef},
+        {"lead bytes 0xF5 to 0xF7 (past U+10FFFF) are left out",
+         {Text("a\xF5\x80\x80\x80"
+               "b\xF6\x8F\xBF\xBF"
+               "c\xF7\xBF\xBF\xBF"
+               "d")},
+         "abcd"},
         {"stray continuation and bad lead bytes are left out",
          {Text("a\x80"
                "b\xFF"

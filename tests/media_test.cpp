@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -53,6 +55,57 @@ TEST(CSDLChecked, VideoDriverThatDoesNotExistFailsInit)
     });
     EXPECT_EQ(child.status, 1);
     EXPECT_EQ(child.out, "Error in CSDL::Init : bogus not available\n");
+}
+
+// Without a display, a driver asked for through the hint counts as much as
+// one asked for through the environment; with neither, the one line says
+// why, and nothing else is printed (no Wayland probe complaining first).
+TEST(CSDLInit, WithoutADisplayTheDriverAskedForByHintOrVariableIsHonoured)
+{
+    struct DriverCase {
+        const char* name;
+        const char* variable;  // SDL_VIDEODRIVER, or null for unset
+        const char* hint;      // set with SDL_SetHint before Init, or null
+        int status;
+        const char* out;
+    };
+    const char* const noDisplay =
+        "Error in CSDL::Init : no display available (is DISPLAY or WAYLAND_DISPLAY set?); "
+        "SDL_VIDEODRIVER=offscreen runs without one\n";
+    const DriverCase cases[] = {
+        {"the hint asks for offscreen", nullptr, "offscreen", 0, ""},
+        {"the hint asks for dummy", nullptr, "dummy", 0, ""},
+        {"the variable asks for offscreen", "offscreen", nullptr, 0, ""},
+        {"the variable asks for dummy", "dummy", nullptr, 0, ""},
+        {"the hint asks for a driver that does not exist", nullptr, "bogus", 1,
+         "Error in CSDL::Init : bogus not available\n"},
+        {"nothing asked for", nullptr, nullptr, 1, noDisplay},
+        {"an empty variable asks for nothing", "", nullptr, 1, noDisplay},
+    };
+    for (const DriverCase& c : cases) {
+        ChildResult child = RunInChild([&] {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("XDG_RUNTIME_DIR");  // libwayland complains without it
+            if (c.variable != nullptr)
+                setenv("SDL_VIDEODRIVER", c.variable, 1);
+            else
+                unsetenv("SDL_VIDEODRIVER");
+            if (c.hint != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, c.hint);
+            sdl.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
+            // The hint is the caller's again: set as it was, or unset.
+            const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+            const char* want = c.hint != nullptr ? c.hint : c.variable;
+            if ((hint == nullptr) != (want == nullptr) ||
+                (hint != nullptr && std::strcmp(hint, want) != 0))
+                std::printf("hint after Init: %s\n", hint == nullptr ? "unset" : hint);
+            sdl.Quit();
+        });
+        EXPECT_TRUE(child.exited) << c.name;
+        EXPECT_EQ(child.status, c.status) << c.name;
+        EXPECT_EQ(child.out, c.out) << c.name;
+        EXPECT_EQ(child.err, "") << c.name;
+    }
 }
 
 TEST(CSDLChecked, EachFailureEndsTheProcessWithItsOwnName)

@@ -139,7 +139,9 @@ TEST_F(RealProgram, DriverWithoutAcceleratedRendererFailsCreateRenderer)
 TEST_F(RealProgram, WithoutADisplayItEndsAtOnceWithOneLine)
 {
     const auto start = std::chrono::steady_clock::now();
-    ChildProgram program(BC_PROGRAM, {}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    // XDG_RUNTIME_DIR unset too: a Wayland probe would complain about it.
+    ChildProgram program(BC_PROGRAM, {},
+                         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"});
     ASSERT_TRUE(program.Wait(std::chrono::seconds(2))) << "still running after 2 s";
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(program.status(), 1);
@@ -147,6 +149,7 @@ TEST_F(RealProgram, WithoutADisplayItEndsAtOnceWithOneLine)
               "Error in CSDL::Init : no display available (is DISPLAY or WAYLAND_DISPLAY set?); "
               "SDL_VIDEODRIVER=offscreen runs without one\n")
         << program.Err();
+    EXPECT_EQ(program.Err(), "") << "nothing but the toolkit's line";
 }
 
 // Asked for, the offscreen driver is honoured: the program runs headless

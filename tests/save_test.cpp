@@ -1,17 +1,23 @@
 // Screen::SavePng with the real media wrapper: a round trip through
 // SDL2_image's reader, pixel for pixel with alpha, and failures (missing
-// folder, a folder in the way, a full disk) that report a reason and leave
-// the file that was there byte for byte as it was.
+// folder, a folder in the way, a full disk, and through the file-call seam a
+// failing write, flush or close) that report a reason and leave the file
+// that was there byte for byte as it was.
 #include "display/raster.h"
 #include "display/screen.h"
+#include "media/csdl.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/png.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,9 +40,7 @@ class SavePng : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/bc-save-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        ASSERT_FALSE(temporary.path().empty());
         // A picture with every alpha value and distinct colours.
         pixels.resize(std::size_t(kWidth) * kHeight);
         for (int i = 0; i < kWidth * kHeight; ++i)
@@ -50,7 +54,6 @@ protected:
     {
         screen.pixels = nullptr;
         umount((folder + "/disk").c_str());  // if a failed check left it mounted
-        std::system(("rm -rf '" + folder + "'").c_str());
     }
 
     void ExpectRoundTrip(const std::string& path)
@@ -78,8 +81,23 @@ protected:
         EXPECT_EQ(Bytes(keep), before) << "the earlier file changed";
     }
 
+    // The names in the folder, sorted.
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        if (DIR* dir = opendir(folder.c_str())) {
+            while (const dirent* entry = readdir(dir))
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    names.push_back(entry->d_name);
+            closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     static constexpr int kWidth = 16, kHeight = 16;
-    std::string folder;
+    TempFolder temporary{"bc-save"};
+    const std::string folder = temporary.path();
     std::vector<Color> pixels;
 };
 
@@ -106,7 +124,152 @@ TEST_F(SavePng, AMissingFolderOrAFolderInTheWayFailsAndKeepsTheEarlierFile)
     ExpectFailureKeeps(folder + "/", earlier);
     ExpectFailureKeeps("", earlier);
     // Nothing is left behind beside the target.
-    EXPECT_EQ(std::system(("test $(ls -A '" + folder + "' | wc -l) -eq 2").c_str()), 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a folder", "earlier.png"}));
+}
+
+// The file holds exactly the encoded PNG's bytes, also when the kernel takes
+// them a few at a time and a signal interrupts some writes.
+TEST_F(SavePng, TheFileIsTheEncodedPngByteForByte)
+{
+    void* png = nullptr;
+    std::size_t size = 0;
+    ASSERT_EQ(sdl.EncodePNG(pixels.data(), kWidth, kHeight, kWidth * 4, &png, &size), 0);
+    const std::string encoded(static_cast<const char*>(png), size);
+    sdl.Free(png);
+    struct WriteCase {
+        const char* name;
+        std::size_t chunk;
+        int interrupted;
+    };
+    const WriteCase cases[] = {{"whole", 0, 0},
+                               {"100 bytes a write", 100, 0},
+                               {"one byte a write, interrupted", 1, 3},
+                               {"all but one byte, then one", size - 1, 1}};
+    for (const WriteCase& c : cases) {
+        const std::string path = folder + "/picture.png";
+        {
+            faults::Plan plan;
+            plan.writeChunk = c.chunk;
+            plan.interruptedWrites = c.interrupted;
+            faults::Armed seam(plan);
+            ASSERT_TRUE(screen.SavePng(path.c_str())) << c.name << ": " << screen.SaveError();
+        }
+        struct stat about {};
+        ASSERT_EQ(stat(path.c_str(), &about), 0);
+        EXPECT_EQ(std::size_t(about.st_size), size) << c.name;
+        EXPECT_TRUE(Bytes(path) == encoded) << c.name;
+    }
+}
+
+// A new picture is as readable as any new file: 0666 less the umask, which
+// the kernel applies (the process's umask is never changed to read it).
+TEST_F(SavePng, TheModeIsReadWriteForAllLessTheUmask)
+{
+    for (const mode_t mask : {022, 077, 0, 027, 0222}) {
+        const mode_t before = umask(mask);
+        const std::string path = folder + "/mode-" + std::to_string(mask) + ".png";
+        const bool saved = screen.SavePng(path.c_str());
+        const mode_t during = umask(before);
+        ASSERT_TRUE(saved) << screen.SaveError();
+        EXPECT_EQ(during, mask) << "SavePng left the umask changed";
+        struct stat about {};
+        ASSERT_EQ(stat(path.c_str(), &about), 0);
+        EXPECT_EQ(about.st_mode & 07777, 0666 & ~mask) << "umask " << std::oct << mask;
+    }
+}
+
+// Failures past the first write, through the seam: each returns false with
+// the reason, keeps the earlier file and leaves nothing beside it.
+TEST_F(SavePng, AFailingWriteFlushOrCloseKeepsTheEarlierFileAndLeavesNoTemporary)
+{
+    const std::string path = folder + "/picture.png";
+    ASSERT_TRUE(screen.SavePng(path.c_str())) << screen.SaveError();
+    pixels[0] = Color(9, 9, 9, 9);  // so that a replaced file would differ
+    struct FaultCase {
+        const char* name;
+        faults::Plan plan;
+        const char* reason;
+    };
+    faults::Plan writing, flushing, closing;
+    writing.writeError = ENOSPC;
+    flushing.fsyncFileError = EIO;
+    closing.closeError = EDQUOT;  // as NFS reports a full quota
+    const FaultCase cases[] = {
+        {"write", writing, "No space left on device"},
+        {"fsync", flushing, "Input/output error"},
+        {"close", closing, "Disk quota exceeded"},
+    };
+    for (const FaultCase& c : cases) {
+        bool saved = true;
+        std::vector<std::string> log;
+        const std::string before = Bytes(path);
+        {
+            faults::Armed seam(c.plan);
+            saved = screen.SavePng(path.c_str());
+            log = faults::log;
+        }
+        EXPECT_FALSE(saved) << c.name;
+        EXPECT_EQ(std::string(screen.SaveError()), "cannot write " + path + ": " + c.reason)
+            << c.name;
+        EXPECT_EQ(Bytes(path), before) << c.name << ": the earlier file changed";
+        EXPECT_EQ(Names(), std::vector<std::string>{"picture.png"}) << c.name;
+        EXPECT_EQ(std::count(log.begin(), log.end(), "close"), 1) << c.name << ": closed once";
+        EXPECT_EQ(std::count(log.begin(), log.end(), "rename"), 0) << c.name;
+    }
+}
+
+// After the rename the folder is flushed too, so that a crash cannot bring
+// the old entry back; a failure there is reported.
+TEST_F(SavePng, TheFolderIsFlushedAfterTheRename)
+{
+    const std::string path = folder + "/picture.png";
+    struct stat about {};
+    ASSERT_EQ(stat(folder.c_str(), &about), 0);
+    const std::string flushFolder = "fsync folder " + std::to_string(about.st_ino);
+    {
+        faults::Armed seam{faults::Plan()};
+        ASSERT_TRUE(screen.SavePng(path.c_str())) << screen.SaveError();
+        const auto renamed = std::find(faults::log.begin(), faults::log.end(), "rename");
+        ASSERT_NE(renamed, faults::log.end());
+        EXPECT_NE(std::find(faults::log.begin(), renamed, "fsync file"), renamed)
+            << "the file is flushed before the rename";
+        EXPECT_NE(std::find(renamed, faults::log.end(), flushFolder), faults::log.end())
+            << "the folder is flushed after the rename";
+    }
+    faults::Plan plan;
+    plan.fsyncFolderError = EIO;
+    faults::Armed seam(plan);
+    EXPECT_FALSE(screen.SavePng(path.c_str()));
+    EXPECT_EQ(std::string(screen.SaveError()),
+              "cannot flush the folder of " + path + ": Input/output error");
+}
+
+// A path longer than SaveError's line gives way in its middle: the start,
+// the file's name and the whole reason stay, no character is cut (paths
+// that put every byte of a character at the cut, in turn).
+TEST_F(SavePng, ALongPathKeepsItsReason)
+{
+    for (int pad = 0; pad < 9; ++pad) {
+        std::string path = folder + "/" + std::string(std::size_t(pad), 'p');
+        for (int i = 0; i < 40; ++i) path += "/d\xC3\xA9j\xC3\xA0-vu";
+        path += "/picture.png";
+        EXPECT_FALSE(screen.SavePng(path.c_str()));
+        const std::string why = screen.SaveError();
+        const std::string end = "/picture.png: No such file or directory";
+        EXPECT_LT(why.size(), sizeof screen.saveError);
+        EXPECT_GT(why.size(), sizeof screen.saveError - 8) << "the line is used: " << why;
+        EXPECT_EQ(why.rfind("cannot write " + folder, 0), 0u) << why;
+        EXPECT_EQ(why.compare(why.size() - end.size(), end.size(), end), 0) << why;
+        EXPECT_NE(why.find("..."), std::string::npos) << why;
+        // Every é and à whole: each lead byte has its continuation and back.
+        std::size_t cut = 0;
+        for (std::size_t i = 0; i < why.size(); ++i) {
+            const bool lead = why[i] == '\xC3', continuation = (why[i] & 0xC0) == 0x80;
+            if (lead) cut += i + 1 == why.size() || (why[i + 1] & 0xC0) != 0x80;
+            if (continuation) cut += i == 0 || why[i - 1] != '\xC3';
+        }
+        EXPECT_EQ(cut, 0u) << why;
+    }
 }
 
 TEST_F(SavePng, WithoutABufferFails)
@@ -139,6 +302,27 @@ TEST_F(SavePng, AFullDiskFailsAndKeepsTheEarlierFile)
     EXPECT_EQ(std::system(("test $(ls -A '" + disk + "' | wc -l) -eq 1").c_str()), 0)
         << "the partial file was removed";
     umount(disk.c_str());
+}
+
+// The test folders go with everything in them, whatever a test left there;
+// a link is removed, not followed.
+TEST(TempFolder, RemovesItselfAndAllInItButNotWhatALinkPointsTo)
+{
+    const TempFolder outside("bc-outside");
+    const std::string kept = outside.path() + "/kept";
+    ASSERT_EQ(std::system(("touch '" + kept + "'").c_str()), 0);
+    std::string path;
+    {
+        const TempFolder folder("bc-temp");
+        path = folder.path();
+        ASSERT_EQ(path.rfind("/tmp/bc-temp-", 0), 0u) << path;
+        ASSERT_EQ(mkdir((path + "/a").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((path + "/a/b").c_str(), 0500), 0);  // not writable: still removed
+        ASSERT_EQ(symlink(outside.path().c_str(), (path + "/a/link").c_str()), 0);
+        ASSERT_EQ(std::system(("touch '" + path + "/a/file' '" + path + "/.hidden'").c_str()), 0);
+    }
+    EXPECT_NE(access(path.c_str(), F_OK), 0) << path << " is still there";
+    EXPECT_EQ(access(kept.c_str(), F_OK), 0) << "the link was followed";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -200,6 +201,60 @@ TEST_F(ScreenTest, EachCheckedFailureEndsTheRunAtThatCall)
         std::string lastCall = child.err.substr(child.err.rfind('\n', child.err.size() - 2) + 1);
         EXPECT_EQ(lastCall.rfind(std::string(operation) + "(", 0), 0u)
             << operation << " was followed by " << lastCall;
+    }
+}
+
+TEST_F(ScreenTest, ScaledOpenMakesTheWindowScaleTimesLargerAndMapsTheBufferOntoIt)
+{
+    screen.Open("Bresenham circle", 320, 240, 3);
+    EXPECT_EQ(
+        standin::calls,
+        (Calls{"Init(0x21)",
+               "CreateWindow(Bresenham circle, 0x1fff0000, 0x1fff0000, 960, 720, 0x4)",
+               "CreateRenderer(window, -1, 0x2)", "SetHint(SDL_RENDER_SCALE_QUALITY, nearest)",
+               "RenderSetLogicalSize(renderer, 320, 240)"}));
+    EXPECT_EQ(screen.width, 320);
+    EXPECT_EQ(screen.height, 240);
+    standin::Reset();
+    screen.Open("Bresenham circle", 640, 480, 1);
+    EXPECT_EQ(standin::calls, kOpenCalls) << "scale 1 is the three-argument Open";
+    standin::Reset();
+    screen.Open("Bresenham circle", INT_MAX / 2, 1, 2);  // the widest window an int holds
+    EXPECT_EQ(standin::calls.at(1),
+              "CreateWindow(Bresenham circle, 0x1fff0000, 0x1fff0000, 2147483646, 2, 0x4)");
+}
+
+// Sizes and scales no window can have end the program with their own line
+// before any media call (the stand-in lists the calls made on standard error).
+TEST_F(ScreenTest, ScaledOpenRefusesBadSizesAndScalesBeforeAnyMediaCall)
+{
+    struct OpenCase {
+        int width, height, scale;
+        const char* line;
+    };
+    const char* const sizes = "the width and height must be 1 or more";
+    const char* const scales = "the scale must be 1 or more";
+    const OpenCase cases[] = {
+        {320, 240, 0, scales},
+        {320, 240, -1, scales},
+        {320, 240, INT_MIN, scales},
+        {0, 240, 3, sizes},
+        {320, 0, 1, sizes},
+        {-320, 240, 2, sizes},
+        {320, INT_MIN, 2, sizes},
+        {INT_MAX / 2 + 1, 240, 2, "the scaled width is too large for an int"},
+        {INT_MAX, 240, INT_MAX, "the scaled width is too large for an int"},
+        {320, INT_MAX / 3 + 1, 3, "the scaled height is too large for an int"},
+        {1, INT_MAX, 2, "the scaled height is too large for an int"},
+    };
+    for (const OpenCase& c : cases) {
+        ChildResult child =
+            RunInChild([&] { screen.Open("Bresenham circle", c.width, c.height, c.scale); });
+        const std::string where = std::to_string(c.width) + " x " + std::to_string(c.height) +
+                                  " at " + std::to_string(c.scale);
+        EXPECT_EQ(child.status, 1) << where;
+        EXPECT_EQ(child.out, std::string("Error in Screen::Open : ") + c.line + "\n") << where;
+        EXPECT_EQ(child.err, "") << where << ": media calls were made";
     }
 }
 

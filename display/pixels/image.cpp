@@ -41,6 +41,7 @@ Image::Image(Image&& other) noexcept
     : pixels_(other.pixels_), width_(other.width_), height_(other.height_),
       loadLimit_(other.loadLimit_)
 {
+    std::memcpy(error_, other.error_, sizeof error_);
     other.pixels_ = nullptr;
     other.width_ = other.height_ = 0;
 }
@@ -53,6 +54,7 @@ Image& Image::operator=(Image&& other) noexcept
     width_ = other.width_;
     height_ = other.height_;
     loadLimit_ = other.loadLimit_;
+    std::memcpy(error_, other.error_, sizeof error_);
     other.pixels_ = nullptr;
     other.width_ = other.height_ = 0;
     return *this;

@@ -1,4 +1,5 @@
-// Sketch: a small drawing program on a 320 x 240 buffer shown at 3x.
+// Sketch: a small drawing program on a 320 x 240 buffer shown at 3x, with a
+// status line (colour, shape, size) along the bottom.
 //
 //   left-drag        draw lines          right-click   place a shape
 //   wheel            shape size          O / T         disc / triangle
@@ -6,10 +7,12 @@
 //   S                save sketch.png     Escape        quit
 //
 // With --log it prints "ready" once its window is up and then every drawing
-// call it makes, one a line, so that a test can make the same calls and
-// compare pictures.
+// call it makes, one a line, and each new status line as "status SWATCH
+// TEXT", so that a test can make the same calls and compare pictures.
+// --help prints the usage.
 #include "display/raster.h"
 #include "display/screen.h"
+#include "display/text.h"
 #include "input/input.h"
 
 #include <cstdio>
@@ -25,9 +28,23 @@ const Color kPaper(250, 248, 240, 255);
 const Color kColours[] = {Color(20, 20, 20, 255),   Color(220, 50, 47, 255),
                           Color(38, 139, 210, 255), Color(133, 153, 0, 255),
                           Color(181, 137, 0, 255),  Color(108, 113, 196, 255)};
+const char* const kColourNames[] = {"black", "red", "blue", "green", "yellow", "violet"};
 const int kColourKeys[] = {Key1, Key2, Key3, Key4, Key5, Key6};
+// The status line's strip: the drawing happens on the paper above it.
+constexpr int kStatusHeight = kGlyphHeight + 1;
+const Color kStatusPaper(40, 44, 52, 255), kStatusInk(230, 230, 220, 255);
 
 bool logCalls = false;
+
+const char kUsage[] = "usage: sketch [--log] [--help]\n"
+                      "A drawing program on a 320 x 240 buffer shown at 3x:\n"
+                      "  left-drag  draw lines         right-click  place a disc (or a triangle)\n"
+                      "  wheel      the shape's size   O / T        discs / triangles\n"
+                      "  1 ... 6    colour             C            clear\n"
+                      "  S          save sketch.png in the current folder\n"
+                      "  Escape     quit\n"
+                      "--log prints \"ready\" once the window is up, then every drawing call\n"
+                      "and each new status line.\n";
 
 void Log(const char* call, int a, int b, int c, int d = 0, int e = 0, int f = 0,
          Color colour = Color())
@@ -36,18 +53,43 @@ void Log(const char* call, int a, int b, int c, int d = 0, int e = 0, int f = 0,
         std::printf("%s %d %d %d %d %d %d %08x\n", call, a, b, c, d, e, f, unsigned(colour.argb));
 }
 
+// The bottom strip: "red  disc  size 13", in the colour's own colour as a
+// swatch first.
+void DrawStatus(const Canvas& strip, int colourIndex, bool triangle, int size)
+{
+    Clear(strip, kStatusPaper);
+    FillRect(strip, 2, 3, 10, 11, kColours[colourIndex]);
+    const std::string text = std::string(kColourNames[colourIndex]) + "  " +
+                             (triangle ? "triangle" : "disc") + "  size " + std::to_string(size);
+    DrawText(strip, 14, 1, text, kStatusInk);
+    if (logCalls)
+        std::printf("status %08x %s\n", unsigned(kColours[colourIndex].argb), text.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    logCalls = argc > 1 && std::strcmp(argv[1], "--log") == 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--log") == 0) {
+            logCalls = true;
+        } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            return std::fputs(kUsage, stdout) < 0 ? 1 : 0;
+        } else {
+            (void)std::fprintf(stderr, "sketch: unknown argument '%s'\n%s", argv[i], kUsage);
+            return 2;
+        }
+    }
     screen.Open("Sketch", kWidth, kHeight, kScale);
     screen.CreateBuffer();
-    screen.Clear(kPaper);
-    Color colour = kColours[0];
+    const Canvas paper = screen.Canvas().Region(0, 0, kWidth, kHeight - kStatusHeight);
+    const Canvas strip = screen.Canvas().Region(0, kHeight - kStatusHeight, kWidth, kStatusHeight);
+    Clear(paper, kPaper);
+    int colourIndex = 0;
     bool triangle = false;
     int size = 12;
     int lastX = 0, lastY = 0;
+    DrawStatus(strip, colourIndex, triangle, size);
     screen.Present();
     input.Update();
     if (logCalls) std::printf("ready\n");
@@ -56,8 +98,10 @@ int main(int argc, char* argv[])
         input.Delay(10);
         input.Update();
 
+        const int was[] = {colourIndex, triangle ? 1 : 0, size};
         for (int i = 0; i < 6; ++i)
-            if (input.KeyPressed(kColourKeys[i])) colour = kColours[i];
+            if (input.KeyPressed(kColourKeys[i])) colourIndex = i;
+        const Color colour = kColours[colourIndex];
         if (input.KeyPressed(KeyO)) triangle = false;
         if (input.KeyPressed(KeyT)) triangle = true;
         if (input.wheelY != 0) {
@@ -65,25 +109,30 @@ int main(int argc, char* argv[])
             size = size < 1 ? 1 : size > 100 ? 100 : size;
             if (logCalls) std::printf("size %d\n", size);
         }
+        if (was[0] != colourIndex || was[1] != (triangle ? 1 : 0) || was[2] != size)
+            DrawStatus(strip, colourIndex, triangle, size);
         if (input.KeyPressed(KeyC)) {
-            screen.Clear(kPaper);
+            Clear(paper, kPaper);
             if (logCalls) std::printf("clear\n");
         }
 
+        // While a button is held the window system goes on reporting the
+        // mouse past the window's edges, so x and y may be negative or past
+        // the buffer: the primitives clip, and nothing here indexes pixels.
         const int x = input.mouseX, y = input.mouseY;
         if (input.pressed & ButtonLeft) {  // a dot where the stroke starts
-            FillRect(x, y, x + 1, y + 1, colour);
+            FillRect(paper, x, y, x + 1, y + 1, colour);
             Log("dot", x, y, 0, 0, 0, 0, colour);
         } else if ((input.held & ButtonLeft) && (x != lastX || y != lastY)) {
-            DrawLine(lastX, lastY, x, y, colour);
+            DrawLine(paper, lastX, lastY, x, y, colour);
             Log("line", lastX, lastY, x, y, 0, 0, colour);
         }
         if (input.pressed & ButtonRight) {
             if (triangle) {
-                FillTriangle(x, y - size, x + size, y + size, x - size, y + size, colour);
+                FillTriangle(paper, x, y - size, x + size, y + size, x - size, y + size, colour);
                 Log("triangle", x, y - size, x + size, y + size, x - size, y + size, colour);
             } else {
-                FillCircle(x, y, size, colour);
+                FillCircle(paper, x, y, size, colour);
                 Log("disc", x, y, size, 0, 0, 0, colour);
             }
         }

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# The toolkit used from another project, both ways the README shows:
-# installed into a prefix and found with find_package, and taken in with
-# add_subdirectory beside targets named demo, display, input and media.
+# The toolkit used from another project, every way the README shows:
+# installed into a prefix and found with find_package, built with the
+# README's pkg-config line, fetched with the README's FetchContent file (from
+# a git copy of this tree, branch main), and taken in with add_subdirectory
+# beside targets named demo, display, input and media, installing nothing
+# unless BC_INSTALL asks.
 # Each consumer runs headless and its saved picture must be exactly what it
 # drew (checked by package-picture-check).
 # usage: check.sh BUILD_DIR SOURCE_DIR CHECKER
@@ -21,6 +24,15 @@ cmake -S "$source/tests/package/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PAT
 cmake --build "$work/consumer" >/dev/null
 run "$work/consumer" ./consumer
 
+echo "== the README's pkg-config line"
+line='c++ main.cpp $(pkg-config --cflags --libs bresenham-circle)'
+grep -qF "$line" "$source/README.md" || { echo "check.sh: the README does not show: $line" >&2; exit 1; }
+mkdir "$work/pc"
+cp "$source/tests/package/consumer/main.cpp" "$source/tests/package/consumer/picture.h" "$work/pc/"
+pc_dir=$(dirname "$(find "$work/prefix" -name bresenham-circle.pc)")
+(cd "$work/pc" && export PKG_CONFIG_PATH="$pc_dir" && eval "$line")
+run "$work/pc" ./a.out
+
 echo "== the sketch example against the installed package"
 cmake -S "$source/examples/sketch" -B "$work/sketch" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/sketch" >/dev/null
@@ -30,6 +42,18 @@ cmake -S "$source/tests/package/subdir" -B "$work/subdir" -DBC_SOURCE_DIR="$sour
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
 cmake --build "$work/subdir" >/dev/null
 run "$work/subdir" ./demo
+cmake --install "$work/subdir" --prefix "$work/subdir-prefix" >/dev/null
+if [ -e "$work/subdir-prefix" ]; then
+    echo "check.sh: as a subproject the toolkit installed, unasked:" >&2
+    find "$work/subdir-prefix" -type f >&2
+    exit 1
+fi
+cmake "$work/subdir" -DBC_INSTALL=ON >/dev/null
+cmake --install "$work/subdir" --prefix "$work/asked-prefix" >/dev/null
+for file in BresenhamCircleConfig.cmake bresenham-circle.pc screen.h libbc_display.a; do
+    [ -n "$(find "$work/asked-prefix" -name "$file")" ] ||
+        { echo "check.sh: BC_INSTALL=ON did not install $file" >&2; exit 1; }
+done
 cache_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$work/subdir/CMakeCache.txt")
 if [ -n "$cache_type" ]; then
     echo "check.sh: the toolkit set the caller's build type to '$cache_type'" >&2
@@ -40,4 +64,21 @@ if [ -e "$work/subdir/bresenham-circle/tests" ] || [ -e "$work/subdir/bresenham-
     echo "check.sh: the toolkit built its tests, benchmarks or demo inside another project" >&2
     exit 1
 fi
-echo "check.sh: both ways work"
+echo "== the README's FetchContent file, from a git copy of this tree"
+mkdir "$work/repository" "$work/fetch"
+(cd "$source" && git ls-files -z | xargs -0 cp --parents -t "$work/repository")
+git -C "$work/repository" init -q -b main
+git -C "$work/repository" add -A
+git -C "$work/repository" -c user.name=check -c user.email=check@localhost commit -q -m copy
+# The README's block with FetchContent_Declare in it, its address made ours.
+awk '/^```cmake$/ { block = ""; inside = 1; next }
+     /^```$/ && inside { inside = 0; if (block ~ /FetchContent_Declare/) { printf "%s", block; exit } }
+     inside { block = block $0 "\n" }' "$source/README.md" |
+    sed "s|GIT_REPOSITORY [^ ]*|GIT_REPOSITORY file://$work/repository|" > "$work/fetch/CMakeLists.txt"
+grep -q "GIT_TAG main" "$work/fetch/CMakeLists.txt" ||
+    { echo "check.sh: no FetchContent file with GIT_TAG main in the README" >&2; exit 1; }
+cp "$source/tests/package/consumer/main.cpp" "$source/tests/package/consumer/picture.h" "$work/fetch/"
+cmake -S "$work/fetch" -B "$work/fetch/build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null
+cmake --build "$work/fetch/build" >/dev/null
+run "$work/fetch/build" ./app
+echo "check.sh: every way works"

@@ -17,6 +17,7 @@ std::deque<SDL_Event> events;
 std::uint64_t frequency = 1000000;
 std::vector<std::uint32_t> uploaded;
 int textureHeight = 0;
+int refreshRate = 60;
 
 SDL_Window* const window = reinterpret_cast<SDL_Window*>(0x1000);
 SDL_Renderer* const renderer = reinterpret_cast<SDL_Renderer*>(0x2000);
@@ -31,6 +32,7 @@ void Reset()
     frequency = 1000000;
     uploaded.clear();
     textureHeight = 0;
+    refreshRate = 60;
 }
 
 }  // namespace standin
@@ -170,6 +172,23 @@ bool CSDL::SetHint(const char* name, const char* value)
     return true;
 }
 const char* CSDL::GetError() { return "stand-in failure"; }
+int CSDL::RenderSetVSync(SDL_Renderer* r, int vsync)
+{
+    return Record("RenderSetVSync", Name(r) + ", " + Num(vsync)) ? -1 : 0;
+}
+int CSDL::GetWindowDisplayIndex(SDL_Window* w)
+{
+    return Record("GetWindowDisplayIndex", Name(w)) ? -1 : 0;
+}
+int CSDL::GetCurrentDisplayMode(int displayIndex, SDL_DisplayMode* mode)
+{
+    if (Record("GetCurrentDisplayMode", Num(displayIndex))) return -1;
+    *mode = SDL_DisplayMode{};
+    mode->w = 1920;
+    mode->h = 1080;
+    mode->refresh_rate = standin::refreshRate;
+    return 0;
+}
 // The stand-in encodes nothing: saving is tested with the real wrapper.
 int CSDL::EncodePNG(const void*, int w, int h, int pitch, void**, std::size_t*)
 {
@@ -177,6 +196,40 @@ int CSDL::EncodePNG(const void*, int w, int h, int pitch, void**, std::size_t*)
     return -1;
 }
 void CSDL::Free(void*) {}
+// Nor does it decode: loading is tested with the real wrapper too.
+SDL_RWops* CSDL::RWFromConstMem(const void* memory, int size)
+{
+    Record("RWFromConstMem", Name(memory) + ", " + Num(size));
+    return nullptr;
+}
+int CSDL::RWclose(SDL_RWops* source)
+{
+    Record("RWclose", Name(source));
+    return 0;
+}
+namespace {
+SDL_Surface* RecordLoad(const char* name, SDL_RWops* source)
+{
+    Record(name, Name(source));
+    return nullptr;
+}
+}  // namespace
+SDL_Surface* CSDL::LoadJPG_RW(SDL_RWops* source) { return RecordLoad("LoadJPG_RW", source); }
+SDL_Surface* CSDL::LoadBMP_RW(SDL_RWops* source) { return RecordLoad("LoadBMP_RW", source); }
+SDL_Surface* CSDL::LoadTGA_RW(SDL_RWops* source) { return RecordLoad("LoadTGA_RW", source); }
+SDL_Surface* CSDL::LoadQOI_RW(SDL_RWops* source) { return RecordLoad("LoadQOI_RW", source); }
+SDL_Surface* CSDL::LoadWEBP_RW(SDL_RWops* source) { return RecordLoad("LoadWEBP_RW", source); }
+SDL_Surface* CSDL::ConvertSurfaceFormat(SDL_Surface* surface, std::uint32_t format,
+                                        std::uint32_t flags)
+{
+    Record("ConvertSurfaceFormat", Name(surface) + ", " + Hex(format) + ", " + Num(flags));
+    return nullptr;
+}
+void CSDL::FreeSurface(SDL_Surface* surface) { Record("FreeSurface", Name(surface)); }
+void CSDL::SetAllocationLimit(std::size_t bytes)
+{
+    Record("SetAllocationLimit", Num(static_cast<long long>(bytes)));
+}
 
 void CSDL::Error(const char* where) { Error(where, "stand-in failure"); }
 

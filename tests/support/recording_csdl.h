@@ -29,6 +29,10 @@ extern std::uint64_t frequency;
 // the latest CreateTexture's height.
 extern std::vector<std::uint32_t> uploaded;
 extern int textureHeight;
+// What GetCurrentDisplayMode reports as the refresh rate (Hz; 0: unknown).
+// RenderSetVSync, GetWindowDisplayIndex and GetCurrentDisplayMode are plain:
+// named in `failing`, they return -1 instead of ending the program.
+extern int refreshRate;
 
 extern SDL_Window* const window;
 extern SDL_Renderer* const renderer;

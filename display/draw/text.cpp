@@ -1,0 +1,539 @@
+#include "display/text.h"
+
+#include "display/pixels/block.h"
+#include "display/screen.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+namespace {
+
+using namespace raster;
+using Byte = unsigned char;
+
+// The glyphs: 13 row masks each, bit 0 the leftmost pixel.
+constexpr std::uint8_t kFont[][kGlyphHeight] = {
+#include "display/draw/font_6x13.inc"
+};
+constexpr int kAscii = 0x7F - 0x20, kLatin1 = 0x100 - 0xA0;
+constexpr int kReplacement = kAscii + kLatin1;
+static_assert(sizeof(kFont) / sizeof(kFont[0]) == kReplacement + 1, "every glyph, then U+FFFD");
+constexpr i64 kTabCells = 8;
+constexpr std::uint32_t kIllFormed = 0xFFFFFFFFu;
+
+// The code point at p, or kIllFormed for one maximal ill-formed subsequence
+// (a byte that starts no sequence, or a start and the continuation bytes
+// that fit it before a misfit or the end); p moves past what was read.
+std::uint32_t Decode(const Byte*& p, const Byte* end)
+{
+    const std::uint32_t lead = *p++;
+    if (lead < 0x80) return lead;
+    int more;
+    std::uint32_t low = 0x80, high = 0xBF, code;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        more = 1;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        more = 2;
+        code = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;   // no overlong forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        more = 3;
+        code = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+    } else {
+        return kIllFormed;
+    }
+    for (; more > 0; --more, low = 0x80, high = 0xBF) {
+        if (p == end || *p < low || *p > high) return kIllFormed;
+        code = code << 6 | (*p++ & 0x3F);
+    }
+    return code;
+}
+
+int GlyphIndex(std::uint32_t code)
+{
+    if (code >= 0x20 && code < 0x7F) return int(code - 0x20);
+    if (code >= 0xA0 && code <= 0xFF) return int(code - 0xA0) + kAscii;
+    return kReplacement;
+}
+
+i64 AfterTab(i64 column) { return (column / kTabCells + 1) * kTabCells; }
+
+// The column after the cells of [p, end), a line's part without '\n', from
+// `column` on. Eight bytes at a time while they are plain ASCII without a tab.
+i64 CountCells(const Byte* p, const Byte* end, i64 column)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    while (p < end) {
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            const std::uint64_t tabs = word ^ (ones * '\t');
+            if (((word | ((tabs - ones) & ~tabs)) & highs) == 0) {
+                p += 8;
+                column += 8;
+                continue;
+            }
+        }
+        if (*p == '\t') {
+            ++p;
+            column = AfterTab(column);
+        } else {
+            Decode(p, end);
+            ++column;
+        }
+    }
+    return column;
+}
+
+const Byte* FindNewline(const Byte* p, const Byte* end)
+{
+    if (p == end) return end;  // an empty view may have no pointer at all
+    const void* found = std::memchr(p, '\n', std::size_t(end - p));
+    return found != nullptr ? static_cast<const Byte*>(found) : end;
+}
+
+int Saturate(i64 value) { return int(std::min<i64>(std::max<i64>(value, INT_MIN), INT_MAX)); }
+
+// origin + count * unit for an int origin, count >= 0 and 1 <= unit < 2^36,
+// saturated to int without overflowing.
+int Offset(i64 origin, i64 count, i64 unit)
+{
+    if (count > (i64(1) << 40) / unit) return INT_MAX;
+    return Saturate(origin + count * unit);
+}
+
+// Lines and the last line's cells: where the text ends.
+struct End {
+    i64 lines = 0;
+    i64 column = 0;
+};
+
+End Measure(const Byte* p, const Byte* end)
+{
+    End at;
+    for (const Byte* stop; (stop = FindNewline(p, end)) != end; p = stop + 1) ++at.lines;
+    at.column = CountCells(p, end, 0);
+    return at;
+}
+
+// For each 4-bit mask, a lane mask per pixel: all ones where its bit is set.
+struct QuadMasks {
+    alignas(16) std::uint32_t of[16][4] = {};
+    constexpr QuadMasks()
+    {
+        for (int mask = 0; mask < 16; ++mask)
+            for (int b = 0; b < 4; ++b) of[mask][b] = (mask >> b & 1) != 0 ? 0xFFFFFFFFu : 0u;
+    }
+};
+constexpr QuadMasks kQuadMasks;
+
+// Four pixels as one vector where the compiler has them (SSE2 on x86-64,
+// NEON on ARM), else two 64-bit words.
+#if defined(__GNUC__) || defined(__clang__)
+using Quad = std::uint32_t __attribute__((vector_size(16)));
+constexpr Quad Fill4(std::uint32_t word) { return Quad{word, word, word, word}; }
+#else
+struct Quad {
+    std::uint64_t low, high;
+    friend Quad operator^(Quad a, Quad b) { return {a.low ^ b.low, a.high ^ b.high}; }
+    friend Quad operator&(Quad a, Quad b) { return {a.low & b.low, a.high & b.high}; }
+    friend Quad operator|(Quad a, Quad b) { return {a.low | b.low, a.high | b.high}; }
+};
+constexpr Quad Fill4(std::uint32_t word) { return Quad{word * 0x100000001u, word * 0x100000001u}; }
+#endif
+
+template <class T> T Load(const void* p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+template <class T> void Store(Color* p, T value)
+{
+    std::memcpy(static_cast<void*>(p), &value, sizeof value);
+}
+
+// The font by row: row r of every glyph side by side, for the batch loop;
+// and for each glyph the rows that have a pixel, bit r for row r.
+struct FontRows {
+    std::uint8_t row[kGlyphHeight][kReplacement + 1] = {};
+    std::uint16_t used[kReplacement + 1] = {};
+    constexpr FontRows()
+    {
+        for (int g = 0; g <= kReplacement; ++g)
+            for (int r = 0; r < kGlyphHeight; ++r) {
+                row[r][g] = kFont[g][r];
+                if (kFont[g][r] != 0) used[g] = std::uint16_t(used[g] | 1 << r);
+            }
+    }
+};
+constexpr FontRows kFontRows;
+
+#if defined(__GNUC__) || defined(__clang__)
+#define BC_NOINLINE __attribute__((noinline))
+#else
+#define BC_NOINLINE
+#endif
+
+// `count` whole cells from `row` on, a pixel row at a time across all of
+// them, so the stores run along the canvas's rows. Kept out of line: inlined
+// into the text walk, its registers would spill. Without paper a pixel row
+// that no glyph of the batch has is skipped.
+template <bool kPaper>
+BC_NOINLINE void WriteBatch(Color* row, i64 stride, const std::uint8_t* glyphs, int count,
+                            std::uint32_t ink, std::uint32_t paper)
+{
+    unsigned used = 0x1FFF;
+    if (!kPaper) {
+        used = 0;
+        for (int i = 0; i < count; ++i) used |= kFontRows.used[glyphs[i]];
+    }
+    // Per 4-bit mask: the pixels it writes (ink, and paper where its bit is
+    // clear) and the lanes it keeps.
+    Quad written[16], kept[16];
+    const Quad ink4 = Fill4(ink), paper4 = Fill4(paper);
+    for (int n = 0; n < 16; ++n) {
+        const Quad lanes = Load<Quad>(kQuadMasks.of[n]);
+        written[n] = kPaper ? paper4 ^ ((paper4 ^ ink4) & lanes) : ink4 & lanes;
+        kept[n] = lanes ^ Fill4(0xFFFFFFFFu);
+    }
+    const auto write4 = [&](Color* p, unsigned n) {
+        if (kPaper)
+            Store(p, written[n]);
+        else
+            Store(p, (Load<Quad>(p) & kept[n]) | written[n]);
+    };
+    static_assert(kGlyphWidth == 6, "two cells are three times four pixels");
+    for (int r = 0; r < kGlyphHeight; ++r, row += stride) {
+        if ((used >> r & 1) == 0) continue;
+        const std::uint8_t* masks = kFontRows.row[r];
+        Color* p = row;
+        int i = 0;
+        for (; i + 2 <= count; i += 2, p += i64(2) * kGlyphWidth) {
+            const unsigned bits = masks[glyphs[i]] | unsigned(masks[glyphs[i + 1]]) << kGlyphWidth;
+            write4(p, bits & 15);
+            write4(p + 4, bits >> 4 & 15);
+            write4(p + 8, bits >> 8 & 15);
+        }
+        if (i == count) continue;
+        // An odd cell at the end: four pixels, then two.
+        const unsigned bits = masks[glyphs[i]];
+        write4(p, bits & 15);
+        for (int b = 4; b < kGlyphWidth; ++b) {
+            if ((bits >> b & 1) != 0)
+                p[b].argb = ink;
+            else if (kPaper)
+                p[b].argb = paper;
+        }
+    }
+}
+
+// A pen that writes nothing: no background, or a glyph colour that changes
+// nothing while the background still does.
+struct NoPen {
+    void Put(Color*) const {}
+    void Run(Color*, i64) const {}
+    void Rows(Color*, i64, i64, i64) const {}
+};
+template <class Pen> constexpr bool kWrites = !std::is_same<Pen, NoPen>::value;
+template <class Pen> constexpr bool kCopies = std::is_same<Pen, CopyPen>::value;
+
+// Copy-mode text at scale 1 (with a Copy background or none) goes through
+// WriteBatch wherever whole cells fit; the rest pixel by pixel or run by run.
+template <class Glyph, class Back>
+constexpr bool kBatches = kCopies<Glyph> && (kCopies<Back> || !kWrites<Back>);
+
+template <class Draw> void PenOrNone(bool wanted, DrawMode mode, Color color, Draw&& draw)
+{
+    bool drawn = false;
+    if (wanted)
+        WithPen(mode, color, [&](auto pen) {
+            drawn = true;
+            draw(pen);
+        });
+    if (!drawn) draw(NoPen{});
+}
+
+// Writes cells: the background, then the glyph's pixels, each through its pen.
+template <class Glyph, class Back> struct Cells {
+    Target t;
+    i64 scale;
+    i64 width;   // a cell's, scaled
+    i64 height;  // a cell's, scaled
+    Glyph glyph;
+    Back back;
+
+    void Background(i64 x, i64 y, i64 cells) const
+    {
+        if (kWrites<Back>) Block(t, x, y, x + cells * width, y + height, back);
+    }
+
+    // The cell at (x, y), which meets the canvas's columns.
+    BC_ALWAYS_INLINE void Draw(i64 x, i64 y, int index) const
+    {
+        const std::uint8_t* rows = kFont[index];
+        if (scale == 1 && x >= 0 && y >= 0 && x + kGlyphWidth <= t.width &&
+            y + kGlyphHeight <= t.height) {
+            Whole(t.pixels + y * t.stride + x, rows);
+            return;
+        }
+        Background(x, y, 1);
+        if (kWrites<Glyph>) Cut(x, y, rows);
+    }
+
+    // The whole cell on the canvas at scale 1, in a mode the batches do not
+    // take (Blend, Add): the background's rows, then each glyph pixel.
+    BC_ALWAYS_INLINE void Whole(Color* p, const std::uint8_t* rows) const
+    {
+        const i64 stride = t.stride;
+        if (kWrites<Back>) back.Rows(p, kGlyphWidth, kGlyphHeight, stride);
+        if (!kWrites<Glyph>) return;
+        for (int r = 0; r < kGlyphHeight; ++r, p += stride)
+            for (int b = 0; b < kGlyphWidth; ++b)
+                if ((rows[r] >> b & 1) != 0) glyph.Put(p + b);
+    }
+
+    void Batch(i64 x, i64 y, const std::uint8_t* glyphs, int count) const
+    {
+        WriteBatch<kWrites<Back>>(t.pixels + y * t.stride + x, t.stride, glyphs, count, glyph.word,
+                                  PaperWord());
+    }
+
+    std::uint32_t PaperWord() const
+    {
+        if constexpr (kCopies<Back>) return back.word;
+        return 0;
+    }
+
+    // Any scale, cut to the canvas: the font rows and columns that reach it,
+    // each run of set bits in a row as one block of pixels.
+    void Cut(i64 x, i64 y, const std::uint8_t* rows) const
+    {
+        const i64 rowFirst = y < 0 ? -y / scale : 0;
+        const i64 rowEnd = std::min<i64>(kGlyphHeight, (t.height - y + scale - 1) / scale);
+        const i64 colFirst = x < 0 ? -x / scale : 0;
+        const i64 colEnd = std::min<i64>(kGlyphWidth, (t.width - x + scale - 1) / scale);
+        for (i64 r = rowFirst; r < rowEnd; ++r) {
+            const std::uint32_t mask = rows[r];
+            if (mask == 0) continue;
+            const i64 top = std::max<i64>(y + r * scale, 0);
+            const i64 bottom = std::min(y + (r + 1) * scale, t.height);
+            for (i64 a = colFirst; a < colEnd;) {
+                if ((mask >> a & 1) == 0) {
+                    ++a;
+                    continue;
+                }
+                i64 b = a + 1;
+                while (b < colEnd && (mask >> b & 1) != 0) ++b;
+                const i64 left = std::max<i64>(x + a * scale, 0);
+                const i64 right = std::min(x + b * scale, t.width);
+                glyph.Rows(t.pixels + top * t.stride + left, right - left, bottom - top, t.stride);
+                a = b;
+            }
+        }
+    }
+};
+
+// One line, [p, stop), at (x, y) with some of its rows on the canvas; the
+// column after it when it is the text's last line (0 otherwise). Cells left
+// of the canvas are only counted; the part right of it is not read unless
+// the column is needed.
+// Lines wholly inside the canvas's rows at scale 1 go in batches of whole
+// cells, a pixel row at a time across the batch.
+constexpr int kBatchCells = 128;
+
+template <class Glyph, class Back>
+i64 DrawBatched(const Cells<Glyph, Back>& cells, i64 x, const i64 y, const Byte* p,
+                const Byte* stop, bool last)
+{
+    std::uint8_t batch[kBatchCells];
+    int count = 0;
+    i64 batchX = 0, column = 0;  // the batch's cells are side by side from batchX
+    const i64 width = cells.t.width;
+    while (p < stop) {
+        if (x >= width) break;
+        if (x >= 0) {
+            // Printable ASCII in whole cells on the canvas: straight into the batch.
+            const i64 room =
+                std::min<i64>({(width - x) / kGlyphWidth, kBatchCells - count, stop - p});
+            i64 n = 0;
+            while (n < room && p[n] >= 0x20 && p[n] < 0x7F) {
+                batch[count + n] = std::uint8_t(p[n] - 0x20);
+                ++n;
+            }
+            if (n > 0) {
+                if (count == 0) batchX = x;
+                count += int(n);
+                p += n;
+                x += n * kGlyphWidth;
+                column += n;
+                if (count == kBatchCells) {
+                    cells.Batch(batchX, y, batch, count);
+                    count = 0;
+                }
+                continue;
+            }
+        }
+        const Byte byte = *p;
+        int index;
+        i64 run = 1;  // cells: a tab's are spaces
+        if (byte == '\t') {
+            ++p;
+            run = AfterTab(column) - column;
+            index = 0;
+        } else if (byte < 0x80) {
+            index = GlyphIndex(byte);
+            ++p;
+        } else {
+            index = GlyphIndex(Decode(p, stop));
+        }
+        column += run;
+        for (; run > 0; --run, x += kGlyphWidth) {
+            const bool whole = x >= 0 && x + kGlyphWidth <= width;
+            if (whole) {
+                if (count == 0) batchX = x;
+                batch[count++] = std::uint8_t(index);
+                if (count < kBatchCells) continue;
+            } else if (x + kGlyphWidth <= 0 || x >= width) {
+                continue;
+            }
+            if (count > 0) cells.Batch(batchX, y, batch, count);
+            count = 0;
+            if (!whole) cells.Draw(x, y, index);  // a cell cut by an edge
+        }
+    }
+    if (count > 0) cells.Batch(batchX, y, batch, count);
+    if (p == stop) return column;
+    return last ? CountCells(p, stop, column) : 0;
+}
+
+template <class Glyph, class Back>
+i64 DrawLine(const Cells<Glyph, Back>& cells, i64 x, i64 y, const Byte* p, const Byte* stop,
+             bool last)
+{
+    if constexpr (kBatches<Glyph, Back>)
+        if (cells.scale == 1 && y >= 0 && y + kGlyphHeight <= cells.t.height)
+            return DrawBatched(cells, x, y, p, stop, last);
+    i64 column = 0;
+    while (p < stop) {
+        if (x >= cells.t.width) return last ? CountCells(p, stop, column) : 0;
+        const Byte byte = *p;
+        if (byte == '\t') {
+            ++p;
+            const i64 next = AfterTab(column);
+            cells.Background(x, y, next - column);
+            x += (next - column) * cells.width;
+            column = next;
+            continue;
+        }
+        int index;
+        if (byte < 0x80) {
+            index = GlyphIndex(byte);
+            ++p;
+        } else {
+            index = GlyphIndex(Decode(p, stop));
+        }
+        if (x + cells.width > 0) cells.Draw(x, y, index);
+        x += cells.width;
+        ++column;
+    }
+    return column;
+}
+
+template <class Glyph, class Back>
+End DrawLines(const Cells<Glyph, Back>& cells, i64 x, i64 y, const Byte* p, const Byte* end)
+{
+    End at;
+    // y stays below the canvas's height plus a cell: no overflow.
+    while (y < cells.t.height) {
+        const Byte* stop = FindNewline(p, end);
+        const bool last = stop == end;
+        if (y + cells.height > 0)
+            at.column = DrawLine(cells, x, y, p, stop, last);
+        else if (last)
+            at.column = CountCells(p, end, 0);
+        if (last) return at;
+        p = stop + 1;
+        ++at.lines;
+        y += cells.height;
+    }
+    // The rest is below the canvas: counted, not drawn.
+    const End rest = Measure(p, end);
+    at.lines += rest.lines;
+    at.column = rest.column;
+    return at;
+}
+
+}  // namespace
+
+Point DrawText(const Canvas& target, int x, int y, std::string_view text, Color color,
+               const TextOptions& options)
+{
+    if (options.scale < 1) return {x, y};
+    const i64 scale = options.scale;
+    const auto* begin = reinterpret_cast<const Byte*>(text.data());
+    const Byte* end = begin + text.size();
+    End at;
+    Target t;
+    if (!GetTarget(target, t)) {
+        at = Measure(begin, end);
+    } else {
+        PenOrNone(true, target.mode, color, [&](auto glyph) {
+            PenOrNone(options.fillBackground, target.mode, options.background, [&](auto back) {
+                const Cells<decltype(glyph), decltype(back)> cells{
+                    t, scale, kGlyphWidth * scale, kGlyphHeight * scale, glyph, back};
+                at = DrawLines(cells, x, y, begin, end);
+            });
+        });
+    }
+    return {Offset(x, at.column, kGlyphWidth * scale), Offset(y, at.lines, kGlyphHeight * scale)};
+}
+
+Point DrawText(const Canvas& target, int x, int y, const char* text, Color color,
+               const TextOptions& options)
+{
+    return DrawText(target, x, y, text != nullptr ? std::string_view(text) : std::string_view(),
+                    color, options);
+}
+
+Size TextSize(std::string_view text, const TextOptions& options)
+{
+    if (options.scale < 1) return {};
+    const auto* p = reinterpret_cast<const Byte*>(text.data());
+    const Byte* end = p + text.size();
+    i64 widest = 0, lines = 0;  // lines: up to the last one holding a cell
+    for (i64 line = 1;; ++line) {
+        const Byte* stop = FindNewline(p, end);
+        const i64 columns = CountCells(p, stop, 0);
+        if (columns > 0) {
+            widest = std::max(widest, columns);
+            lines = line;
+        }
+        if (stop == end) break;
+        p = stop + 1;
+    }
+    if (lines == 0) return {};
+    return {Offset(0, widest, kGlyphWidth * i64(options.scale)),
+            Offset(0, lines, kGlyphHeight * i64(options.scale))};
+}
+
+Size TextSize(const char* text, const TextOptions& options)
+{
+    return TextSize(text != nullptr ? std::string_view(text) : std::string_view(), options);
+}
+
+// The forms without a canvas draw into the screen.
+Point DrawText(int x, int y, std::string_view text, Color color, const TextOptions& options)
+{
+    return DrawText(screen.Canvas(), x, y, text, color, options);
+}
+Point DrawText(int x, int y, const char* text, Color color, const TextOptions& options)
+{
+    return DrawText(screen.Canvas(), x, y, text, color, options);
+}

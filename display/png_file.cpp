@@ -1,0 +1,136 @@
+#include "display/png_file.h"
+
+#include "media/csdl.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Writes "WHAT PATH: WHY" into error[0..size): when it does not fit, the
+// middle of the path gives way to "...", cut between UTF-8 characters.
+bool Fail(char* error, std::size_t size, const char* what, const char* path, const char* why)
+{
+    if (error == nullptr || size == 0) return false;
+    const std::size_t fixed = std::strlen(what) + 1 + 2 + std::strlen(why);
+    const std::size_t length = std::strlen(path);
+    std::string shown = path;
+    if (fixed + length + 1 > size) {
+        const std::size_t room = size > fixed + 1 + 3 ? size - fixed - 1 - 3 : 0;
+        std::size_t head = room / 2, tail = room - head;
+        auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+        while (head > 0 && continuation(path[head])) --head;
+        while (tail > 0 && continuation(path[length - tail])) --tail;
+        shown = std::string(path, head) + "..." + std::string(path + length - tail, tail);
+    }
+    // Only a reason longer than the whole line is cut, at its end.
+    (void)std::snprintf(error, size, "%s %s: %s", what, shown.c_str(), why);
+    return false;
+}
+
+// Writes all of data to fd; false with errno set otherwise.
+bool WriteAll(int fd, const unsigned char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+// A new file beside `path` with a name no one else holds: O_EXCL under a
+// random suffix, so nothing is overwritten and no lock is needed. Mode 0666,
+// from which the kernel takes the umask away, as for any new file.
+int CreateBeside(const char* path, std::string& name)
+{
+    static std::uint64_t state = 0;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    state += std::uint64_t(now.tv_nsec) ^ std::uint64_t(now.tv_sec) << 30 ^
+             std::uint64_t(getpid()) << 44 ^ 0x9E3779B97F4A7C15u;
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // splitmix64: a different suffix each attempt, each call, each process.
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        z ^= z >> 31;
+        name = std::string(path) + ".tmp-";
+        for (int i = 0; i < 8; ++i, z /= 36) name += letters[z % 36];
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;  // errno is EEXIST
+}
+
+// The folder that holds `path`: flushed after the rename, so that a crash
+// cannot bring back the old entry. File systems that cannot flush a folder
+// (EINVAL) have nothing to flush.
+bool FlushFolderOf(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    const std::string folder = slash == nullptr ? "."
+                               : slash == path  ? "/"
+                                                : std::string(path, slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool flushed = fsync(fd) == 0 || errno == EINVAL;
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return flushed;
+}
+
+}  // namespace
+
+bool WritePngFile(const void* pixels, int width, int height, int pitchBytes, const char* path,
+                  char* error, std::size_t errorSize)
+{
+    if (error != nullptr && errorSize > 0) error[0] = '\0';
+    if (path == nullptr || path[0] == '\0')
+        return Fail(error, errorSize, "cannot save", "a picture", "no file name");
+    if (pixels == nullptr || width <= 0 || height <= 0 || pitchBytes < 4LL * width)
+        return Fail(error, errorSize, "cannot save", path, "no pixel buffer");
+
+    void* png = nullptr;
+    std::size_t size = 0;
+    if (sdl.EncodePNG(pixels, width, height, pitchBytes, &png, &size) != 0)
+        return Fail(error, errorSize, "cannot encode", path, sdl.GetError());
+
+    // Beside the target, so that the rename stays on one file system.
+    std::string name;
+    const int fd = CreateBeside(path, name);
+    if (fd < 0) {
+        const int why = errno;
+        sdl.Free(png);
+        return Fail(error, errorSize, "cannot write", path, std::strerror(why));
+    }
+    const bool written =
+        WriteAll(fd, static_cast<const unsigned char*>(png), size) && fsync(fd) == 0;
+    const int writeError = errno;
+    sdl.Free(png);
+    // Closed once, whatever happened: a failed close may still free the fd.
+    const bool closed = close(fd) == 0;
+    const int closeError = errno;
+    if (!written || !closed || rename(name.c_str(), path) != 0) {
+        const int why = !written ? writeError : !closed ? closeError : errno;
+        unlink(name.c_str());
+        return Fail(error, errorSize, "cannot write", path, std::strerror(why));
+    }
+    if (!FlushFolderOf(path))
+        return Fail(error, errorSize, "cannot flush the folder of", path, std::strerror(errno));
+    return true;
+}

@@ -1,0 +1,16 @@
+// The toolkit's PNG file writer, shared by everything that saves pixels: the
+// pixels encoded in memory by the media library, written beside the target
+// under a fresh name, flushed, renamed over the target, and the folder
+// flushed too. Internal: not installed.
+#pragma once
+
+#include <cstddef>
+
+// Saves width x height ARGB8888 pixels (pitchBytes from one row to the next)
+// to `path`. False on any failure, with one line "cannot ... PATH: REASON" in
+// error[0..errorSize), the path shortened in its middle when long so that the
+// reason always fits; "" on success. Before the rename a failure leaves what
+// was at `path` as it was and nothing beside it; only a failed flush of the
+// folder comes after it (the new file is then in place, not yet durable).
+bool WritePngFile(const void* pixels, int width, int height, int pitchBytes, const char* path,
+                  char* error, std::size_t errorSize);

@@ -1,0 +1,55 @@
+// Text in the built-in font: the X11 "fixed" 6 x 13 font (public domain),
+// one cell per character, every printable character of ASCII and Latin-1
+// (U+0020-U+007E, U+00A0-U+00FF) and a replacement glyph for the rest.
+#pragma once
+
+#include "display/canvas.h"
+#include "display/color.h"
+
+#include <string_view>
+
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+// One character's cell at scale 1, in pixels.
+constexpr int kGlyphWidth = 6;
+constexpr int kGlyphHeight = 13;
+
+// The defaults change nothing. Each font pixel is a scale x scale block;
+// a scale below 1 draws nothing. With fillBackground each cell (a tab's too)
+// is filled with `background` before its glyph, terminal-style; otherwise
+// only the glyphs' own pixels are written.
+struct TextOptions {
+    int scale = 1;
+    bool fillBackground = false;
+    Color background = colors::black;
+};
+
+// `text` is UTF-8, any bytes and any length, NULs included in the
+// string_view form; (x, y) is the first cell's top-left corner. '\n' starts
+// the next line at x, '\t' goes on to the next multiple of 8 cells from x;
+// anything without a glyph (control characters too) and each maximal
+// ill-formed subsequence draws one replacement glyph. Pixels go through the
+// canvas's DrawMode and are cut to it; the work is bounded by the cells on
+// it. Returns where the next character would go (saturated to int), so a
+// further call continues the line. A null pointer is an empty text.
+Point DrawText(const Canvas& target, int x, int y, std::string_view text, Color color,
+               const TextOptions& options = {});
+Point DrawText(const Canvas& target, int x, int y, const char* text, Color color,
+               const TextOptions& options = {});
+Point DrawText(int x, int y, std::string_view text, Color color, const TextOptions& options = {});
+Point DrawText(int x, int y, const char* text, Color color, const TextOptions& options = {});
+
+// The box DrawText covers from (x, y): the widest line's cells across and
+// the lines down to the last one holding a cell, times the scale (saturated
+// to int); with a background, the smallest box from (x, y) around every
+// cell filled. 0 x 0 for a text without cells ("", "\n\n") or a scale below 1.
+Size TextSize(std::string_view text, const TextOptions& options = {});
+Size TextSize(const char* text, const TextOptions& options = {});

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Every script answers --help with its usage and status 0, and refuses an
+# unknown argument with one line naming it and status 2 before it installs a
+# package or runs a step: the commands those would use are stand-ins here
+# that note any call. Also scripts/test's summary of skipped tests.
+# usage: arguments.sh SOURCE_DIR
+set -uo pipefail
+source=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/bin"
+for command in dpkg-query apt-get sudo cmake ctest python3 git nproc clang-format; do
+    printf '#!/bin/sh\necho "%s $*" >> "%s/called"\nexit 1\n' "$command" "$work" > "$work/bin/$command"
+    chmod +x "$work/bin/$command"
+done
+failed=0
+fail() {
+    echo "arguments.sh: $*" >&2
+    failed=1
+}
+for script in demo test check bench pictures; do
+    for help in --help -h; do
+        out=$(PATH="$work/bin:$PATH" "$source/scripts/$script" $help 2>"$work/err")
+        status=$?
+        [ $status -eq 0 ] || fail "scripts/$script $help: status $status"
+        [[ $out == "usage: scripts/$script "* ]] || fail "scripts/$script $help printed: $out"
+        [ ! -s "$work/err" ] || fail "scripts/$script $help wrote to standard error: $(cat "$work/err")"
+    done
+    for bad in --no-such-option extra "--update --no-such-option"; do
+        [ "$bad" = "--update --no-such-option" ] && [ $script != bench ] && continue
+        # shellcheck disable=SC2086  # the arguments split on purpose
+        PATH="$work/bin:$PATH" "$source/scripts/$script" $bad >"$work/out" 2>"$work/err"
+        status=$?
+        [ $status -eq 2 ] || fail "scripts/$script $bad: status $status"
+        first=$(head -n 1 "$work/err")
+        [ "$first" = "scripts/$script: unknown argument '${bad##* }'" ] ||
+            fail "scripts/$script $bad said: $first"
+        [ ! -s "$work/out" ] || fail "scripts/$script $bad wrote to standard output"
+    done
+done
+# scripts/test's summary: each skipped test once, the forced row-fill runs
+# folded into it, tests skipped for different reasons apart.
+cat > "$work/LastTest.log" <<'LOG'
+"Suite.Skips" start time: Dec 23 03:20 UTC
+/src/a_test.cpp:12: Skipped
+not here
+"Suite.Skips" end time: Dec 23 03:20 UTC
+"baseline-fill:Suite.Skips" start time: Dec 23 03:20 UTC
+/src/a_test.cpp:12: Skipped
+not here
+"baseline-streaming-fill:Suite.Skips" start time: Dec 23 03:20 UTC
+/src/a_test.cpp:12: Skipped
+not here
+"Suite.Runs" start time: Dec 23 03:20 UTC
+[       OK ] Suite.Runs (0 ms)
+"Other.Skips" start time: Dec 23 03:20 UTC
+/src/b_test.cpp:7: Skipped
+needs root
+LOG
+summary=$(awk -f "$source/scripts/lib/skipped.awk" "$work/LastTest.log")
+expected="Suite.Skips: not here (3 runs)
+Other.Skips: needs root"
+[ "$summary" = "$expected" ] || fail "skipped tests summed up as:
+$summary"
+
+if [ -e "$work/called" ]; then
+    fail "commands ran before the arguments were checked:"
+    cat "$work/called" >&2
+fi
+[ $failed -eq 0 ] && echo "arguments.sh: every script checks its arguments first"
+exit $failed
