@@ -3,6 +3,7 @@
 // through XTest (arrow keys and the mouse move the paddle, Space serves,
 // Escape quits).
 #include "tests/support/png.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/x11_session.h"
 
 #include <gtest/gtest.h>
@@ -17,24 +18,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A private folder, removed whatever the test's outcome.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/bc-breakout-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 struct Autoplay {
     bool ended = false;
@@ -65,22 +48,22 @@ Autoplay RunAutoplay(const std::string& folder, const std::string& seed, const c
 
 TEST(BreakoutAutoplay, OneSeedPlaysTheSameGameTwiceAndAnotherSeedAnother)
 {
-    TempFolder folder;
-    ASSERT_FALSE(folder.Path().empty());
-    const Autoplay first = RunAutoplay(folder.Path(), "7", "600");
+    TempFolder folder("bc-breakout");
+    ASSERT_FALSE(folder.path().empty());
+    const Autoplay first = RunAutoplay(folder.path(), "7", "600");
     ASSERT_TRUE(first.ended) << "still running after 40 s";
     ASSERT_EQ(first.status, 0) << first.out << first.err;
     ASSERT_FALSE(first.picture.empty()) << "no 640 x 480 picture saved\n" << first.out;
     EXPECT_GT(first.score, 0) << first.out;
 
     // Same seed, same frames: the same picture, pixel for pixel.
-    const Autoplay same = RunAutoplay(folder.Path(), "7", "600");
+    const Autoplay same = RunAutoplay(folder.path(), "7", "600");
     ASSERT_TRUE(same.ended);
     ASSERT_EQ(same.status, 0) << same.out << same.err;
     EXPECT_TRUE(same.picture == first.picture) << "seed 7 played differently the second time";
     EXPECT_EQ(same.score, first.score);
 
-    const Autoplay other = RunAutoplay(folder.Path(), "8", "600");
+    const Autoplay other = RunAutoplay(folder.path(), "8", "600");
     ASSERT_EQ(other.status, 0) << other.out << other.err;
     ASSERT_FALSE(other.picture.empty());
     EXPECT_FALSE(other.picture == first.picture) << "seed 8 drew what seed 7 drew";
@@ -88,18 +71,18 @@ TEST(BreakoutAutoplay, OneSeedPlaysTheSameGameTwiceAndAnotherSeedAnother)
 
 TEST(BreakoutAutoplay, RecordsEveryFrame)
 {
-    TempFolder folder;
-    ASSERT_FALSE(folder.Path().empty());
-    const Autoplay run = RunAutoplay(folder.Path(), "3", "5", {"--record", folder.Path()});
+    TempFolder folder("bc-breakout");
+    ASSERT_FALSE(folder.path().empty());
+    const Autoplay run = RunAutoplay(folder.path(), "3", "5", {"--record", folder.path()});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     for (int frame = 0; frame < 5; ++frame) {
         char name[64];
         std::snprintf(name, sizeof name, "/frame-%05d.png", frame);
         std::vector<std::uint32_t> pixels;
         int w = 0, h = 0;
-        EXPECT_TRUE(ReadPng(folder.Path() + name, pixels, w, h)) << name;
+        EXPECT_TRUE(ReadPng(folder.path() + name, pixels, w, h)) << name;
     }
-    EXPECT_NE(access((folder.Path() + "/frame-00005.png").c_str(), F_OK), 0)
+    EXPECT_NE(access((folder.path() + "/frame-00005.png").c_str(), F_OK), 0)
         << "a sixth frame for five frames of play";
 }
 
