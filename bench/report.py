@@ -10,7 +10,7 @@ target is missed.
 TOOLKIT.json and SWEEP.json are Google Benchmark's JSON output of
 toolkit_bench and sweep_bench (with repetitions, so that medians exist);
 PROCESS.json is process_bench's output, FRAMES.json frame_bench's; each
-MORE.json (text_bench's) adds its cases to TOOLKIT.json's. The results go
+MORE.json (text_bench's, blit_bench's) adds its cases to TOOLKIT.json's. The results go
 between the <!-- results --> and <!-- /results --> lines of PERFORMANCE.md;
 the chart is drawn by gnuplot.
 """
@@ -51,6 +51,22 @@ TARGETS = [
     ("Text/640x480", "Clear", 4.00, "≤ 4× Clear of the same canvas"),
     ("Text/640x480", "SDL2_gfx", 0.10, "≤ 0.1× SDL2_gfx's stringRGBA"),
     ("Text/640x480-background", "transparent", 1.50, "≤ 1.5× the same text without a background"),
+    ("Blit/copy-640x480", "memcpy", 1.05, "≤ 1.05× memcpy of the same rows"),
+    ("Blit/copy-64x64-sprites", "memcpy", 1.05, "≤ 1.05× memcpy of the same rows"),
+    ("Blit/blend-640x480", "pixman", 0.90, "≤ 0.9× pixman OVER (premultiplied)"),
+    ("Blit/blend-640x480", "SDL", 0.60, "≤ 0.6× SDL_BlitSurface BLEND"),
+    ("Blit/blend-64x64-sprites", "pixman", 0.90, "≤ 0.9× pixman OVER (premultiplied)"),
+    ("Blit/blend-64x64-sprites", "SDL", 0.60, "≤ 0.6× SDL_BlitSurface BLEND"),
+    ("Blit/mask-640x480", "SDL-colour-key", 1.00, "≤ 1.0× SDL's colour-key blit"),
+    ("Blit/x3-320x240", "SDL_BlitScaled", 1.00, "≤ 1.0× SDL_BlitScaled"),
+    ("FillRect/translucent-640x480", "blend-blit", 1.00, "≤ 1.0× the same Blend blit"),
+    ("Image/FillRect", "screen", 1.02, "≤ 1.02× the same call on the screen"),
+    ("Image/DrawLine", "screen", 1.02, "≤ 1.02× the same call on the screen"),
+    ("Image/DrawRect", "screen", 1.02, "≤ 1.02× the same call on the screen"),
+    ("Image/DrawCircle", "screen", 1.02, "≤ 1.02× the same call on the screen"),
+    ("Image/FillCircle", "screen", 1.02, "≤ 1.02× the same call on the screen"),
+    ("Image/FillTriangle", "screen", 1.02, "≤ 1.02× the same call on the screen"),
+    ("Image/SetPixel", "screen", None, "(against the unchecked Screen::SetPixel)"),
 ]
 
 

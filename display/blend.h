@@ -71,3 +71,12 @@ void BlendSpan(Color* first, std::ptrdiff_t count, Color color);
 void AddSpan(Color* first, std::ptrdiff_t count, Color color);
 void BlendRow(Color* dst, const Color* src, std::ptrdiff_t count);
 void AddRow(Color* dst, const Color* src, std::ptrdiff_t count);
+// dst[i] = src[i] wherever src[i]'s alpha is not 0: Mask mode's row.
+void MaskRow(Color* dst, const Color* src, std::ptrdiff_t count);
+// dst[i] = Tint(src[i], tint). dst and src may be the same row.
+void TintRow(Color* dst, const Color* src, std::ptrdiff_t count, Color tint);
+
+// The loops this run uses: "avx2", "sse2" or "plain". BC_BLEND=plain or
+// =sse2 forces a lesser one (and =avx2 the best), so that the tests run
+// every loop on every machine; a loop the processor lacks is never chosen.
+const char* BlendPath();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -206,6 +207,77 @@ TEST(SketchArguments, HelpPrintsTheUsageAndAnUnknownArgumentIsRefused)
         EXPECT_EQ(program.Out().find("Escape") != std::string::npos, c.status == 0)
             << "the whole usage on standard output, only for --help";
     }
+}
+
+// The sprites example: sprites on its background in every mode, ten more
+// for a click, a frame rate once a second, and Escape ends it cleanly.
+TEST_F(Xserver, TheSpritesExampleBouncesSwitchesModesAndAddsSprites)
+{
+    ChildProgram program(BC_SPRITES, {"--log", BC_SPRITE_SHEET},
+                         {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"});
+    ASSERT_TRUE(WaitForOutput(program, "ready\n")) << program.Err();
+    const XWindowId window = client.CurrentWindow("Sprites");
+    ASSERT_NE(window, 0u);
+    client.Focus(window);
+    // Sprite pixels: anything but the background, in many colours.
+    auto spritePixels = [&](int& colours) {
+        int w = 0, h = 0;  // the sprites never stop: one capture, not a settled one
+        const std::vector<std::uint32_t> shot = client.Capture(window, w, h);
+        EXPECT_EQ(w, 640);
+        EXPECT_EQ(h, 480);
+        std::vector<std::uint32_t> seen;
+        int count = 0;
+        for (std::uint32_t p : shot) {
+            if ((p & 0xFFFFFFu) == 0x101828u) continue;
+            ++count;
+            if (seen.size() < 64 && std::find(seen.begin(), seen.end(), p) == seen.end())
+                seen.push_back(p);
+        }
+        colours = int(seen.size());
+        return count;
+    };
+    int colours = 0;
+    EXPECT_GT(spritePixels(colours), 20000) << "60 sprites of up to 32 x 32 pixels";
+    EXPECT_GE(colours, 16);
+    for (const char* key : {"a", "m", "b"}) {
+        ASSERT_TRUE(client.Tap(key));
+        const std::string mode = std::string(key) == "a"   ? "Add"
+                                 : std::string(key) == "m" ? "Mask"
+                                                           : "Blend";
+        ASSERT_TRUE(WaitForOutput(program, "mode " + mode + "\n")) << program.Out();
+        EXPECT_GT(spritePixels(colours), 20000) << mode;
+    }
+    client.Click(window, 320, 240, 1);
+    ASSERT_TRUE(WaitForOutput(program, "sprites 70\n")) << program.Out();
+    ASSERT_TRUE(WaitForOutput(program, "sprites, Blend\n", std::chrono::seconds(5)))
+        << program.Out();
+    EXPECT_NE(program.Out().find("fps "), std::string::npos) << program.Out();
+    // scripts/pictures takes the README's picture of the sprites from here.
+    if (const char* shot = std::getenv("BC_SPRITES_SHOT")) {
+        int w = 0, h = 0;
+        const std::vector<std::uint32_t> pixels = client.Capture(window, w, h);
+        EXPECT_TRUE(!pixels.empty() && WritePng(shot, pixels, w, h)) << shot;
+    }
+    ASSERT_TRUE(client.Tap("Escape"));
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(5))) << "still running after Escape";
+    EXPECT_EQ(program.status(), 0);
+}
+
+TEST(SpritesExample, HelpAndBadArguments)
+{
+    ChildProgram help(BC_SPRITES, {"--help"}, {"SDL_VIDEODRIVER=dummy"});
+    ASSERT_TRUE(help.Wait(std::chrono::seconds(5)));
+    EXPECT_EQ(help.status(), 0);
+    EXPECT_NE(help.Out().find("usage: sprites"), std::string::npos) << help.Out();
+    ChildProgram bad(BC_SPRITES, {"--bogus"}, {"SDL_VIDEODRIVER=dummy"});
+    ASSERT_TRUE(bad.Wait(std::chrono::seconds(5)));
+    EXPECT_EQ(bad.status(), 2);
+    EXPECT_NE(bad.Err().find("usage: sprites"), std::string::npos) << bad.Err();
+    ChildProgram missing(BC_SPRITES, {"/nonexistent/sheet.png"}, {"SDL_VIDEODRIVER=dummy"});
+    ASSERT_TRUE(missing.Wait(std::chrono::seconds(5)));
+    EXPECT_EQ(missing.status(), 1);
+    EXPECT_NE(missing.Err().find("sprites: cannot load /nonexistent/sheet.png"), std::string::npos)
+        << missing.Err();
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ void DrawRect(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
     WithPen(canvas.mode, color, [=](auto pen) {
         if (x1 <= x2) {
             Row(t, y1, x1, x2, pen);
-            Row(t, y2, x1, x2, pen);
+            if (y2 != y1) Row(t, y2, x1, x2, pen);  // once: Blend and Add must not see it twice
         }
         // Columns x1 and x2 strictly between the rows, both written on each row.
         const i64 top = std::max<i64>(i64(y1) + 1, 0);

@@ -37,6 +37,11 @@ echo "== the sketch example against the installed package"
 cmake -S "$source/examples/sketch" -B "$work/sketch" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/sketch" >/dev/null
 
+echo "== the sprites example against the installed package (it draws its sheet as it builds)"
+cmake -S "$source/examples/sprites" -B "$work/sprites" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build "$work/sprites" >/dev/null
+timeout 30 "$work/sprites/sprites" --help >/dev/null
+
 echo "== add_subdirectory consumer, without GoogleTest or Google Benchmark"
 cmake -S "$source/tests/package/subdir" -B "$work/subdir" -DBC_SOURCE_DIR="$source" \
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null

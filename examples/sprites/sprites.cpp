@@ -1,0 +1,198 @@
+// Sprites: bouncing sprites cut from a sprite sheet with Region and drawn
+// with Blit, in Mask, Blend or Add mode, at 640 x 480.
+//
+//   M / B / A     Mask / Blend / Add      left click   ten more sprites there
+//   Escape        quit
+//
+// The sheet is a PNG this program draws itself: `sprites --make-sheet
+// sheet.png` draws eight 32 x 32 cells with the toolkit and saves them
+// (the build does this beside the program). Once a second it prints the
+// frames per second; with --log it also prints "ready" and every change.
+#include "display/blit.h"
+#include "display/image.h"
+#include "display/raster.h"
+#include "display/screen.h"
+#include "input/input.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr int kCell = 32, kColumns = 4, kRows = 2;
+constexpr int kStartSprites = 60, kMostSprites = 100000;
+const Color kBackground(16, 24, 40);
+
+const char kUsage[] =
+    "usage: sprites [--log] SHEET.png    bouncing sprites from the sheet\n"
+    "       sprites --make-sheet SHEET.png   draw the sheet and save it\n"
+    "keys: M, B, A switch Mask, Blend and Add; a left click adds ten sprites; Escape quits\n";
+
+// Eight cells: glowing discs (alpha falling off outwards), a ring, a
+// star, a diamond and a chequered box with holes, for every mode to show.
+Image MakeSheet()
+{
+    Image sheet(kCell * kColumns, kCell * kRows);
+    const Color hues[] = {Color(255, 90, 60), Color(80, 200, 255), Color(140, 255, 90),
+                          Color(255, 210, 60)};
+    for (int i = 0; i < kColumns; ++i) {
+        const Canvas glow = sheet.Canvas().Region(i * kCell, 0, kCell, kCell);
+        const Color hue = hues[i];
+        for (int r = 15; r >= 0; --r) {  // Copy stores each ring's alpha as it is
+            const int alpha = 255 - r * 15;
+            FillCircle(glow, 15, 15, r,
+                       Color(hue.Red(), hue.Green(), hue.Blue(), std::uint8_t(alpha)));
+        }
+        FillCircle(glow, 15, 15, 4, Color(255, 255, 255, 230));
+    }
+    const Canvas ring = sheet.Canvas().Region(0, kCell, kCell, kCell);
+    for (int r = 10; r <= 14; ++r) DrawCircle(ring, 15, 15, r, Color(255, 120, 220));
+    const Canvas star = sheet.Canvas().Region(kCell, kCell, kCell, kCell);
+    FillTriangle(star, 16, 1, 4, 24, 28, 24, Color(255, 230, 90));
+    FillTriangle(star, 16, 31, 4, 8, 28, 8, Color(255, 170, 40, 200));
+    const Canvas diamond = sheet.Canvas().Region(2 * kCell, kCell, kCell, kCell);
+    for (int y = 0; y < kCell; ++y) {
+        const int half = y < 16 ? y : 31 - y;
+        FillRect(diamond, 16 - half, y, 16 + half, y + 1,
+                 Color(60, 230, 200, std::uint8_t(120 + half * 8)));
+    }
+    const Canvas box = sheet.Canvas().Region(3 * kCell, kCell, kCell, kCell);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            if ((x + y) % 2 == 0)
+                FillRect(box, x * 8, y * 8, x * 8 + 8, y * 8 + 8, Color(200, 200, 255));
+    DrawRect(box, 0, 0, 31, 31, Color(255, 255, 255));
+    return sheet;
+}
+
+struct Sprite {
+    int x, y;    // position in 1/16 pixels
+    int vx, vy;  // speed in 1/16 pixels a frame
+    int cell;
+};
+
+std::uint32_t seed = 12345;
+int Random(int n)  // a small generator of our own: the same run every time
+{
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 8) % std::uint32_t(n));
+}
+
+void Add(std::vector<Sprite>& sprites, int x, int y)
+{
+    if (sprites.size() >= std::size_t(kMostSprites)) return;
+    int vx = Random(97) - 48, vy = Random(97) - 48;
+    if (vx == 0) vx = 17;
+    sprites.push_back({x * 16, y * 16, vx, vy, Random(kColumns * kRows)});
+}
+
+void Move(Sprite& s)
+{
+    const int right = (kWidth - kCell) * 16, bottom = (kHeight - kCell) * 16;
+    s.x += s.vx;
+    s.y += s.vy;
+    if (s.x < 0 || s.x > right) {
+        s.vx = -s.vx;
+        s.x = s.x < 0 ? -s.x : 2 * right - s.x;
+    }
+    if (s.y < 0 || s.y > bottom) {
+        s.vy = -s.vy;
+        s.y = s.y < 0 ? -s.y : 2 * bottom - s.y;
+    }
+}
+
+const char* Name(DrawMode mode)
+{
+    return mode == DrawMode::Mask ? "Mask" : mode == DrawMode::Blend ? "Blend" : "Add";
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    bool log = false;
+    const char* sheetPath = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            (void)std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--make-sheet") == 0 && i + 1 < argc) {
+            const Image sheet = MakeSheet();
+            if (!sheet.SavePng(argv[i + 1])) {
+                (void)std::fprintf(stderr, "sprites: %s\n", sheet.Error());
+                return 1;
+            }
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--log") == 0)
+            log = true;
+        else if (sheetPath == nullptr && argv[i][0] != '-')
+            sheetPath = argv[i];
+        else {
+            (void)std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    if (sheetPath == nullptr) {
+        (void)std::fputs(kUsage, stderr);
+        return 2;
+    }
+    Image sheet;
+    if (!sheet.Load(sheetPath)) {
+        (void)std::fprintf(stderr, "sprites: %s\n", sheet.Error());
+        return 1;
+    }
+    std::vector<Canvas> cells;
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column)
+            cells.push_back(sheet.Canvas().Region(column * kCell, row * kCell, kCell, kCell));
+
+    screen.Open("Sprites", kWidth, kHeight);
+    screen.CreateBuffer();
+    std::vector<Sprite> sprites;
+    for (int i = 0; i < kStartSprites; ++i)
+        Add(sprites, Random(kWidth - kCell), Random(kHeight - kCell));
+    DrawMode mode = DrawMode::Blend;
+    input.StartTimer();
+    int frames = 0;
+    float second = input.ElapsedMs();
+    bool ready = false;
+    while (!input.QuitRequested() && !input.KeyPressed(KeyEscape)) {
+        Clear(screen.Canvas(), kBackground);
+        const Canvas target = screen.Canvas().With(mode);
+        for (Sprite& s : sprites) {
+            Move(s);
+            Blit(target, s.x / 16, s.y / 16, cells[std::size_t(s.cell)]);
+        }
+        screen.Present();
+        input.Update();
+        if (!ready && log) std::printf("ready\n");
+        ready = true;
+
+        const DrawMode before = mode;
+        if (input.KeyPressed(KeyM)) mode = DrawMode::Mask;
+        if (input.KeyPressed(KeyB)) mode = DrawMode::Blend;
+        if (input.KeyPressed(KeyA)) mode = DrawMode::Add;
+        if (log && mode != before) std::printf("mode %s\n", Name(mode));
+        if (input.pressed & ButtonLeft) {
+            for (int i = 0; i < 10; ++i)
+                Add(sprites, input.mouseX - kCell / 2, input.mouseY - kCell / 2);
+            if (log) std::printf("sprites %zu\n", sprites.size());
+        }
+        ++frames;
+        const float now = input.ElapsedMs();
+        if (now - second >= 1000) {
+            std::printf("fps %.1f, %zu sprites, %s\n",
+                        double(frames) * 1000.0 / double(now - second), sprites.size(), Name(mode));
+            frames = 0;
+            second = now;
+        }
+        (void)std::fflush(stdout);
+    }
+    screen.Close();
+    return 0;
+}
