@@ -38,7 +38,7 @@ constexpr int kBrickWidth = 48, kBrickHeight = 16, kGap = 4;
 constexpr int kBricksLeft = (kWidth - kColumns * kBrickWidth - (kColumns - 1) * kGap) / 2;
 constexpr int kBricksTop = 64;
 constexpr int kPaddleWidth = 80, kPaddleHeight = 10, kPaddleTop = 440, kPaddleStep = 7;
-constexpr int kBallRadius = 5, kServeSpeed = 4 * kSub, kMaxSideSpeed = 5 * kSub;
+constexpr int kBallRadius = 5, kServeSpeed = 5 * kSub, kMaxSideSpeed = 5 * kSub;
 constexpr int kLives = 3;
 constexpr int kMaxSparks = 512, kSparksPerBrick = 14;
 
@@ -191,7 +191,7 @@ struct Game {
                                     (BrickY(row) + kBrickHeight / 2) * kSub,
                                     random.Between(-3 * kSub, 3 * kSub),
                                     random.Between(-4 * kSub, kSub),
-                                    random.Between(25, 50),
+                                    random.Between(30, 55),
                                     kRowColours[row]};
         if (--bricksLeft == 0) {  // a new wall, the score kept
             for (auto& cells : bricks)
@@ -240,10 +240,11 @@ struct Autoplayer {
 // A soft dot: bright in the middle, fading out; tinted and added per spark.
 Image MakeSparkImage()
 {
-    Image spark(9, 9);
+    Image spark(13, 13);
     const Canvas canvas = spark.Canvas();
-    const std::uint8_t alphas[] = {40, 90, 170, 255};
-    for (int r = 4, i = 0; r >= 1; --r, ++i) FillCircle(canvas, 4, 4, r, Color(255, 255, 255, alphas[i]));
+    const std::uint8_t alphas[] = {30, 60, 100, 150, 210, 255};
+    for (int r = 6, i = 0; r >= 1; --r, ++i)
+        FillCircle(canvas, 6, 6, r, Color(255, 255, 255, alphas[i]));
     return spark;
 }
 
@@ -275,10 +276,10 @@ void Draw(const Canvas& canvas, const Game& game, const Image& spark, double fps
     for (int i = 0; i < game.sparkCount; ++i) {
         const Spark& s = game.sparks[i];
         BlitOptions options;
-        const int alpha = s.life * 255 / 50;
+        const int alpha = s.life * 255 / 40;
         options.tint = Color(s.colour.Red(), s.colour.Green(), s.colour.Blue(),
                              std::uint8_t(alpha > 255 ? 255 : alpha));
-        Blit(glow, s.x / kSub - 4, s.y / kSub - 4, spark.Canvas(), options);
+        Blit(glow, s.x / kSub - 6, s.y / kSub - 6, spark.Canvas(), options);
     }
 
     TextOptions hud;
@@ -366,7 +367,7 @@ int main(int argc, char* argv[])
     screen.CreateBuffer();
     const Canvas canvas = screen.Canvas();
     const Image spark = MakeSparkImage();
-    Game game(std::uint64_t(seed));
+    Game game{std::uint64_t(seed)};
     int status = 0;
 
     if (autoplay >= 0) {
