@@ -1,0 +1,435 @@
+// Breakout: a paddle, a ball, six rows of bricks and sparks where they break.
+//
+//   mouse, Left / Right   move the paddle      Space    serve, or play again
+//   Escape                quit
+//
+// The game runs in fixed steps of 1/60 s on integer sub-pixels, so it plays
+// the same on every machine, whatever the frame rate; --seed picks its random
+// parts (serve angles, sparks, the autoplayer's aim).
+//
+//   breakout [--seed N] [--autoplay FRAMES] [--out FILE] [--record DIR]
+//
+// --autoplay FRAMES plays by itself for that many frames, one step each and
+// as fast as it can, then saves the last frame (breakout.png, or --out FILE)
+// and prints "score N"; with SDL_VIDEODRIVER=offscreen it needs no display.
+// --record DIR saves every frame as DIR/frame-NNNNN.png.
+#include "display/blit.h"
+#include "display/image.h"
+#include "display/raster.h"
+#include "display/screen.h"
+#include "display/text.h"
+#include "input/frame_clock.h"
+#include "input/input.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr int kSub = 256;  // sub-pixels a pixel: positions and speeds are integers
+constexpr double kStepSeconds = 1.0 / 60;
+
+constexpr int kColumns = 12, kRows = 6;
+constexpr int kBrickWidth = 48, kBrickHeight = 16, kGap = 4;
+constexpr int kBricksLeft = (kWidth - kColumns * kBrickWidth - (kColumns - 1) * kGap) / 2;
+constexpr int kBricksTop = 64;
+constexpr int kPaddleWidth = 80, kPaddleHeight = 10, kPaddleTop = 440, kPaddleStep = 7;
+constexpr int kBallRadius = 5, kServeSpeed = 5 * kSub, kMaxSideSpeed = 5 * kSub;
+constexpr int kLives = 3;
+constexpr int kMaxSparks = 512, kSparksPerBrick = 14;
+
+const Color kBackground(16, 20, 40);
+const Color kRowColours[kRows] = {Color(235, 80, 80),  Color(240, 150, 60), Color(235, 210, 70),
+                                  Color(90, 200, 110), Color(70, 160, 235), Color(160, 110, 230)};
+
+// xorshift64*: small, fast and the same everywhere.
+struct Random {
+    std::uint64_t state;
+
+    explicit Random(std::uint64_t seed) : state(seed * 0x9E3779B97F4A7C15u | 1) {}
+    std::uint32_t Next()
+    {
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        return std::uint32_t((state * 0x2545F4914F6CDD1Du) >> 32);
+    }
+    int Between(int low, int high) { return low + int(Next() % std::uint32_t(high - low + 1)); }
+};
+
+struct Spark {
+    int x, y, vx, vy;  // sub-pixels
+    int life;          // steps left
+    Color colour;
+};
+
+struct Controls {
+    bool left = false, right = false, serve = false;
+    bool aim = false;  // paddle's centre to aimX
+    int aimX = 0;
+};
+
+struct Game {
+    bool bricks[kRows][kColumns];
+    int bricksLeft;
+    int paddleX;         // centre, pixels
+    int ballX, ballY;    // centre, sub-pixels
+    int ballVX, ballVY;  // sub-pixels a step
+    bool serving, over;
+    int score, lives;
+    Spark sparks[kMaxSparks];
+    int sparkCount;
+    Random random;
+
+    explicit Game(std::uint64_t seed) : random(seed) { Restart(); }
+
+    void Restart()
+    {
+        for (auto& row : bricks)
+            for (bool& brick : row) brick = true;
+        bricksLeft = kRows * kColumns;
+        paddleX = kWidth / 2;
+        serving = true;
+        over = false;
+        score = 0;
+        lives = kLives;
+        sparkCount = 0;
+        ballVX = ballVY = 0;
+        HoldBall();
+    }
+
+    void HoldBall()
+    {
+        ballX = paddleX * kSub;
+        ballY = (kPaddleTop - kBallRadius - 1) * kSub;
+    }
+
+    void Step(const Controls& controls)
+    {
+        if (controls.aim) paddleX = controls.aimX;
+        if (controls.left) paddleX -= kPaddleStep;
+        if (controls.right) paddleX += kPaddleStep;
+        paddleX = Clamp(paddleX, kPaddleWidth / 2, kWidth - kPaddleWidth / 2);
+        MoveSparks();
+
+        if (serving) {
+            HoldBall();
+            if (!controls.serve) return;
+            if (over) Restart();
+            serving = false;
+            ballVX = random.Between(-3 * kSub / 2, 3 * kSub / 2);
+            ballVY = -kServeSpeed;
+            return;
+        }
+        MoveBall();
+    }
+
+    // Along x, then along y: a brick or a wall met on an axis turns that
+    // axis's speed around.
+    void MoveBall()
+    {
+        const int r = kBallRadius * kSub;
+        ballX += ballVX;
+        if (ballX < r || ballX > kWidth * kSub - r) {
+            ballX = Clamp(ballX, r, kWidth * kSub - r);
+            ballVX = -ballVX;
+        } else if (HitBrick()) {
+            ballX -= ballVX;
+            ballVX = -ballVX;
+        }
+        ballY += ballVY;
+        if (ballY < r) {
+            ballY = r;
+            ballVY = -ballVY;
+        } else if (HitBrick()) {
+            ballY -= ballVY;
+            ballVY = -ballVY;
+        }
+        const int bottom = ballY + r, top = kPaddleTop * kSub;
+        const int offset = ballX / kSub - paddleX;
+        if (ballVY > 0 && bottom >= top && bottom - ballVY < top + kPaddleHeight * kSub &&
+            offset >= -kPaddleWidth / 2 - kBallRadius && offset <= kPaddleWidth / 2 + kBallRadius) {
+            // Where it lands on the paddle sets the angle it leaves at.
+            ballVY = -ballVY;
+            ballVX = offset * kMaxSideSpeed / (kPaddleWidth / 2 + kBallRadius);
+            ballY = top - r;
+        }
+        if (ballY - r > kHeight * kSub) {  // lost
+            --lives;
+            serving = true;
+            over = lives == 0;
+            HoldBall();
+        }
+    }
+
+    bool HitBrick()
+    {
+        const int left = ballX / kSub - kBallRadius, right = ballX / kSub + kBallRadius;
+        const int top = ballY / kSub - kBallRadius, bottom = ballY / kSub + kBallRadius;
+        for (int row = 0; row < kRows; ++row)
+            for (int column = 0; column < kColumns; ++column) {
+                if (!bricks[row][column]) continue;
+                const int x = BrickX(column), y = BrickY(row);
+                if (right < x || left >= x + kBrickWidth || bottom < y || top >= y + kBrickHeight)
+                    continue;
+                Break(row, column);
+                return true;
+            }
+        return false;
+    }
+
+    void Break(int row, int column)
+    {
+        bricks[row][column] = false;
+        score += (kRows - row) * 10;
+        for (int i = 0; i < kSparksPerBrick && sparkCount < kMaxSparks; ++i)
+            sparks[sparkCount++] = {(BrickX(column) + kBrickWidth / 2) * kSub,
+                                    (BrickY(row) + kBrickHeight / 2) * kSub,
+                                    random.Between(-3 * kSub, 3 * kSub),
+                                    random.Between(-4 * kSub, kSub),
+                                    random.Between(30, 55),
+                                    kRowColours[row]};
+        if (--bricksLeft == 0) {  // a new wall, the score kept
+            for (auto& cells : bricks)
+                for (bool& brick : cells) brick = true;
+            bricksLeft = kRows * kColumns;
+        }
+    }
+
+    void MoveSparks()
+    {
+        int kept = 0;
+        for (int i = 0; i < sparkCount; ++i) {
+            Spark s = sparks[i];
+            s.x += s.vx;
+            s.y += s.vy;
+            s.vy += kSub / 6;  // gravity
+            if (--s.life > 0) sparks[kept++] = s;
+        }
+        sparkCount = kept;
+    }
+
+    static int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
+    static int BrickX(int column) { return kBricksLeft + column * (kBrickWidth + kGap); }
+    static int BrickY(int row) { return kBricksTop + row * (kBrickHeight + kGap); }
+};
+
+// The autoplayer: keeps the ball over a point of the paddle it picks anew
+// at every bounce, so that the angles vary with the seed.
+struct Autoplayer {
+    int aim = 0;
+    int lastVY = 0;
+
+    Controls Next(Game& game)
+    {
+        Controls c;
+        if (game.ballVY < 0 && lastVY >= 0)
+            aim = game.random.Between(-kPaddleWidth / 2 + 6, kPaddleWidth / 2 - 6);
+        lastVY = game.ballVY;
+        c.aim = true;
+        c.aimX = game.ballX / kSub - aim;
+        c.serve = game.serving;
+        return c;
+    }
+};
+
+// A soft dot: bright in the middle, fading out; tinted and added per spark.
+Image MakeSparkImage()
+{
+    Image spark(13, 13);
+    const Canvas canvas = spark.Canvas();
+    const std::uint8_t alphas[] = {30, 60, 100, 150, 210, 255};
+    for (int r = 6, i = 0; r >= 1; --r, ++i)
+        FillCircle(canvas, 6, 6, r, Color(255, 255, 255, alphas[i]));
+    return spark;
+}
+
+void Centred(const Canvas& canvas, int y, const char* text, int scale, Color colour)
+{
+    TextOptions options;
+    options.scale = scale;
+    const Size size = TextSize(text, options);
+    DrawText(canvas, (canvas.width - size.width) / 2, y, text, colour, options);
+}
+
+void Draw(const Canvas& canvas, const Game& game, const Image& spark, double fps)
+{
+    Clear(canvas, kBackground);
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column) {
+            if (!game.bricks[row][column]) continue;
+            const int x = Game::BrickX(column), y = Game::BrickY(row);
+            FillRect(canvas, x, y, x + kBrickWidth, y + kBrickHeight, kRowColours[row]);
+            FillRect(canvas.With(DrawMode::Blend), x, y, x + kBrickWidth, y + 3,
+                     Color(255, 255, 255, 70));  // a lit top edge
+        }
+    const int paddleLeft = game.paddleX - kPaddleWidth / 2;
+    FillRect(canvas, paddleLeft, kPaddleTop, paddleLeft + kPaddleWidth, kPaddleTop + kPaddleHeight,
+             Color(220, 225, 235));
+    FillCircle(canvas, game.ballX / kSub, game.ballY / kSub, kBallRadius, colors::white);
+
+    const Canvas glow = canvas.With(DrawMode::Add);
+    for (int i = 0; i < game.sparkCount; ++i) {
+        const Spark& s = game.sparks[i];
+        BlitOptions options;
+        const int alpha = s.life * 255 / 40;
+        options.tint = Color(s.colour.Red(), s.colour.Green(), s.colour.Blue(),
+                             std::uint8_t(alpha > 255 ? 255 : alpha));
+        Blit(glow, s.x / kSub - 6, s.y / kSub - 6, spark.Canvas(), options);
+    }
+
+    TextOptions hud;
+    hud.scale = 2;
+    char line[64];
+    std::snprintf(line, sizeof line, "SCORE %d", game.score);
+    DrawText(canvas, 12, 12, line, colors::white, hud);
+    std::snprintf(line, sizeof line, "LIVES %d", game.lives);
+    DrawText(canvas, canvas.width - 12 - TextSize(line, hud).width, 12, line, colors::white, hud);
+    if (fps > 0) {
+        std::snprintf(line, sizeof line, "%.0f fps", fps);
+        DrawText(canvas, canvas.width - 8 - TextSize(line, {}).width, canvas.height - 18, line,
+                 Color(150, 160, 180));
+    }
+
+    if (game.serving) {
+        // A translucent band behind the prompt.
+        FillRect(canvas.With(DrawMode::Blend), 0, 300, canvas.width, 380, Color(0, 0, 0, 150));
+        if (game.over) {
+            Centred(canvas, 306, "GAME OVER", 3, Color(255, 120, 120));
+            Centred(canvas, 352, "press Space to play again", 1, colors::white);
+        } else {
+            Centred(canvas, 322, "press Space", 2, colors::white);
+        }
+    }
+}
+
+bool SaveFrame(const char* folder, long frame)
+{
+    char path[4096];
+    std::snprintf(path, sizeof path, "%s/frame-%05ld.png", folder, frame);
+    if (screen.SavePng(path)) return true;
+    std::printf("not saved: %s\n", screen.SaveError());
+    return false;
+}
+
+void Usage(std::FILE* to)
+{
+    std::fprintf(to,
+                 "usage: breakout [--seed N] [--autoplay FRAMES] [--out FILE] [--record DIR]\n"
+                 "  mouse or Left/Right move the paddle, Space serves, Escape quits\n"
+                 "  --seed N          random parts (default 1)\n"
+                 "  --autoplay FRAMES play by itself for FRAMES frames, save the last one, print the score\n"
+                 "  --out FILE        where --autoplay saves (default breakout.png)\n"
+                 "  --record DIR      save every frame as DIR/frame-NNNNN.png\n");
+}
+
+bool Number(const char* text, long& value)
+{
+    char* end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    long seed = 1, autoplay = -1;
+    const char* out = "breakout.png";
+    const char* record = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--help") == 0) {
+            Usage(stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--seed") == 0 && hasValue && Number(argv[i + 1], seed)) {
+            ++i;
+        } else if (std::strcmp(argv[i], "--autoplay") == 0 && hasValue &&
+                   Number(argv[i + 1], autoplay)) {
+            ++i;
+        } else if (std::strcmp(argv[i], "--out") == 0 && hasValue) {
+            out = argv[++i];
+        } else if (std::strcmp(argv[i], "--record") == 0 && hasValue) {
+            record = argv[++i];
+        } else {
+            std::fprintf(stderr, "breakout: bad argument '%s'\n", argv[i]);
+            Usage(stderr);
+            return 2;
+        }
+    }
+
+    screen.Open("Breakout", kWidth, kHeight);
+    screen.CreateBuffer();
+    const Canvas canvas = screen.Canvas();
+    const Image spark = MakeSparkImage();
+    Game game{std::uint64_t(seed)};
+    int status = 0;
+
+    if (autoplay >= 0) {
+        Autoplayer player;
+        for (long frame = 0; frame < autoplay && !input.QuitRequested(); ++frame) {
+            input.Update();
+            game.Step(player.Next(game));
+            Draw(canvas, game, spark, 0);
+            screen.Present();
+            if (record != nullptr && !SaveFrame(record, frame)) status = 1;
+        }
+        if (!screen.SavePng(out)) {
+            std::printf("not saved: %s\n", screen.SaveError());
+            status = 1;
+        }
+        std::printf("score %d\n", game.score);
+        screen.Close();
+        return status;
+    }
+
+    // Vsync where the display has it, else the clock's own deadlines; the
+    // simulation catches up in whole steps either way.
+    const bool vsync = screen.SetVsync(true);
+    FrameClock clock(vsync ? 0.0 : 60.0);
+    double owed = 0;
+    bool serve = false;  // kept until a step takes it
+    int lastMouseX = input.mouseX;
+    long frame = 0;
+    while (true) {
+        input.Update();
+        if (input.QuitRequested() || input.KeyPressed(KeyEscape)) break;
+        Controls controls;
+        controls.left = input.KeyHeld(KeyLeft);
+        controls.right = input.KeyHeld(KeyRight);
+        if (input.mouseX != lastMouseX) {
+            controls.aim = true;
+            controls.aimX = input.mouseX;
+            lastMouseX = input.mouseX;
+        }
+        // Whole steps of 1/60 s for the time gone by, rounded to the nearest:
+        // at 60 frames a second that is one a frame, whatever the jitter.
+        owed += clock.FrameSeconds();
+        int steps = int(owed / kStepSeconds + 0.5);
+        owed -= steps * kStepSeconds;
+        if (steps > 4) {  // too far behind (a stall): let the rest go
+            steps = 4;
+            owed = 0;
+        }
+        serve = serve || input.KeyPressed(KeySpace);
+        for (int step = 0; step < steps; ++step) {
+            controls.serve = serve;
+            game.Step(controls);
+            serve = false;
+            controls.aim = false;
+        }
+
+        Draw(canvas, game, spark, clock.Fps());
+        screen.Present();
+        if (record != nullptr && !SaveFrame(record, frame++)) status = 1;
+        if (std::fflush(stdout) != 0) break;
+        clock.Wait();
+    }
+    screen.Close();
+    return status;
+}

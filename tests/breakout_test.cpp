@@ -1,0 +1,204 @@
+// The breakout example: headless autoplay runs that must repeat exactly for
+// one seed and differ for another, and a real game under Xvfb driven
+// through XTest (arrow keys and the mouse move the paddle, Space serves,
+// Escape quits).
+#include "tests/support/png.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/x11_session.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Autoplay {
+    bool ended = false;
+    int status = -1;
+    int score = -1;
+    std::vector<std::uint32_t> picture;
+    std::string out, err;
+};
+
+Autoplay RunAutoplay(const std::string& folder, const std::string& seed, const char* frames,
+                     const std::vector<std::string>& extra = {})
+{
+    const std::string file = folder + "/seed-" + seed + ".png";
+    std::vector<std::string> args = {"--seed", seed, "--autoplay", frames, "--out", file};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ChildProgram program(BC_BREAKOUT, args, {"SDL_VIDEODRIVER=offscreen", "DISPLAY"});
+    Autoplay run;
+    run.ended = program.Wait(std::chrono::seconds(40));
+    run.status = program.status();
+    run.out = program.Out();
+    run.err = program.Err();
+    const std::size_t at = run.out.find("score ");
+    if (at != std::string::npos) run.score = std::atoi(run.out.c_str() + at + 6);
+    int w = 0, h = 0;
+    if (!ReadPng(file, run.picture, w, h) || w != 640 || h != 480) run.picture.clear();
+    return run;
+}
+
+TEST(BreakoutAutoplay, OneSeedPlaysTheSameGameTwiceAndAnotherSeedAnother)
+{
+    TempFolder folder("bc-breakout");
+    ASSERT_FALSE(folder.path().empty());
+    const Autoplay first = RunAutoplay(folder.path(), "7", "600");
+    ASSERT_TRUE(first.ended) << "still running after 40 s";
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    ASSERT_FALSE(first.picture.empty()) << "no 640 x 480 picture saved\n" << first.out;
+    EXPECT_GT(first.score, 0) << first.out;
+
+    // Same seed, same frames: the same picture, pixel for pixel.
+    const Autoplay same = RunAutoplay(folder.path(), "7", "600");
+    ASSERT_TRUE(same.ended);
+    ASSERT_EQ(same.status, 0) << same.out << same.err;
+    EXPECT_TRUE(same.picture == first.picture) << "seed 7 played differently the second time";
+    EXPECT_EQ(same.score, first.score);
+
+    const Autoplay other = RunAutoplay(folder.path(), "8", "600");
+    ASSERT_EQ(other.status, 0) << other.out << other.err;
+    ASSERT_FALSE(other.picture.empty());
+    EXPECT_FALSE(other.picture == first.picture) << "seed 8 drew what seed 7 drew";
+}
+
+TEST(BreakoutAutoplay, RecordsEveryFrame)
+{
+    TempFolder folder("bc-breakout");
+    ASSERT_FALSE(folder.path().empty());
+    const Autoplay run = RunAutoplay(folder.path(), "3", "5", {"--record", folder.path()});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    for (int frame = 0; frame < 5; ++frame) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/frame-%05d.png", frame);
+        std::vector<std::uint32_t> pixels;
+        int w = 0, h = 0;
+        EXPECT_TRUE(ReadPng(folder.path() + name, pixels, w, h)) << name;
+    }
+    EXPECT_NE(access((folder.path() + "/frame-00005.png").c_str(), F_OK), 0)
+        << "a sixth frame for five frames of play";
+}
+
+TEST(BreakoutArguments, HelpAndBadArguments)
+{
+    ChildProgram help(BC_BREAKOUT, {"--help"}, {"SDL_VIDEODRIVER=offscreen"});
+    ASSERT_TRUE(help.Wait(std::chrono::seconds(10)));
+    EXPECT_EQ(help.status(), 0);
+    EXPECT_NE(help.Out().find("usage: breakout"), std::string::npos) << help.Out();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--bogus"}, {"--autoplay"}, {"--autoplay", "-3"},
+          {"--seed", "x"}}) {
+        ChildProgram bad(BC_BREAKOUT, args, {"SDL_VIDEODRIVER=offscreen"});
+        ASSERT_TRUE(bad.Wait(std::chrono::seconds(10)));
+        EXPECT_EQ(bad.status(), 2) << args[0];
+        EXPECT_NE(bad.Err().find("usage: breakout"), std::string::npos) << bad.Err();
+    }
+}
+
+class BreakoutWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.Ok()) << "Xvfb did not start; is it installed?";
+        ASSERT_TRUE(client.Ok());
+        ASSERT_TRUE(client.HasXTest());
+    }
+
+    // The paddle's centre, read off the window's paddle row; -1 when the
+    // row shows no paddle.
+    int PaddleCentre()
+    {
+        int w = 0, h = 0;
+        const std::vector<std::uint32_t> shot =
+            client.Capture(client.CurrentWindow("Breakout"), w, h);
+        if (w != 640 || h != 480) return -1;
+        int first = -1, last = -1;
+        for (int x = 0; x < w; ++x)
+            if ((shot[std::size_t(x + 445 * w)] & 0xFFFFFF) == 0xDCE1EB) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        return first < 0 ? -1 : (first + last + 1) / 2;
+    }
+
+    // Polls the paddle until `done(centre)` or the deadline.
+    template <class Done>
+    int WaitForPaddle(Done done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    {
+        const auto deadline = Clock::now() + timeout;
+        int centre = PaddleCentre();
+        while (!done(centre) && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            centre = PaddleCentre();
+        }
+        return centre;
+    }
+
+    // Whether the "press Space" band darkens the left edge at y = 320.
+    bool PromptShown()
+    {
+        int w = 0, h = 0;
+        const std::vector<std::uint32_t> shot =
+            client.Capture(client.CurrentWindow("Breakout"), w, h);
+        return w == 640 && h == 480 && (shot[std::size_t(2 + 320 * w)] & 0xFFFFFF) != 0x101428;
+    }
+
+    XvfbServer server;
+    XClient client{server.Name()};
+};
+
+TEST_F(BreakoutWindow, KeysAndTheMouseMoveThePaddleSpaceServesEscapeQuits)
+{
+    ChildProgram program(BC_BREAKOUT, {"--seed", "5"},
+                         {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"});
+    int w = 0, h = 0;
+    ASSERT_FALSE(client.CaptureSettled("Breakout", w, h, std::chrono::seconds(10)).empty())
+        << program.Err();
+    const XWindowId window = client.CurrentWindow("Breakout");
+    client.Focus(window);
+    client.MoveTo(window, 320, 200);
+    ASSERT_EQ(WaitForPaddle([](int c) { return c == 320; }), 320) << "the paddle starts centred";
+    EXPECT_TRUE(PromptShown()) << "no prompt before the serve";
+
+    ASSERT_TRUE(client.Key("Left", true));
+    const int left = WaitForPaddle([](int c) { return c >= 0 && c < 250; });
+    ASSERT_TRUE(client.Key("Left", false));
+    EXPECT_LT(left, 250) << "Left held for a while, the paddle still at " << left;
+    ASSERT_TRUE(client.Key("Right", true));
+    const int right = WaitForPaddle([left](int c) { return c > left + 60; });
+    ASSERT_TRUE(client.Key("Right", false));
+    EXPECT_GT(right, left + 60) << "Right held for a while";
+
+    client.MoveTo(window, 500, 200);
+    EXPECT_EQ(WaitForPaddle([](int c) { return c == 500; }), 500) << "the mouse moves the paddle";
+    client.MoveTo(window, 5, 200);
+    EXPECT_EQ(WaitForPaddle([](int c) { return c == 40; }), 40) << "held inside the window";
+
+    ASSERT_TRUE(client.Tap("space"));
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (PromptShown() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(PromptShown()) << "Space did not serve";
+
+    ASSERT_TRUE(client.Tap("Escape"));
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(5))) << "still running after Escape";
+    EXPECT_EQ(program.status(), 0) << program.Out() << program.Err();
+}
+
+TEST_F(BreakoutWindow, TheWindowManagersCloseRequestEndsIt)
+{
+    ChildProgram program(BC_BREAKOUT, {}, {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"});
+    int w = 0, h = 0;
+    ASSERT_FALSE(client.CaptureSettled("Breakout", w, h, std::chrono::seconds(10)).empty());
+    EXPECT_TRUE(CloseAndWait(client, program, "Breakout", std::chrono::seconds(5)));
+    EXPECT_EQ(program.status(), 0);
+}
+
+}  // namespace
