@@ -53,7 +53,7 @@ public:
     // `path` (mode 0666 less the umask) that is renamed over it once written
     // and flushed, so a failure leaves whatever was at `path` before
     // untouched; only a failed flush of the folder after that is reported
-    // with the new file in place (see display/png_file.h).
+    // with the new file in place (see display/files/png_file.h).
     bool SavePng(const char* path);
     const char* SaveError() const { return saveError; }
 

@@ -1,4 +1,4 @@
-#include "display/png_file.h"
+#include "display/files/png_file.h"
 
 #include "media/csdl.h"
 

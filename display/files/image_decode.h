@@ -6,7 +6,7 @@
 #pragma once
 
 #include "display/color.h"
-#include "display/image_format.h"
+#include "display/files/image_format.h"
 
 #include <cstddef>
 #include <cstdint>

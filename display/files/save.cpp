@@ -3,7 +3,7 @@
 // never replaces a good file with a broken one.
 #include "display/screen.h"
 
-#include "display/png_file.h"
+#include "display/files/png_file.h"
 
 #include <climits>
 

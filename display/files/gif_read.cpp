@@ -1,6 +1,6 @@
 // DecodeGif: giflib reading from memory, record by record up to the first
 // image, so that nothing after it (later frames, broken or huge) is read.
-#include "display/image_decode.h"
+#include "display/files/image_decode.h"
 
 #include <gif_lib.h>
 

@@ -2,7 +2,7 @@
 // so the part that calls it is a C-style function without objects that have
 // destructors, and what must be freed after an error lives in the caller's
 // PngSource, outside the frame that setjmp saves.
-#include "display/image_decode.h"
+#include "display/files/image_decode.h"
 
 #include <png.h>
 

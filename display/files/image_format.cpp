@@ -1,4 +1,4 @@
-#include "display/image_format.h"
+#include "display/files/image_format.h"
 
 #include <cstdio>
 #include <cstring>
