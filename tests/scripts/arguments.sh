@@ -9,7 +9,8 @@ source=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin"
-for command in dpkg-query apt-get sudo cmake ctest python3 git nproc clang-format; do
+python=$(command -v python3)  # scripts/make-font's own interpreter, kept real
+for command in dpkg-query apt-get sudo cmake ctest python3 git nproc clang-format pcf2bdf; do
     printf '#!/bin/sh\necho "%s $*" >> "%s/called"\nexit 1\n' "$command" "$work" > "$work/bin/$command"
     chmod +x "$work/bin/$command"
 done
@@ -38,6 +39,29 @@ for script in demo test check bench pictures; do
         [ ! -s "$work/out" ] || fail "scripts/$script $bad wrote to standard output"
     done
 done
+# scripts/make-font takes one output file, so only options and a second
+# argument are unknown; none may reach pcf2bdf or write a file.
+for help in --help -h; do
+    out=$(cd "$work" && PATH="$work/bin:$PATH" "$python" "$source/scripts/make-font" $help 2>"$work/err")
+    status=$?
+    [ $status -eq 0 ] || fail "scripts/make-font $help: status $status"
+    [[ $out == "usage: scripts/make-font "* ]] || fail "scripts/make-font $help printed: $out"
+    [ ! -s "$work/err" ] || fail "scripts/make-font $help wrote to standard error: $(cat "$work/err")"
+done
+for bad in --no-such-option "out.inc extra"; do
+    # shellcheck disable=SC2086  # the arguments split on purpose
+    (cd "$work" && PATH="$work/bin:$PATH" "$python" "$source/scripts/make-font" $bad >"$work/out" 2>"$work/err")
+    status=$?
+    [ $status -eq 2 ] || fail "scripts/make-font $bad: status $status"
+    first=$(head -n 1 "$work/err")
+    [ "$first" = "scripts/make-font: unknown argument '${bad##* }'" ] ||
+        fail "scripts/make-font $bad said: $first"
+    [ ! -s "$work/out" ] || fail "scripts/make-font $bad wrote to standard output"
+done
+for file in --help -h --no-such-option out.inc; do
+    [ ! -e "$work/$file" ] || fail "scripts/make-font wrote $file"
+done
+
 # scripts/test's summary: each skipped test once, the forced row-fill runs
 # folded into it, tests skipped for different reasons apart.
 cat > "$work/LastTest.log" <<'LOG'
