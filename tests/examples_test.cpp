@@ -272,7 +272,8 @@ TEST(SpritesExample, HelpAndBadArguments)
     ChildProgram bad(BC_SPRITES, {"--bogus"}, {"SDL_VIDEODRIVER=dummy"});
     ASSERT_TRUE(bad.Wait(std::chrono::seconds(5)));
     EXPECT_EQ(bad.status(), 2);
-    EXPECT_NE(bad.Err().find("usage: sprites"), std::string::npos) << bad.Err();
+    EXPECT_EQ(bad.Err().rfind("sprites: bad argument '--bogus'\nusage: sprites", 0), 0u)
+        << bad.Err();
     ChildProgram missing(BC_SPRITES, {"/nonexistent/sheet.png"}, {"SDL_VIDEODRIVER=dummy"});
     ASSERT_TRUE(missing.Wait(std::chrono::seconds(5)));
     EXPECT_EQ(missing.status(), 1);

@@ -133,7 +133,7 @@ int main(int argc, char* argv[])
         else if (sheetPath == nullptr && argv[i][0] != '-')
             sheetPath = argv[i];
         else {
-            (void)std::fputs(kUsage, stderr);
+            (void)std::fprintf(stderr, "sprites: bad argument '%s'\n%s", argv[i], kUsage);
             return 2;
         }
     }
