@@ -7,12 +7,13 @@
 // the same on every machine, whatever the frame rate; --seed picks its random
 // parts (serve angles, sparks, the autoplayer's aim).
 //
-//   breakout [--seed N] [--autoplay FRAMES] [--out FILE] [--record DIR]
+//   breakout [--seed N] [--autoplay FRAMES] [--out FILE] [--record DIR] [--watch]
 //
 // --autoplay FRAMES plays by itself for that many frames, one step each and
 // as fast as it can, then saves the last frame (breakout.png, or --out FILE)
 // and prints "score N"; with SDL_VIDEODRIVER=offscreen it needs no display.
-// --record DIR saves every frame as DIR/frame-NNNNN.png.
+// --record DIR saves every frame as DIR/frame-NNNNN.png. --watch plays by
+// itself in the window at 60 frames a second, like a game, until closed.
 #include "display/blit.h"
 #include "display/image.h"
 #include "display/raster.h"
@@ -318,13 +319,16 @@ bool SaveFrame(const char* folder, long frame)
 
 void Usage(std::FILE* to)
 {
-    std::fprintf(to,
-                 "usage: breakout [--seed N] [--autoplay FRAMES] [--out FILE] [--record DIR]\n"
-                 "  mouse or Left/Right move the paddle, Space serves, Escape quits\n"
-                 "  --seed N          random parts (default 1)\n"
-                 "  --autoplay FRAMES play by itself for FRAMES frames, save the last one, print the score\n"
-                 "  --out FILE        where --autoplay saves (default breakout.png)\n"
-                 "  --record DIR      save every frame as DIR/frame-NNNNN.png\n");
+    std::fprintf(
+        to,
+        "usage: breakout [--seed N] [--autoplay FRAMES] [--out FILE] [--record DIR]\n"
+        "                [--watch]\n"
+        "  mouse or Left/Right move the paddle, Space serves, Escape quits\n"
+        "  --seed N          random parts (default 1)\n"
+        "  --autoplay FRAMES play by itself for FRAMES frames, save the last one, print the score\n"
+        "  --out FILE        where --autoplay saves (default breakout.png)\n"
+        "  --record DIR      save every frame as DIR/frame-NNNNN.png\n"
+        "  --watch           play by itself in the window at 60 fps until closed\n");
 }
 
 bool Number(const char* text, long& value)
@@ -341,6 +345,7 @@ int main(int argc, char* argv[])
     long seed = 1, autoplay = -1;
     const char* out = "breakout.png";
     const char* record = nullptr;
+    bool watch = false;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--help") == 0) {
@@ -356,6 +361,8 @@ int main(int argc, char* argv[])
             out = argv[++i];
         } else if (std::strcmp(argv[i], "--record") == 0 && hasValue) {
             record = argv[++i];
+        } else if (std::strcmp(argv[i], "--watch") == 0) {
+            watch = true;
         } else {
             std::fprintf(stderr, "breakout: bad argument '%s'\n", argv[i]);
             Usage(stderr);
@@ -396,6 +403,7 @@ int main(int argc, char* argv[])
     bool serve = false;  // kept until a step takes it
     int lastMouseX = input.mouseX;
     long frame = 0;
+    Autoplayer player;
     while (true) {
         input.Update();
         if (input.QuitRequested() || input.KeyPressed(KeyEscape)) break;
@@ -419,7 +427,7 @@ int main(int argc, char* argv[])
         serve = serve || input.KeyPressed(KeySpace);
         for (int step = 0; step < steps; ++step) {
             controls.serve = serve;
-            game.Step(controls);
+            game.Step(watch ? player.Next(game) : controls);
             serve = false;
             controls.aim = false;
         }
