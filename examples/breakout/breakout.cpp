@@ -75,14 +75,14 @@ struct Controls {
 };
 
 struct Game {
-    bool bricks[kRows][kColumns];
+    bool bricks[kRows][kColumns] = {};
     int bricksLeft;
     int paddleX;         // centre, pixels
     int ballX, ballY;    // centre, sub-pixels
     int ballVX, ballVY;  // sub-pixels a step
     bool serving, over;
     int score, lives;
-    Spark sparks[kMaxSparks];
+    Spark sparks[kMaxSparks] = {};
     int sparkCount;
     Random random;
 
