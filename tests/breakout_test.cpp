@@ -40,7 +40,8 @@ Autoplay RunAutoplay(const std::string& folder, const std::string& seed, const c
     run.out = program.Out();
     run.err = program.Err();
     const std::size_t at = run.out.find("score ");
-    if (at != std::string::npos) run.score = std::atoi(run.out.c_str() + at + 6);
+    if (at != std::string::npos)
+        run.score = int(std::strtol(run.out.c_str() + at + 6, nullptr, 10));
     int w = 0, h = 0;
     if (!ReadPng(file, run.picture, w, h) || w != 640 || h != 480) run.picture.clear();
     return run;
@@ -122,7 +123,7 @@ protected:
         if (w != 640 || h != 480) return -1;
         int first = -1, last = -1;
         for (int x = 0; x < w; ++x)
-            if ((shot[std::size_t(x + 445 * w)] & 0xFFFFFF) == 0xDCE1EB) {
+            if ((shot[std::size_t(x) + 445 * std::size_t(w)] & 0xFFFFFF) == 0xDCE1EB) {
                 if (first < 0) first = x;
                 last = x;
             }
@@ -148,7 +149,7 @@ protected:
         int w = 0, h = 0;
         const std::vector<std::uint32_t> shot =
             client.Capture(client.CurrentWindow("Breakout"), w, h);
-        return w == 640 && h == 480 && (shot[std::size_t(2 + 320 * w)] & 0xFFFFFF) != 0x101428;
+        return w == 640 && h == 480 && (shot[2 + 320 * std::size_t(w)] & 0xFFFFFF) != 0x101428;
     }
 
     XvfbServer server;
@@ -205,7 +206,7 @@ TEST_F(BreakoutWindow, WatchPlaysByItself)
         int w = 0, h = 0;
         const std::vector<std::uint32_t> shot =
             client.Capture(client.CurrentWindow("Breakout"), w, h);
-        return w == 640 && h == 480 && (shot[std::size_t(2 + 320 * w)] & 0xFFFFFF) == 0x101428;
+        return w == 640 && h == 480 && (shot[2 + 320 * std::size_t(w)] & 0xFFFFFF) == 0x101428;
     };
     const auto deadline = Clock::now() + std::chrono::seconds(5);
     while (!served() && Clock::now() < deadline)

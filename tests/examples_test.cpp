@@ -256,18 +256,14 @@ TEST_F(Xserver, TheSpritesExampleBouncesSwitchesModesAndAddsSprites)
     // The top-left label shows what the latest line printed (one frame after
     // the print), exactly as DrawText draws it on its own background.
     auto labelShown = [&](std::string& label) {
+        // "fps 59.9, 70 sprites, Blend\n" printed, "fps 59.9  70 sprites  Blend" shown.
         const std::string& out = program.Out();
-        const std::size_t at = out.rfind("fps ");
-        double fps = 0;
-        unsigned count = 0;
-        char mode[16] = {};
-        if (at == std::string::npos ||
-            std::sscanf(out.c_str() + at, "fps %lf, %u sprites, %15[A-Za-z]", &fps, &count, mode) !=
-                3)
-            return false;
-        char text[64];
-        std::snprintf(text, sizeof text, "fps %.1f  %u sprites  %s", fps, count, mode);
-        label = text;
+        const std::size_t at = out.rfind("fps "), end = out.find('\n', at);
+        if (at == std::string::npos || end == std::string::npos) return false;
+        label = out.substr(at, end - at);
+        for (std::size_t comma = label.find(", "); comma != std::string::npos;
+             comma = label.find(", "))
+            label.replace(comma, 2, "  ");
         TextOptions options;
         options.fillBackground = true;
         options.background = Color(0, 0, 0);
@@ -279,7 +275,7 @@ TEST_F(Xserver, TheSpritesExampleBouncesSwitchesModesAndAddsSprites)
         if (w != 640 || h != 480) return false;
         for (int y = 0; y < size.height; ++y)
             for (int x = 0; x < size.width; ++x)
-                if ((shot[std::size_t(4 + x + (4 + y) * w)] & 0xFFFFFFu) !=
+                if ((shot[std::size_t(4 + x) + std::size_t(4 + y) * std::size_t(w)] & 0xFFFFFFu) !=
                     (want.Pixels()[x + y * size.width].argb & 0xFFFFFFu))
                     return false;
         return true;

@@ -22,6 +22,8 @@
 #include "input/frame_clock.h"
 #include "input/input.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -286,12 +288,12 @@ void Draw(const Canvas& canvas, const Game& game, const Image& spark, double fps
     TextOptions hud;
     hud.scale = 2;
     char line[64];
-    std::snprintf(line, sizeof line, "SCORE %d", game.score);
+    (void)std::snprintf(line, sizeof line, "SCORE %d", game.score);
     DrawText(canvas, 12, 12, line, colors::white, hud);
-    std::snprintf(line, sizeof line, "LIVES %d", game.lives);
+    (void)std::snprintf(line, sizeof line, "LIVES %d", game.lives);
     DrawText(canvas, canvas.width - 12 - TextSize(line, hud).width, 12, line, colors::white, hud);
     if (fps > 0) {
-        std::snprintf(line, sizeof line, "%.0f fps", fps);
+        (void)std::snprintf(line, sizeof line, "%.0f fps", fps);
         DrawText(canvas, canvas.width - 8 - TextSize(line, {}).width, canvas.height - 18, line,
                  Color(150, 160, 180));
     }
@@ -311,7 +313,7 @@ void Draw(const Canvas& canvas, const Game& game, const Image& spark, double fps
 bool SaveFrame(const char* folder, long frame)
 {
     char path[4096];
-    std::snprintf(path, sizeof path, "%s/frame-%05ld.png", folder, frame);
+    (void)std::snprintf(path, sizeof path, "%s/frame-%05ld.png", folder, frame);
     if (screen.SavePng(path)) return true;
     std::printf("not saved: %s\n", screen.SaveError());
     return false;
@@ -319,7 +321,7 @@ bool SaveFrame(const char* folder, long frame)
 
 void Usage(std::FILE* to)
 {
-    std::fprintf(
+    (void)std::fprintf(
         to,
         "usage: breakout [--seed N] [--autoplay FRAMES] [--out FILE] [--record DIR]\n"
         "                [--watch]\n"
@@ -352,10 +354,9 @@ int main(int argc, char* argv[])
             Usage(stdout);
             return 0;
         }
-        if (std::strcmp(argv[i], "--seed") == 0 && hasValue && Number(argv[i + 1], seed)) {
-            ++i;
-        } else if (std::strcmp(argv[i], "--autoplay") == 0 && hasValue &&
-                   Number(argv[i + 1], autoplay)) {
+        if ((std::strcmp(argv[i], "--seed") == 0 && hasValue && Number(argv[i + 1], seed)) ||
+            (std::strcmp(argv[i], "--autoplay") == 0 && hasValue &&
+             Number(argv[i + 1], autoplay))) {
             ++i;
         } else if (std::strcmp(argv[i], "--out") == 0 && hasValue) {
             out = argv[++i];
@@ -364,7 +365,7 @@ int main(int argc, char* argv[])
         } else if (std::strcmp(argv[i], "--watch") == 0) {
             watch = true;
         } else {
-            std::fprintf(stderr, "breakout: bad argument '%s'\n", argv[i]);
+            (void)std::fprintf(stderr, "breakout: bad argument '%s'\n", argv[i]);
             Usage(stderr);
             return 2;
         }
@@ -418,7 +419,7 @@ int main(int argc, char* argv[])
         // Whole steps of 1/60 s for the time gone by, rounded to the nearest:
         // at 60 frames a second that is one a frame, whatever the jitter.
         owed += clock.FrameSeconds();
-        int steps = int(owed / kStepSeconds + 0.5);
+        int steps = std::max(0, int(std::floor(owed / kStepSeconds + 0.5)));
         owed -= steps * kStepSeconds;
         if (steps > 4) {  // too far behind (a stall): let the rest go
             steps = 4;

@@ -178,11 +178,11 @@ int main(int argc, char* argv[])
         }
         char label[64];
         if (fps < 0)
-            std::snprintf(label, sizeof label, "fps --  %zu sprites  %s", sprites.size(),
-                          Name(mode));
+            (void)std::snprintf(label, sizeof label, "fps --  %zu sprites  %s", sprites.size(),
+                                Name(mode));
         else
-            std::snprintf(label, sizeof label, "fps %.1f  %zu sprites  %s", fps, sprites.size(),
-                          Name(mode));
+            (void)std::snprintf(label, sizeof label, "fps %.1f  %zu sprites  %s", fps,
+                                sprites.size(), Name(mode));
         DrawText(screen.Canvas(), 4, 4, label, kLabel, labelOptions);
         screen.Present();
         input.Update();
