@@ -92,9 +92,10 @@ TEST(BreakoutArguments, HelpAndBadArguments)
     ASSERT_TRUE(help.Wait(std::chrono::seconds(10)));
     EXPECT_EQ(help.status(), 0);
     EXPECT_NE(help.Out().find("usage: breakout"), std::string::npos) << help.Out();
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--bogus"}, {"--autoplay"}, {"--autoplay", "-3"},
-          {"--seed", "x"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"},
+                                                 {"--autoplay"},
+                                                 {"--autoplay", "-3"},
+                                                 {"--seed", "x"}}) {
         ChildProgram bad(BC_BREAKOUT, args, {"SDL_VIDEODRIVER=offscreen"});
         ASSERT_TRUE(bad.Wait(std::chrono::seconds(10)));
         EXPECT_EQ(bad.status(), 2) << args[0];

@@ -318,13 +318,14 @@ bool SaveFrame(const char* folder, long frame)
 
 void Usage(std::FILE* to)
 {
-    std::fprintf(to,
-                 "usage: breakout [--seed N] [--autoplay FRAMES] [--out FILE] [--record DIR]\n"
-                 "  mouse or Left/Right move the paddle, Space serves, Escape quits\n"
-                 "  --seed N          random parts (default 1)\n"
-                 "  --autoplay FRAMES play by itself for FRAMES frames, save the last one, print the score\n"
-                 "  --out FILE        where --autoplay saves (default breakout.png)\n"
-                 "  --record DIR      save every frame as DIR/frame-NNNNN.png\n");
+    std::fprintf(
+        to,
+        "usage: breakout [--seed N] [--autoplay FRAMES] [--out FILE] [--record DIR]\n"
+        "  mouse or Left/Right move the paddle, Space serves, Escape quits\n"
+        "  --seed N          random parts (default 1)\n"
+        "  --autoplay FRAMES play by itself for FRAMES frames, save the last one, print the score\n"
+        "  --out FILE        where --autoplay saves (default breakout.png)\n"
+        "  --record DIR      save every frame as DIR/frame-NNNNN.png\n");
 }
 
 bool Number(const char* text, long& value)
