@@ -3,10 +3,10 @@
 // anything decodes them: PNG and GIF by libpng and giflib (image_decode.h),
 // the other formats by SDL2_image, converted to ARGB8888. The pixels go into
 // a new buffer, so a failure anywhere leaves the image as it was.
-#include "display/image.h"
 #include "display/files/image_decode.h"
 #include "display/files/image_format.h"
 #include "display/files/png_file.h"
+#include "display/image.h"
 
 #include "media/csdl.h"
 
