@@ -1,10 +1,12 @@
 // The whole program as a process under a private Xvfb, side by side with
 // bench/minimal_circle: CPU time per frame in the steady state, time from
-// start to the first presented frame, and peak resident memory. Each program
-// runs in alternating rounds; the medians are printed as JSON.
-// Mesa's llvmpipe runs single-threaded (LP_NUM_THREADS=0) in both.
+// start to the first presented frame, frames a second and peak resident
+// memory. Given the breakout example too, it runs that beside them, playing
+// by itself at its 60 frames a second (--watch). Each program runs in
+// alternating rounds; the medians are printed as JSON.
+// Mesa's llvmpipe runs single-threaded (LP_NUM_THREADS=0) in every one.
 //
-// usage: process_bench PROGRAM MINIMAL PROBE.so [seconds per run] [rounds]
+// usage: process_bench PROGRAM MINIMAL PROBE.so [seconds per run] [rounds] [BREAKOUT]
 #include "tests/support/x11_session.h"
 
 #include <algorithm>
@@ -21,7 +23,13 @@
 namespace {
 
 struct Run {
-    double cpuPerFrameUs, firstFrameMs, peakRssKiB, frames;
+    double cpuPerFrameUs, firstFrameMs, peakRssKiB, frames, fps;
+};
+
+struct Program {
+    const char* name;  // in the JSON
+    std::string path, title;
+    std::vector<std::string> args;
 };
 
 long long Now()
@@ -31,23 +39,24 @@ long long Now()
     return (long long)t.tv_sec * 1000000000 + t.tv_nsec;
 }
 
-bool RunOnce(const std::string& program, const std::string& probe, const std::string& display,
+bool RunOnce(const Program& what, const std::string& probe, const std::string& display,
              double seconds, Run& run)
 {
-    const std::string title = "Bresenham circle";
+    const std::string& program = what.path;
+    const std::string& title = what.title;
     const std::string out = "/tmp/present-probe-" + std::to_string(getpid()) + ".txt";
     std::remove(out.c_str());
     long long started = Now();
     // Mesa's software rasteriser draws on the calling thread: its worker
     // threads would otherwise add scheduling noise larger than the
     // difference being measured.
-    ChildProgram child(program, {},
+    ChildProgram child(program, what.args,
                        {"DISPLAY=" + display, "SDL_VIDEODRIVER", "LP_NUM_THREADS=0",
                         "LD_PRELOAD=" + probe, "PRESENT_PROBE_OUT=" + out});
     XClient x(display);
     // Shown once the probe reports the first presented frame: only the final
     // window presents, so the run measures from there.
-    long long frames = 0, firstPresent = 0, cpuFirst = 0, cpuLast = 0;
+    long long frames = 0, firstPresent = 0, cpuFirst = 0, cpuLast = 0, lastPresent = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     bool shown = false;
     while (!shown && std::chrono::steady_clock::now() < deadline &&
@@ -61,7 +70,8 @@ bool RunOnce(const std::string& program, const std::string& probe, const std::st
     // is killed, by CloseAndWait at its deadline or by the child's destructor.
     bool closed = shown && CloseAndWait(x, child, title, std::chrono::seconds(10));
     std::ifstream report(out);
-    const bool ok = static_cast<bool>(report >> frames >> firstPresent >> cpuFirst >> cpuLast);
+    const bool ok =
+        static_cast<bool>(report >> frames >> firstPresent >> cpuFirst >> cpuLast >> lastPresent);
     std::remove(out.c_str());
     if (!shown)
         std::fprintf(stderr, "process_bench: no frame from %s in 10 s\n%s", program.c_str(),
@@ -71,8 +81,9 @@ bool RunOnce(const std::string& program, const std::string& probe, const std::st
                      program.c_str());
     if (shown && closed && (!ok || frames < 2))
         std::fprintf(stderr, "process_bench: %s presented %lld frames\n", program.c_str(), frames);
-    if (!ok || frames < 2 || !closed) return false;
+    if (!ok || frames < 2 || !closed || lastPresent <= firstPresent) return false;
     run.frames = double(frames);
+    run.fps = double(frames - 1) * 1e9 / double(lastPresent - firstPresent);
     run.cpuPerFrameUs = double(cpuLast - cpuFirst) / double(frames - 1) / 1000.0;
     run.firstFrameMs = double(firstPresent - started) / 1e6;
     run.peakRssKiB = double(child.PeakResidentKiB());
@@ -90,41 +101,46 @@ double Median(std::vector<double> values)
 
 int main(int argc, char* argv[])
 {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: process_bench PROGRAM MINIMAL PROBE.so [seconds] [rounds]\n");
+    if (argc < 4 || argc > 7) {
+        std::fprintf(stderr, "usage: process_bench PROGRAM MINIMAL PROBE.so [seconds] [rounds] "
+                             "[BREAKOUT]\n");
         return 2;
     }
     const double seconds = argc > 4 ? std::strtod(argv[4], nullptr) : 3.0;
     const int rounds = argc > 5 ? int(std::strtol(argv[5], nullptr, 10)) : 5;
+    std::vector<Program> programs = {{"ours", argv[1], "Bresenham circle", {}},
+                                     {"minimal", argv[2], "Bresenham circle", {}}};
+    if (argc > 6) programs.push_back({"breakout", argv[6], "Breakout", {"--watch"}});
     XvfbServer server;
     if (!server.Ok()) {
         std::fprintf(stderr, "process_bench: Xvfb did not start\n");
         return 1;
     }
-    const char* names[2] = {"ours", "minimal"};
-    std::vector<Run> runs[2];
+    std::vector<std::vector<Run>> runs(programs.size());
     for (int round = 0; round < rounds; ++round)
-        for (int which = 0; which < 2; ++which) {
+        for (std::size_t which = 0; which < programs.size(); ++which) {
             Run run;
-            if (!RunOnce(argv[1 + which], argv[3], server.Name(), seconds, run)) {
-                std::fprintf(stderr, "process_bench: %s did not run\n", argv[1 + which]);
+            if (!RunOnce(programs[which], argv[3], server.Name(), seconds, run)) {
+                std::fprintf(stderr, "process_bench: %s did not run\n",
+                             programs[which].path.c_str());
                 return 1;
             }
             runs[which].push_back(run);
         }
     std::printf("{\n");
-    for (int which = 0; which < 2; ++which) {
-        std::vector<double> cpu, first, rss, frames;
+    for (std::size_t which = 0; which < programs.size(); ++which) {
+        std::vector<double> cpu, first, rss, frames, fps;
         for (const Run& r : runs[which]) {
             cpu.push_back(r.cpuPerFrameUs);
             first.push_back(r.firstFrameMs);
             rss.push_back(r.peakRssKiB);
             frames.push_back(r.frames);
+            fps.push_back(r.fps);
         }
         std::printf("  \"%s\": {\"cpu_per_frame_us\": %.2f, \"first_frame_ms\": %.2f, "
-                    "\"peak_rss_kib\": %.0f, \"frames\": %.0f}%s\n",
-                    names[which], Median(cpu), Median(first), Median(rss), Median(frames),
-                    which == 0 ? "," : "");
+                    "\"peak_rss_kib\": %.0f, \"frames\": %.0f, \"fps\": %.2f}%s\n",
+                    programs[which].name, Median(cpu), Median(first), Median(rss), Median(frames),
+                    Median(fps), which + 1 < programs.size() ? "," : "");
     }
     std::printf("}\n");
     return 0;

@@ -10,7 +10,7 @@ target is missed.
 TOOLKIT.json and SWEEP.json are Google Benchmark's JSON output of
 toolkit_bench and sweep_bench (with interleaved repetitions: every ratio is
 taken between the best rounds of ours and of its peer, from the same run);
-PROCESS.json is process_bench's output, FRAMES.json frame_bench's; each
+PROCESS.json is process_bench's output (with breakout's rows when it ran), FRAMES.json frame_bench's; each
 MORE.json (text_bench's, blit_bench's) adds its cases to TOOLKIT.json's. The results go
 between the <!-- results --> and <!-- /results --> lines of PERFORMANCE.md;
 the chart is drawn by gnuplot.
@@ -289,6 +289,14 @@ def main():
         process_rows.append(f"| {label} | {ours_p[key]:g} | {minimal_p[key]:g} | {ratio:.3f} | "
                             f"{meaning} | {holds} |")
         bars.append((f"program {label.split(' (')[0]}", ratio, target if target else 0))
+    # Breakout playing by itself at its 60 fps, beside the demo at its 50: no
+    # target, only the demo's figure and the ratio to it.
+    breakout = process.get("breakout")
+    if breakout:
+        for key, label in (("fps", "frames a second"), ("cpu_per_frame_us", "CPU time per frame (µs)"),
+                           ("peak_rss_kib", "peak resident memory (KiB)")):
+            process_rows.append(f"| breakout: {label} | {breakout[key]:g} | | | the demo's: {ours_p[key]:g} "
+                                f"({breakout[key] / ours_p[key]:.2f}×) | |")
 
     cpu = context.get("host_name", platform.node())
     model = ""
@@ -314,7 +322,8 @@ def main():
     results = ["", machine, "",
                "| case | ours | peer | ours / peer | target | holds |",
                "| --- | --- | --- | --- | --- | --- |", *rows, "",
-               "The whole program under Xvfb against `bench/minimal_circle` (the same SDL calls, no toolkit):",
+               "The whole program under Xvfb against `bench/minimal_circle` (the same SDL calls, no toolkit), "
+               "and the breakout example playing by itself (`--watch`, paced by `FrameClock`) in the same rounds:",
                "", "| measure | ours | minimal | ours / minimal | target | holds |",
                "| --- | --- | --- | --- | --- | --- |", *process_rows, "",
                "![Ratios ours / peer](performance.png)", "", "### Every screen size", *sweep_rows,

@@ -194,6 +194,31 @@ TEST_F(BreakoutWindow, KeysAndTheMouseMoveThePaddleSpaceServesEscapeQuits)
     EXPECT_EQ(program.status(), 0) << program.Out() << program.Err();
 }
 
+// --watch (what the process benchmark runs): it serves and moves the paddle
+// by itself, with no key or mouse, and ends on the close request.
+TEST_F(BreakoutWindow, WatchPlaysByItself)
+{
+    ChildProgram program(BC_BREAKOUT, {"--watch", "--seed", "4"},
+                         {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"});
+    // It never stands still: plain captures, each checked, no settled one.
+    ASSERT_NE(client.WaitForWindow("Breakout", std::chrono::seconds(10)), 0u) << program.Err();
+    auto served = [&] {
+        int w = 0, h = 0;
+        const std::vector<std::uint32_t> shot =
+            client.Capture(client.CurrentWindow("Breakout"), w, h);
+        return w == 640 && h == 480 && (shot[2 + 320 * std::size_t(w)] & 0xFFFFFF) == 0x101428;
+    };
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!served() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(served()) << "no serve without Space";
+    const int first = WaitForPaddle([](int c) { return c >= 0; });
+    EXPECT_NE(WaitForPaddle([first](int c) { return c >= 0 && c != first; }), first)
+        << "the paddle never moved";
+    EXPECT_TRUE(CloseAndWait(client, program, "Breakout", std::chrono::seconds(5)));
+    EXPECT_EQ(program.status(), 0) << program.Out() << program.Err();
+}
+
 TEST_F(BreakoutWindow, TheWindowManagersCloseRequestEndsIt)
 {
     ChildProgram program(BC_BREAKOUT, {}, {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"});

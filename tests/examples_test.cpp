@@ -1,6 +1,7 @@
 // Programs of one's own in a real X server: big pixels (a small buffer
 // shown scaled, clicks in buffer pixels) and the sketch example driven by
 // XTest, whose saved picture must be what its drawing calls draw.
+#include "display/image.h"
 #include "display/raster.h"
 #include "display/text.h"
 #include "tests/support/png.h"
@@ -252,6 +253,42 @@ TEST_F(Xserver, TheSpritesExampleBouncesSwitchesModesAndAddsSprites)
     ASSERT_TRUE(WaitForOutput(program, "sprites, Blend\n", std::chrono::seconds(5)))
         << program.Out();
     EXPECT_NE(program.Out().find("fps "), std::string::npos) << program.Out();
+    // The top-left label shows what the latest line printed (one frame after
+    // the print), exactly as DrawText draws it on its own background.
+    auto labelShown = [&](std::string& label) {
+        // "fps 59.9, 70 sprites, Blend\n" printed, "fps 59.9  70 sprites  Blend" shown.
+        const std::string& out = program.Out();
+        const std::size_t at = out.rfind("fps "), end = out.find('\n', at);
+        if (at == std::string::npos || end == std::string::npos) return false;
+        label = out.substr(at, end - at);
+        for (std::size_t comma = label.find(", "); comma != std::string::npos;
+             comma = label.find(", "))
+            label.replace(comma, 2, "  ");
+        TextOptions options;
+        options.fillBackground = true;
+        options.background = Color(0, 0, 0);
+        const Size size = TextSize(label, options);
+        Image want(size.width, size.height);
+        DrawText(want.Canvas(), 0, 0, label, Color(230, 235, 245), options);
+        int w = 0, h = 0;
+        const std::vector<std::uint32_t> shot = client.Capture(window, w, h);
+        if (w != 640 || h != 480) return false;
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+                if ((shot[std::size_t(4 + x) + std::size_t(4 + y) * std::size_t(w)] & 0xFFFFFFu) !=
+                    (want.Pixels()[x + y * size.width].argb & 0xFFFFFFu))
+                    return false;
+        return true;
+    };
+    std::string label;
+    const auto labelDeadline = Clock::now() + std::chrono::seconds(3);
+    bool shown = labelShown(label);
+    while (!shown && Clock::now() < labelDeadline) {
+        program.Ended(std::chrono::milliseconds(20));  // keeps its output read
+        shown = labelShown(label);
+    }
+    EXPECT_TRUE(shown) << "no label \"" << label << "\" in the top-left corner";
+    EXPECT_NE(label.find(" 70 sprites  Blend"), std::string::npos) << label;
     // scripts/pictures takes the README's picture of the sprites from here.
     if (const char* shot = std::getenv("BC_SPRITES_SHOT")) {
         int w = 0, h = 0;

@@ -7,12 +7,13 @@
 // the same on every machine, whatever the frame rate; --seed picks its random
 // parts (serve angles, sparks, the autoplayer's aim).
 //
-//   breakout [--seed N] [--autoplay FRAMES] [--out FILE] [--record DIR]
+//   breakout [--seed N] [--autoplay FRAMES] [--out FILE] [--record DIR] [--watch]
 //
 // --autoplay FRAMES plays by itself for that many frames, one step each and
 // as fast as it can, then saves the last frame (breakout.png, or --out FILE)
 // and prints "score N"; with SDL_VIDEODRIVER=offscreen it needs no display.
-// --record DIR saves every frame as DIR/frame-NNNNN.png.
+// --record DIR saves every frame as DIR/frame-NNNNN.png. --watch plays by
+// itself in the window at 60 frames a second, like a game, until closed.
 #include "display/blit.h"
 #include "display/image.h"
 #include "display/raster.h"
@@ -21,6 +22,7 @@
 #include "input/frame_clock.h"
 #include "input/input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -322,11 +324,13 @@ void Usage(std::FILE* to)
     (void)std::fprintf(
         to,
         "usage: breakout [--seed N] [--autoplay FRAMES] [--out FILE] [--record DIR]\n"
+        "                [--watch]\n"
         "  mouse or Left/Right move the paddle, Space serves, Escape quits\n"
         "  --seed N          random parts (default 1)\n"
         "  --autoplay FRAMES play by itself for FRAMES frames, save the last one, print the score\n"
         "  --out FILE        where --autoplay saves (default breakout.png)\n"
-        "  --record DIR      save every frame as DIR/frame-NNNNN.png\n");
+        "  --record DIR      save every frame as DIR/frame-NNNNN.png\n"
+        "  --watch           play by itself in the window at 60 fps until closed\n");
 }
 
 bool Number(const char* text, long& value)
@@ -343,21 +347,23 @@ int main(int argc, char* argv[])
     long seed = 1, autoplay = -1;
     const char* out = "breakout.png";
     const char* record = nullptr;
+    bool watch = false;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--help") == 0) {
             Usage(stdout);
             return 0;
         }
-        const bool number =
-            (std::strcmp(argv[i], "--seed") == 0 && hasValue && Number(argv[i + 1], seed)) ||
-            (std::strcmp(argv[i], "--autoplay") == 0 && hasValue && Number(argv[i + 1], autoplay));
-        if (number) {
+        if ((std::strcmp(argv[i], "--seed") == 0 && hasValue && Number(argv[i + 1], seed)) ||
+            (std::strcmp(argv[i], "--autoplay") == 0 && hasValue &&
+             Number(argv[i + 1], autoplay))) {
             ++i;
         } else if (std::strcmp(argv[i], "--out") == 0 && hasValue) {
             out = argv[++i];
         } else if (std::strcmp(argv[i], "--record") == 0 && hasValue) {
             record = argv[++i];
+        } else if (std::strcmp(argv[i], "--watch") == 0) {
+            watch = true;
         } else {
             (void)std::fprintf(stderr, "breakout: bad argument '%s'\n", argv[i]);
             Usage(stderr);
@@ -398,6 +404,7 @@ int main(int argc, char* argv[])
     bool serve = false;  // kept until a step takes it
     int lastMouseX = input.mouseX;
     long frame = 0;
+    Autoplayer player;
     while (true) {
         input.Update();
         if (input.QuitRequested() || input.KeyPressed(KeyEscape)) break;
@@ -412,7 +419,7 @@ int main(int argc, char* argv[])
         // Whole steps of 1/60 s for the time gone by, rounded to the nearest:
         // at 60 frames a second that is one a frame, whatever the jitter.
         owed += clock.FrameSeconds();
-        int steps = int(std::floor(owed / kStepSeconds + 0.5));
+        int steps = std::max(0, int(std::floor(owed / kStepSeconds + 0.5)));
         owed -= steps * kStepSeconds;
         if (steps > 4) {  // too far behind (a stall): let the rest go
             steps = 4;
@@ -421,7 +428,7 @@ int main(int argc, char* argv[])
         serve = serve || input.KeyPressed(KeySpace);
         for (int step = 0; step < steps; ++step) {
             controls.serve = serve;
-            game.Step(controls);
+            game.Step(watch ? player.Next(game) : controls);
             serve = false;
             controls.aim = false;
         }

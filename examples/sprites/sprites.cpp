@@ -6,12 +6,15 @@
 //
 // The sheet is a PNG this program draws itself: `sprites --make-sheet
 // sheet.png` draws eight 32 x 32 cells with the toolkit and saves them
-// (the build does this beside the program). Once a second it prints the
-// frames per second; with --log it also prints "ready" and every change.
+// (the build does this beside the program). Its top-left corner shows the
+// frames per second of the latest second, the sprites and the mode, and
+// once a second it prints them too; with --log it also prints "ready" and
+// every change.
 #include "display/blit.h"
 #include "display/image.h"
 #include "display/raster.h"
 #include "display/screen.h"
+#include "display/text.h"
 #include "input/input.h"
 
 #include <cstdint>
@@ -25,6 +28,7 @@ constexpr int kWidth = 640, kHeight = 480;
 constexpr int kCell = 32, kColumns = 4, kRows = 2;
 constexpr int kStartSprites = 60, kMostSprites = 100000;
 const Color kBackground(16, 24, 40);
+const Color kLabel(230, 235, 245), kLabelBackground(0, 0, 0);
 
 const char kUsage[] =
     "usage: sprites [--log] SHEET.png    bouncing sprites from the sheet\n"
@@ -160,6 +164,10 @@ int main(int argc, char* argv[])
     input.StartTimer();
     int frames = 0;
     float second = input.ElapsedMs();
+    double fps = -1;  // none before the first second
+    TextOptions labelOptions;
+    labelOptions.fillBackground = true;  // readable over the sprites
+    labelOptions.background = kLabelBackground;
     bool ready = false;
     while (!input.QuitRequested() && !input.KeyPressed(KeyEscape)) {
         Clear(screen.Canvas(), kBackground);
@@ -168,6 +176,14 @@ int main(int argc, char* argv[])
             Move(s);
             Blit(target, s.x / 16, s.y / 16, cells[std::size_t(s.cell)]);
         }
+        char label[64];
+        if (fps < 0)
+            (void)std::snprintf(label, sizeof label, "fps --  %zu sprites  %s", sprites.size(),
+                                Name(mode));
+        else
+            (void)std::snprintf(label, sizeof label, "fps %.1f  %zu sprites  %s", fps,
+                                sprites.size(), Name(mode));
+        DrawText(screen.Canvas(), 4, 4, label, kLabel, labelOptions);
         screen.Present();
         input.Update();
         if (!ready && log) std::printf("ready\n");
@@ -186,8 +202,8 @@ int main(int argc, char* argv[])
         ++frames;
         const float now = input.ElapsedMs();
         if (now - second >= 1000) {
-            std::printf("fps %.1f, %zu sprites, %s\n",
-                        double(frames) * 1000.0 / double(now - second), sprites.size(), Name(mode));
+            fps = double(frames) * 1000.0 / double(now - second);
+            std::printf("fps %.1f, %zu sprites, %s\n", fps, sprites.size(), Name(mode));
             frames = 0;
             second = now;
         }

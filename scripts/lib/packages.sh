@@ -7,6 +7,8 @@ packages_test=("${packages_demo[@]}" libgtest-dev zlib1g-dev libjpeg-dev xvfb li
     libclang-rt-dev libbenchmark-dev libpixman-1-dev libsdl2-gfx-dev git
     xfonts-base pcf2bdf)
 packages_check=("${packages_test[@]}" valgrind cppcheck clang-tidy clang-format)
+# scripts/pictures: ImageMagick and gifsicle make the animated picture.
+packages_pictures=("${packages_test[@]}" imagemagick gifsicle)
 
 ensure_packages() {
     local missing=() package

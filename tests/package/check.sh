@@ -4,7 +4,8 @@
 # README's pkg-config line, fetched with the README's FetchContent file (from
 # a git copy of this tree, branch main), and taken in with add_subdirectory
 # beside targets named demo, display, input and media, installing nothing
-# unless BC_INSTALL asks.
+# unless BC_INSTALL asks. The examples build against the installed package
+# too (breakout also plays a few frames headless).
 # Each consumer runs headless and its saved picture must be exactly what it
 # drew (checked by package-picture-check).
 # usage: check.sh BUILD_DIR SOURCE_DIR CHECKER
@@ -41,6 +42,16 @@ echo "== the sprites example against the installed package (it draws its sheet a
 cmake -S "$source/examples/sprites" -B "$work/sprites" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/sprites" >/dev/null
 timeout 30 "$work/sprites/sprites" --help >/dev/null
+
+echo "== the breakout example against the installed package, 60 frames of it headless"
+cmake -S "$source/examples/breakout" -B "$work/breakout" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build "$work/breakout" >/dev/null
+score=$(timeout 30 "$work/breakout/breakout" --autoplay 60 --out "$work/breakout/last.png")
+case "$score" in
+"score "*) ;;
+*) echo "check.sh: breakout --autoplay 60 printed '$score', no score" >&2; exit 1 ;;
+esac
+[ -s "$work/breakout/last.png" ] || { echo "check.sh: breakout saved no last.png" >&2; exit 1; }
 
 echo "== add_subdirectory consumer, without GoogleTest or Google Benchmark"
 cmake -S "$source/tests/package/subdir" -B "$work/subdir" -DBC_SOURCE_DIR="$source" \

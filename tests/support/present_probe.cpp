@@ -1,8 +1,8 @@
 // Preloaded into the real program by the long-run tests and the process
 // benchmark: counts SDL_RenderPresent calls and notes when the first one
-// happened and how much CPU time the process had used at the first and the
-// latest one. Written to $PRESENT_PROBE_OUT as
-// "frames first_present_ns cpu_at_first_ns cpu_at_latest_ns" after the first
+// and the latest one happened and how much CPU time the process had used at
+// each. Written to $PRESENT_PROBE_OUT as "frames first_present_ns
+// cpu_at_first_ns cpu_at_latest_ns latest_present_ns" after the first
 // frame, every 50 frames and at exit, by the process that presents (not by
 // any child it forks). The first report tells a waiting test that the
 // program's final window is on screen and showing frames.
@@ -18,7 +18,7 @@
 namespace {
 
 std::int64_t frames = 0;
-std::int64_t firstPresent = 0, cpuAtFirst = 0, cpuAtLast = 0;
+std::int64_t firstPresent = 0, lastPresent = 0, cpuAtFirst = 0, cpuAtLast = 0;
 
 std::int64_t Now(clockid_t clock)
 {
@@ -35,8 +35,8 @@ void Write()
     // half a line.
     std::string temporary = std::string(path) + ".part";
     if (std::FILE* f = std::fopen(temporary.c_str(), "w")) {
-        std::fprintf(f, "%lld %lld %lld %lld\n", (long long)frames, (long long)firstPresent,
-                     (long long)cpuAtFirst, (long long)cpuAtLast);
+        std::fprintf(f, "%lld %lld %lld %lld %lld\n", (long long)frames, (long long)firstPresent,
+                     (long long)cpuAtFirst, (long long)cpuAtLast, (long long)lastPresent);
         std::fclose(f);
         std::rename(temporary.c_str(), path);
     }
@@ -54,8 +54,9 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer)
     static Present real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
     real(renderer);
     std::int64_t cpu = Now(CLOCK_PROCESS_CPUTIME_ID);
+    lastPresent = Now(CLOCK_MONOTONIC);
     if (frames++ == 0) {
-        firstPresent = Now(CLOCK_MONOTONIC);
+        firstPresent = lastPresent;
         cpuAtFirst = cpu;
     }
     cpuAtLast = cpu;
