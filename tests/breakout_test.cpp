@@ -87,6 +87,22 @@ TEST(BreakoutAutoplay, RecordsEveryFrame)
         << "a sixth frame for five frames of play";
 }
 
+TEST(BreakoutAutoplay, AFolderItCannotRecordIntoEndsItWithOneLine)
+{
+    TempFolder folder("bc-breakout");
+    ASSERT_FALSE(folder.path().empty());
+    const Autoplay run =
+        RunAutoplay(folder.path(), "3", "100", {"--record", folder.path() + "/missing"});
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.status, 1) << run.out;
+    std::size_t lines = 0;
+    for (std::size_t at = run.out.find("not saved: "); at != std::string::npos;
+         at = run.out.find("not saved: ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << "one reason, then the end\n" << run.out;
+    EXPECT_NE(run.out.find("No such file or directory"), std::string::npos) << run.out;
+}
+
 TEST(BreakoutArguments, HelpAndBadArguments)
 {
     ChildProgram help(BC_BREAKOUT, {"--help"}, {"SDL_VIDEODRIVER=offscreen"});

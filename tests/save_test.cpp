@@ -129,6 +129,36 @@ TEST_F(SavePng, AMissingFolderOrAFolderInTheWayFailsAndKeepsTheEarlierFile)
 
 // The file holds exactly the encoded PNG's bytes, also when the kernel takes
 // them a few at a time and a signal interrupts some writes.
+// Renaming a picture over anything but a regular file would replace it: a
+// fifo or a device (think /dev/full as root) is refused and left as it was,
+// and a symbolic link stays a link, the file it leads to saved.
+TEST_F(SavePng, ALinkIsFollowedAndAnythingButAFileIsLeftAlone)
+{
+    const std::string target = folder + "/target.png", link = folder + "/link.png";
+    ASSERT_TRUE(screen.SavePng(target.c_str()));
+    ASSERT_EQ(symlink("target.png", link.c_str()), 0);
+    pixels[3] = Color(9, 8, 7, 6);
+    ExpectRoundTrip(link);
+    struct stat entry {};
+    ASSERT_EQ(lstat(link.c_str(), &entry), 0);
+    EXPECT_TRUE(S_ISLNK(entry.st_mode)) << "the link was replaced by a file";
+    ExpectRoundTrip(target);  // the new picture went through the link
+
+    const std::string fifo = folder + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ExpectFailureKeeps(fifo, target);
+    EXPECT_NE(std::string(screen.SaveError()).find("not a regular file"), std::string::npos)
+        << screen.SaveError();
+    ASSERT_EQ(lstat(fifo.c_str(), &entry), 0);
+    EXPECT_TRUE(S_ISFIFO(entry.st_mode)) << "the fifo was replaced";
+
+    const std::string dangling = folder + "/dangling.png";
+    ASSERT_EQ(symlink("nowhere/picture.png", dangling.c_str()), 0);
+    ExpectFailureKeeps(dangling, target);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"dangling.png", "fifo", "link.png", "target.png"}))
+        << "something was left beside the targets";
+}
+
 TEST_F(SavePng, TheFileIsTheEncodedPngByteForByte)
 {
     void* png = nullptr;

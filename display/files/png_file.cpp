@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -94,6 +95,27 @@ bool FlushFolderOf(const char* path)
     return flushed;
 }
 
+// Where the bytes go: `path`, or for a symbolic link the file it leads to,
+// so that the link stays a link. A picture is renamed into place, so
+// anything at the target that is not a regular file (a folder, a fifo, a
+// device such as /dev/full) would be replaced: false, with errno saying why.
+bool Destination(const char* path, std::string& target)
+{
+    target = path;
+    struct stat entry {};
+    if (lstat(path, &entry) != 0) return true;  // nothing there yet
+    if (S_ISLNK(entry.st_mode)) {
+        char* resolved = realpath(path, nullptr);
+        if (resolved == nullptr) return false;  // a dangling link: ENOENT
+        target = resolved;
+        std::free(resolved);
+        if (stat(target.c_str(), &entry) != 0) return false;
+    }
+    if (S_ISREG(entry.st_mode)) return true;
+    errno = S_ISDIR(entry.st_mode) ? EISDIR : EEXIST;
+    return false;
+}
+
 }  // namespace
 
 bool WritePngFile(const void* pixels, int width, int height, int pitchBytes, const char* path,
@@ -105,6 +127,11 @@ bool WritePngFile(const void* pixels, int width, int height, int pitchBytes, con
     if (pixels == nullptr || width <= 0 || height <= 0 || pitchBytes < 4LL * width)
         return Fail(error, errorSize, "cannot save", path, "no pixel buffer");
 
+    std::string target;
+    if (!Destination(path, target))
+        return Fail(error, errorSize, "cannot write", path,
+                    errno == EEXIST ? "not a regular file" : std::strerror(errno));
+
     void* png = nullptr;
     std::size_t size = 0;
     if (sdl.EncodePNG(pixels, width, height, pitchBytes, &png, &size) != 0)
@@ -112,7 +139,7 @@ bool WritePngFile(const void* pixels, int width, int height, int pitchBytes, con
 
     // Beside the target, so that the rename stays on one file system.
     std::string name;
-    const int fd = CreateBeside(path, name);
+    const int fd = CreateBeside(target.c_str(), name);
     if (fd < 0) {
         const int why = errno;
         sdl.Free(png);
@@ -125,12 +152,12 @@ bool WritePngFile(const void* pixels, int width, int height, int pitchBytes, con
     // Closed once, whatever happened: a failed close may still free the fd.
     const bool closed = close(fd) == 0;
     const int closeError = errno;
-    if (!written || !closed || rename(name.c_str(), path) != 0) {
+    if (!written || !closed || rename(name.c_str(), target.c_str()) != 0) {
         const int why = !written ? writeError : !closed ? closeError : errno;
         unlink(name.c_str());
         return Fail(error, errorSize, "cannot write", path, std::strerror(why));
     }
-    if (!FlushFolderOf(path))
+    if (!FlushFolderOf(target.c_str()))
         return Fail(error, errorSize, "cannot flush the folder of", path, std::strerror(errno));
     return true;
 }

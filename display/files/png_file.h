@@ -12,5 +12,7 @@
 // reason always fits; "" on success. Before the rename a failure leaves what
 // was at `path` as it was and nothing beside it; only a failed flush of the
 // folder comes after it (the new file is then in place, not yet durable).
+// A symbolic link is followed (the file it leads to is replaced, the link
+// kept); a path that holds anything but a regular file is refused.
 bool WritePngFile(const void* pixels, int width, int height, int pitchBytes, const char* path,
                   char* error, std::size_t errorSize);

@@ -385,7 +385,10 @@ int main(int argc, char* argv[])
             game.Step(player.Next(game));
             Draw(canvas, game, spark, 0);
             screen.Present();
-            if (record != nullptr && !SaveFrame(record, frame)) status = 1;
+            if (record != nullptr && !SaveFrame(record, frame)) {
+                status = 1;  // a recording with holes is no recording: stop at the first
+                break;
+            }
         }
         if (!screen.SavePng(out)) {
             std::printf("not saved: %s\n", screen.SaveError());
@@ -435,7 +438,10 @@ int main(int argc, char* argv[])
 
         Draw(canvas, game, spark, clock.Fps());
         screen.Present();
-        if (record != nullptr && !SaveFrame(record, frame++)) status = 1;
+        if (record != nullptr && !SaveFrame(record, frame++)) {
+            status = 1;
+            break;
+        }
         if (std::fflush(stdout) != 0) break;
         clock.Wait();
     }
