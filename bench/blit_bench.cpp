@@ -5,6 +5,7 @@
 // FillRect, and each primitive on the screen for the same call into an
 // image. Each case is "Group/case/who"; bench/report.py compares "ours"
 // with the peer its target names.
+#include "bench/best_of.h"
 #include "display/blit.h"
 #include "display/image.h"
 #include "display/raster.h"
@@ -418,28 +419,28 @@ template <bool kImage> void Primitive(benchmark::State& state, int which)
 
 void Register()
 {
-    benchmark::RegisterBenchmark("Blit/copy-640x480/ours", CopyOurs);
-    benchmark::RegisterBenchmark("Blit/copy-640x480/memcpy", CopyMemcpy);
-    benchmark::RegisterBenchmark("Blit/copy-64x64-sprites/ours", SpritesCopyOurs);
-    benchmark::RegisterBenchmark("Blit/copy-64x64-sprites/memcpy", SpritesCopyMemcpy);
-    benchmark::RegisterBenchmark("Blit/blend-640x480/ours", BlendOurs);
-    benchmark::RegisterBenchmark("Blit/blend-640x480/pixman", BlendPixman);
-    benchmark::RegisterBenchmark("Blit/blend-640x480/SDL", BlendSdl);
-    benchmark::RegisterBenchmark("Blit/blend-64x64-sprites/ours", SpritesBlendOurs);
-    benchmark::RegisterBenchmark("Blit/blend-64x64-sprites/pixman", SpritesBlendPixman);
-    benchmark::RegisterBenchmark("Blit/blend-64x64-sprites/SDL", SpritesBlendSdl);
-    benchmark::RegisterBenchmark("Blit/mask-640x480/ours", MaskOurs);
-    benchmark::RegisterBenchmark("Blit/mask-640x480/SDL-colour-key", MaskSdl);
-    benchmark::RegisterBenchmark("Blit/x3-320x240/ours", ScaledOurs);
-    benchmark::RegisterBenchmark("Blit/x3-320x240/SDL_BlitScaled", ScaledSdl);
-    benchmark::RegisterBenchmark("FillRect/translucent-640x480/ours", FillTranslucentOurs);
-    benchmark::RegisterBenchmark("FillRect/translucent-640x480/blend-blit", FillTranslucentBlit);
+    Add("Blit/copy-640x480/ours", CopyOurs);
+    Add("Blit/copy-640x480/memcpy", CopyMemcpy);
+    Add("Blit/copy-64x64-sprites/ours", SpritesCopyOurs);
+    Add("Blit/copy-64x64-sprites/memcpy", SpritesCopyMemcpy);
+    Add("Blit/blend-640x480/ours", BlendOurs);
+    Add("Blit/blend-640x480/pixman", BlendPixman);
+    Add("Blit/blend-640x480/SDL", BlendSdl);
+    Add("Blit/blend-64x64-sprites/ours", SpritesBlendOurs);
+    Add("Blit/blend-64x64-sprites/pixman", SpritesBlendPixman);
+    Add("Blit/blend-64x64-sprites/SDL", SpritesBlendSdl);
+    Add("Blit/mask-640x480/ours", MaskOurs);
+    Add("Blit/mask-640x480/SDL-colour-key", MaskSdl);
+    Add("Blit/x3-320x240/ours", ScaledOurs);
+    Add("Blit/x3-320x240/SDL_BlitScaled", ScaledSdl);
+    Add("FillRect/translucent-640x480/ours", FillTranslucentOurs);
+    Add("FillRect/translucent-640x480/blend-blit", FillTranslucentBlit);
     const char* names[] = {"FillRect",   "DrawLine",     "DrawRect", "DrawCircle",
                            "FillCircle", "FillTriangle", "SetPixel"};
     for (int i = 0; i < 7; ++i) {
         const std::string name = std::string("Image/") + names[i];
-        benchmark::RegisterBenchmark((name + "/ours").c_str(), Primitive<true>, i);
-        benchmark::RegisterBenchmark((name + "/screen").c_str(), Primitive<false>, i);
+        Add(name + "/ours", Primitive<true>, i);
+        Add(name + "/screen", Primitive<false>, i);
     }
 }
 

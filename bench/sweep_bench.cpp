@@ -3,6 +3,7 @@
 // same SDL calls made directly. Each case is "Sweep/what/WxH/who"; the
 // report compares "ours" with the others of the same what and size, and
 // charts nanoseconds per pixel against the buffer's size.
+#include "bench/best_of.h"
 #include "display/pixels/span.h"
 #include "display/raster.h"
 #include "display/screen.h"
@@ -142,18 +143,6 @@ void Present(benchmark::State& state, Size s, bool ours)
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
-}
-
-// The best of the repetitions, beside their median: with the repetitions
-// interleaved, the least disturbed round of each case.
-double Best(const std::vector<double>& times)
-{
-    return *std::min_element(times.begin(), times.end());
-}
-
-template <class... Args> void Add(const std::string& name, Args... args)
-{
-    benchmark::RegisterBenchmark(name.c_str(), args...)->ComputeStatistics("min", Best);
 }
 
 void Register()

@@ -2,6 +2,7 @@
 // 640 x 480 canvas filled with lines of every printable ASCII character,
 // transparent and with a background. Items are glyphs, so the report shows
 // glyphs per second.
+#include "bench/best_of.h"
 #include "display/image.h"
 #include "display/raster.h"
 #include "display/text.h"
@@ -107,11 +108,11 @@ void TextGfx(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    benchmark::RegisterBenchmark("Text/640x480/ours", TextOurs, false);
-    benchmark::RegisterBenchmark("Text/640x480/Clear", ClearCanvas);
-    benchmark::RegisterBenchmark("Text/640x480/SDL2_gfx", TextGfx);
-    benchmark::RegisterBenchmark("Text/640x480-background/ours", TextOurs, true);
-    benchmark::RegisterBenchmark("Text/640x480-background/transparent", TextOurs, false);
+    Add("Text/640x480/ours", TextOurs, false);
+    Add("Text/640x480/Clear", ClearCanvas);
+    Add("Text/640x480/SDL2_gfx", TextGfx);
+    Add("Text/640x480-background/ours", TextOurs, true);
+    Add("Text/640x480-background/transparent", TextOurs, false);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -3,6 +3,7 @@
 // fills, SDL's software renderer for lines and outlines, and the direct SDL
 // calls for presenting. Each case is "Group/case/who"; "ours" is compared with
 // every other "who" of the same group and case (see bench/ratios.py).
+#include "bench/best_of.h"
 #include "display/raster.h"
 #include "display/screen.h"
 #include "media/csdl.h"
@@ -456,18 +457,6 @@ void PresentSdlFrom16ByteAligned(benchmark::State& state)
     unsigned char* base = storage.data();
     base += (64 - reinterpret_cast<std::uintptr_t>(base) % 64) % 64 + 16;
     PresentDirect(state, base);
-}
-
-// The best of the repetitions, beside their median: with the repetitions
-// interleaved, the least disturbed round of each case.
-double Best(const std::vector<double>& times)
-{
-    return *std::min_element(times.begin(), times.end());
-}
-
-template <class... Args> void Add(const std::string& name, Args... args)
-{
-    benchmark::RegisterBenchmark(name.c_str(), args...)->ComputeStatistics("min", Best);
 }
 
 void Register()
