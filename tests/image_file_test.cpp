@@ -28,7 +28,7 @@
 namespace {
 
 using png_samples::Chunk;
-using png_samples::Spec;
+using png_samples::Sample;
 
 std::string Bytes(const std::string& path)
 {
@@ -135,36 +135,36 @@ TEST_F(ImageFile, SaveRefusesWithReasonAndWritesNothing)
 // ---- Every colour type from an encoder of the tests' own ---------------------
 
 // 8-bit ARGB of each pixel as the PNG rules define it, from the samples.
-std::vector<std::uint32_t> Expected(const Spec& spec)
+std::vector<std::uint32_t> Expected(const Sample& sample)
 {
-    const int channels = png_samples::Channels(spec.colourType);
-    const unsigned maximum = (1u << spec.depth) - 1;
+    const int channels = png_samples::Channels(sample.colourType);
+    const unsigned maximum = (1u << sample.depth) - 1;
     auto eight = [&](unsigned v) {
-        return spec.depth == 16 ? v >> 8 : v * 255 / maximum;  // high byte for 16 bits
+        return sample.depth == 16 ? v >> 8 : v * 255 / maximum;  // high byte for 16 bits
     };
     auto key = [&](int i) {  // tRNS's 16-bit values
-        return unsigned(std::uint8_t(spec.transparency[2 * std::size_t(i)])) << 8 |
-               std::uint8_t(spec.transparency[2 * std::size_t(i) + 1]);
+        return unsigned(std::uint8_t(sample.transparency[2 * std::size_t(i)])) << 8 |
+               std::uint8_t(sample.transparency[2 * std::size_t(i) + 1]);
     };
     std::vector<std::uint32_t> out;
-    for (int i = 0; i < spec.width * spec.height; ++i) {
-        const std::uint16_t* s = &spec.samples[std::size_t(i) * std::size_t(channels)];
+    for (int i = 0; i < sample.width * sample.height; ++i) {
+        const std::uint16_t* s = &sample.samples[std::size_t(i) * std::size_t(channels)];
         unsigned r = 0, g = 0, b = 0, a = 255;
-        switch (spec.colourType) {
+        switch (sample.colourType) {
         case 0:
             r = g = b = eight(s[0]);
-            if (!spec.transparency.empty() && s[0] == key(0)) a = 0;
+            if (!sample.transparency.empty() && s[0] == key(0)) a = 0;
             break;
         case 2:
             r = eight(s[0]), g = eight(s[1]), b = eight(s[2]);
-            if (!spec.transparency.empty() && s[0] == key(0) && s[1] == key(1) && s[2] == key(2))
+            if (!sample.transparency.empty() && s[0] == key(0) && s[1] == key(1) && s[2] == key(2))
                 a = 0;
             break;
         case 3:
-            r = std::uint8_t(spec.palette[3 * std::size_t(s[0])]);
-            g = std::uint8_t(spec.palette[3 * std::size_t(s[0]) + 1]);
-            b = std::uint8_t(spec.palette[3 * std::size_t(s[0]) + 2]);
-            if (s[0] < spec.transparency.size()) a = std::uint8_t(spec.transparency[s[0]]);
+            r = std::uint8_t(sample.palette[3 * std::size_t(s[0])]);
+            g = std::uint8_t(sample.palette[3 * std::size_t(s[0]) + 1]);
+            b = std::uint8_t(sample.palette[3 * std::size_t(s[0]) + 2]);
+            if (s[0] < sample.transparency.size()) a = std::uint8_t(sample.transparency[s[0]]);
             break;
         case 4:
             r = g = b = eight(s[0]);
@@ -188,47 +188,47 @@ struct ColourCase {
     bool transparency;
 };
 
-Spec Make(const ColourCase& c)
+Sample Make(const ColourCase& c)
 {
-    Spec spec;
-    spec.width = c.width;
-    spec.height = c.height;
-    spec.colourType = c.colourType;
-    spec.depth = c.depth;
-    spec.interlaced = c.interlaced;
+    Sample sample;
+    sample.width = c.width;
+    sample.height = c.height;
+    sample.colourType = c.colourType;
+    sample.depth = c.depth;
+    sample.interlaced = c.interlaced;
     const int channels = png_samples::Channels(c.colourType);
     const unsigned maximum = (1u << c.depth) - 1;
     const unsigned entries = c.colourType == 3 ? maximum + 1 : 0;
     for (unsigned i = 0; i < entries; ++i) {
-        spec.palette += char(i * 53 + 7);
-        spec.palette += char(255 - i * 29);
-        spec.palette += char(i * i);
+        sample.palette += char(i * 53 + 7);
+        sample.palette += char(255 - i * 29);
+        sample.palette += char(i * i);
     }
     // Samples over the whole range, low bytes of 16-bit ones included.
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x)
             for (int ch = 0; ch < channels; ++ch) {
                 const unsigned v = unsigned(x * 2654435761u + y * 40503u + ch * 977u) >> 7;
-                spec.samples.push_back(std::uint16_t(v % (maximum + 1)));
+                sample.samples.push_back(std::uint16_t(v % (maximum + 1)));
             }
     if (c.transparency) {
         auto put16 = [&](unsigned v) {
-            spec.transparency += char(v >> 8);
-            spec.transparency += char(v & 0xFF);
+            sample.transparency += char(v >> 8);
+            sample.transparency += char(v & 0xFF);
         };
         if (c.colourType == 3) {
-            for (unsigned i = 0; i < entries && i < 12; ++i) spec.transparency += char(i * 23);
+            for (unsigned i = 0; i < entries && i < 12; ++i) sample.transparency += char(i * 23);
         } else {
             // The key is the first pixel's value; the second pixel gets a value
             // that differs only below the top 8 bits, which must stay opaque.
-            for (int ch = 0; ch < channels; ++ch) put16(spec.samples[std::size_t(ch)]);
+            for (int ch = 0; ch < channels; ++ch) put16(sample.samples[std::size_t(ch)]);
             if (c.depth == 16)
                 for (int ch = 0; ch < channels; ++ch)
-                    spec.samples[std::size_t(channels) + std::size_t(ch)] =
-                        std::uint16_t(spec.samples[std::size_t(ch)] ^ 0x0001);
+                    sample.samples[std::size_t(channels) + std::size_t(ch)] =
+                        std::uint16_t(sample.samples[std::size_t(ch)] ^ 0x0001);
         }
     }
-    return spec;
+    return sample;
 }
 
 TEST_F(ImageFile, EveryColourTypeDepthAndInterlaceLoadsExactly)
@@ -262,9 +262,9 @@ TEST_F(ImageFile, EveryColourTypeDepthAndInterlaceLoadsExactly)
     };
     for (const ColourCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Spec spec = Make(c);
-        const std::string bytes = png_samples::Encode(spec);
-        const std::vector<std::uint32_t> expected = Expected(spec);
+        const Sample sample = Make(c);
+        const std::string bytes = png_samples::Encode(sample);
+        const std::vector<std::uint32_t> expected = Expected(sample);
         // The test's own decoder agrees with libpng first.
         std::vector<std::uint32_t> libpng;
         int w = 0, h = 0;

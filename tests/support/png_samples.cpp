@@ -15,27 +15,27 @@ void Put32(std::string& out, std::uint32_t v)
 }
 
 // The rows of one pass (or the whole image), each with filter byte 0.
-void PackPass(const Spec& spec, int x0, int y0, int dx, int dy, std::string& out)
+void PackPass(const Sample& sample, int x0, int y0, int dx, int dy, std::string& out)
 {
-    const int channels = Channels(spec.colourType);
-    for (int y = y0; y < spec.height; y += dy) {
-        if (x0 >= spec.width) break;  // an empty pass has no rows at all
+    const int channels = Channels(sample.colourType);
+    for (int y = y0; y < sample.height; y += dy) {
+        if (x0 >= sample.width) break;  // an empty pass has no rows at all
         out += '\0';
         unsigned bits = 0, filled = 0;
-        for (int x = x0; x < spec.width; x += dx)
+        for (int x = x0; x < sample.width; x += dx)
             for (int c = 0; c < channels; ++c) {
                 const std::uint16_t v =
-                    spec.samples[(std::size_t(y) * std::size_t(spec.width) + std::size_t(x)) *
+                    sample.samples[(std::size_t(y) * std::size_t(sample.width) + std::size_t(x)) *
                                      std::size_t(channels) +
                                  std::size_t(c)];
-                if (spec.depth == 16) {
+                if (sample.depth == 16) {
                     out += char(v >> 8);
                     out += char(v & 0xFF);
-                } else if (spec.depth == 8) {
+                } else if (sample.depth == 8) {
                     out += char(v);
                 } else {
-                    bits = (bits << spec.depth) | v;
-                    filled += unsigned(spec.depth);
+                    bits = (bits << sample.depth) | v;
+                    filled += unsigned(sample.depth);
                     if (filled == 8) {
                         out += char(bits);
                         bits = filled = 0;
@@ -116,15 +116,15 @@ std::string HeaderBody(std::uint32_t width, std::uint32_t height, int depth, int
     return body;
 }
 
-std::string Encode(const Spec& spec)
+std::string Encode(const Sample& sample)
 {
     std::string raw;
-    if (spec.interlaced) {
+    if (sample.interlaced) {
         static const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                                          {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-        for (const auto& p : passes) PackPass(spec, p[0], p[1], p[2], p[3], raw);
+        for (const auto& p : passes) PackPass(sample, p[0], p[1], p[2], p[3], raw);
     } else {
-        PackPass(spec, 0, 0, 1, 1, raw);
+        PackPass(sample, 0, 0, 1, 1, raw);
     }
     uLongf packedSize = compressBound(uLong(raw.size()));
     std::string packed(packedSize, '\0');
@@ -133,10 +133,10 @@ std::string Encode(const Spec& spec)
     packed.resize(packedSize);
 
     std::string out = kSignature;
-    out += Chunk("IHDR", HeaderBody(std::uint32_t(spec.width), std::uint32_t(spec.height),
-                                    spec.depth, spec.colourType, spec.interlaced ? 1 : 0));
-    if (!spec.palette.empty()) out += Chunk("PLTE", spec.palette);
-    if (!spec.transparency.empty()) out += Chunk("tRNS", spec.transparency);
+    out += Chunk("IHDR", HeaderBody(std::uint32_t(sample.width), std::uint32_t(sample.height),
+                                    sample.depth, sample.colourType, sample.interlaced ? 1 : 0));
+    if (!sample.palette.empty()) out += Chunk("PLTE", sample.palette);
+    if (!sample.transparency.empty()) out += Chunk("tRNS", sample.transparency);
     // Two IDAT chunks, so that a cut between them is tested as well.
     const std::size_t half = packed.size() / 2;
     out += Chunk("IDAT", packed.substr(0, half));

@@ -10,7 +10,7 @@
 
 namespace png_samples {
 
-struct Spec {
+struct Sample {
     int width = 0, height = 0;
     int colourType = 6;  // 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGBA
     int depth = 8;
@@ -30,7 +30,7 @@ std::string HeaderBody(std::uint32_t width, std::uint32_t height, int depth, int
                        int interlace);
 extern const std::string kSignature;
 
-std::string Encode(const Spec& spec);
+std::string Encode(const Sample& sample);
 
 // 0xAARRGGBB per pixel through libpng; false with libpng's message in `why`.
 bool Decode(const std::string& bytes, std::vector<std::uint32_t>& argb, int& width, int& height,
