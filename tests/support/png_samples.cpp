@@ -26,8 +26,8 @@ void PackPass(const Sample& sample, int x0, int y0, int dx, int dy, std::string&
             for (int c = 0; c < channels; ++c) {
                 const std::uint16_t v =
                     sample.samples[(std::size_t(y) * std::size_t(sample.width) + std::size_t(x)) *
-                                     std::size_t(channels) +
-                                 std::size_t(c)];
+                                       std::size_t(channels) +
+                                   std::size_t(c)];
                 if (sample.depth == 16) {
                     out += char(v >> 8);
                     out += char(v & 0xFF);
