@@ -5,13 +5,9 @@
 
 #include "display/canvas.h"
 #include "display/color.h"
+#include "display/point.h"
 
 #include <string_view>
-
-struct Point {
-    int x = 0;
-    int y = 0;
-};
 
 struct Size {
     int width = 0;
