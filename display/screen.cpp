@@ -85,6 +85,7 @@ void Screen::Close()
     sdl.DestroyRenderer(renderer);
     sdl.DestroyWindow(window);
     sdl.Quit();
+    fitting = desktopWindow = false;
 }
 
 void Screen::Clear(Color color)
@@ -99,6 +100,7 @@ void Screen::Clear(Color color)
 
 void Screen::Present()
 {
+    if (fitting) Letterbox();
     if (pixels != nullptr) {
         sdl.UpdateTexture(texture, nullptr, pixels, width * int(sizeof(Color)));
         sdl.RenderCopy(renderer, texture, nullptr, nullptr);
