@@ -51,9 +51,13 @@ void Input::PlugGamepad(int deviceIndex)
     *free = Gamepad{};
     free->plugged = true;
     free->id = id;
-    // Axes report changes only: a trigger or a stick held while plugged in.
+    // Events report changes only: a button, a stick or a trigger held while
+    // the pad is plugged in is read as it is (held, not pressed).
     for (int axis = 0; axis < GamepadAxisCount; ++axis)
         free->axes[axis] = sdl.GameControllerGetAxis(controller, SDL_GameControllerAxis(axis));
+    for (int button = 0; button < GamepadButtonCount; ++button)
+        if (sdl.GameControllerGetButton(controller, SDL_GameControllerButton(button)) != 0)
+            free->held |= 1u << button;
 }
 
 void Input::GamepadEvent(const SDL_Event& event)

@@ -230,6 +230,11 @@ std::int16_t CSDL::GameControllerGetAxis(SDL_GameController* controller,
 {
     return SDL_GameControllerGetAxis(controller, axis);
 }
+std::uint8_t CSDL::GameControllerGetButton(SDL_GameController* controller,
+                                           SDL_GameControllerButton button)
+{
+    return SDL_GameControllerGetButton(controller, button);
+}
 SDL_RWops* CSDL::RWFromConstMem(const void* memory, int size)
 {
     return SDL_RWFromConstMem(memory, size);

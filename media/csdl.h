@@ -72,6 +72,8 @@ public:
     SDL_Joystick* GameControllerGetJoystick(SDL_GameController* controller);
     SDL_JoystickID JoystickInstanceID(SDL_Joystick* joystick);
     std::int16_t GameControllerGetAxis(SDL_GameController* controller, SDL_GameControllerAxis axis);
+    std::uint8_t GameControllerGetButton(SDL_GameController* controller,
+                                         SDL_GameControllerButton button);
 
     // IMG_SavePNG_RW into memory: the ARGB8888 pixels (pitch bytes a row) as
     // a PNG file's bytes, alpha kept. 0 and *png, *size set on success (free

@@ -378,3 +378,9 @@ std::int16_t CSDL::GameControllerGetAxis(SDL_GameController* controller,
     Record("GameControllerGetAxis", Name(controller) + ", " + Num(axis));
     return std::int16_t(standin::axisValue);
 }
+std::uint8_t CSDL::GameControllerGetButton(SDL_GameController* controller,
+                                           SDL_GameControllerButton button)
+{
+    Record("GameControllerGetButton", Name(controller) + ", " + Num(button));
+    return 0;
+}

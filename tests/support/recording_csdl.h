@@ -44,7 +44,8 @@ extern SDL_Rect windowRect;
 extern bool windowManager;
 extern SDL_Rect output;
 // Gamepads: GameControllerOpen(i) hands out a fake handle whose instance id
-// is i + 100; GameControllerGetAxis reads `axisValue`.
+// is i + 100; GameControllerGetAxis reads `axisValue`, GameControllerGetButton
+// says released.
 extern int axisValue;
 
 extern SDL_Window* const window;
