@@ -85,7 +85,7 @@ void Screen::Close()
     sdl.DestroyRenderer(renderer);
     sdl.DestroyWindow(window);
     sdl.Quit();
-    fitting = desktopWindow = false;
+    fitting = fullscreen = false;
 }
 
 void Screen::Clear(Color color)

@@ -50,10 +50,11 @@ public:
     // buffer pixels (outside the picture they run past 0 and the buffer's
     // size). Never end the program.
     void SetResizable(bool on);  // the user may drag the window's size
-    // The desktop's size on the window's display, as SDL's desktop full
-    // screen, or, where no window manager does that (a bare X server), as a
-    // borderless window over the whole display. True when the window is
-    // then full screen (on) or back to its size before (off).
+    // The desktop's size on the window's display: a borderless window over
+    // the whole display, made full screen by SDL for the window manager
+    // (where there is none, as on a bare X server, the borderless window is
+    // the full screen). Off brings back the window's border, size and place
+    // from before. True when done.
     bool SetFullscreen(bool on);
     void ShowCursor(bool on);          // the system's pointer over the window
     void SetTitle(const char* title);  // null: no title
@@ -98,7 +99,7 @@ private:
     void Letterbox();
     bool Covers(const SDL_Rect& area);
     bool fitting = false;        // SetResizable or SetFullscreen was called
-    bool desktopWindow = false;  // full screen as a borderless window
+    bool fullscreen = false;     // through SetFullscreen(true)
     int windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0;
 };
 

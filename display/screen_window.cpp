@@ -49,32 +49,29 @@ bool Screen::SetFullscreen(bool on)
     FitToWindow();
     if (!on) {
         const bool left = sdl.SetWindowFullscreen(window, 0) == 0;
-        if (!desktopWindow) return left;
-        desktopWindow = false;
+        if (!fullscreen) return left;
+        fullscreen = false;
         sdl.SetWindowBordered(window, SDL_TRUE);
         sdl.SetWindowSize(window, windowedWidth, windowedHeight);
         sdl.SetWindowPosition(window, windowedX, windowedY);
-        int w = 0, h = 0;
-        sdl.GetWindowSize(window, &w, &h);
-        return w == windowedWidth && h == windowedHeight;
+        return left;
     }
-    if (desktopWindow) return true;
+    if (fullscreen) return true;
     SDL_Rect desktop{};
     const int display = sdl.GetWindowDisplayIndex(window);
     if (display < 0 || sdl.GetDisplayBounds(display, &desktop) != 0) return false;
     sdl.GetWindowPosition(window, &windowedX, &windowedY);
     sdl.GetWindowSize(window, &windowedWidth, &windowedHeight);
-    // SDL waits a moment for the window manager to make the window full
-    // screen; where none did, SDL still says it is and the window is as it
-    // was, so the size decides.
-    if (sdl.SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0 && Covers(desktop))
-        return true;
-    sdl.SetWindowFullscreen(window, 0);
-    desktopWindow = true;
+    fullscreen = true;
+    // First a borderless window over the whole display: that is full screen
+    // where no window manager makes windows so (a bare X server, where SDL
+    // says it did and the window stays as it was); then SDL's desktop full
+    // screen, for the window managers that do.
     sdl.SetWindowBordered(window, SDL_FALSE);
     sdl.SetWindowPosition(window, desktop.x, desktop.y);
     sdl.SetWindowSize(window, desktop.w, desktop.h);
-    return Covers(desktop);
+    const bool covered = Covers(desktop);
+    return sdl.SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0 || covered;
 }
 
 void Screen::ShowCursor(bool on) { sdl.ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }

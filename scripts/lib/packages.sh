@@ -3,7 +3,7 @@
 # stops with one line saying what to install.
 
 packages_demo=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libpng-dev libgif-dev libgl1 libglx-mesa0 libgl1-mesa-dri)
-packages_test=("${packages_demo[@]}" libgtest-dev zlib1g-dev libjpeg-dev xvfb libx11-dev libxtst-dev x11-xkb-utils clang
+packages_test=("${packages_demo[@]}" libgtest-dev zlib1g-dev libjpeg-dev xvfb libx11-dev libxtst-dev x11-xkb-utils xdotool clang
     libclang-rt-dev libbenchmark-dev libpixman-1-dev libsdl2-gfx-dev git
     xfonts-base pcf2bdf)
 packages_check=("${packages_test[@]}" valgrind cppcheck clang-tidy clang-format)
