@@ -43,6 +43,7 @@ extern int refreshRate;
 extern SDL_Rect windowRect;
 extern bool windowManager;
 extern SDL_Rect output;
+extern bool integerScale;
 // Gamepads: GameControllerOpen(i) hands out a fake handle whose instance id
 // is i + 100; GameControllerGetAxis reads `axisValue`, GameControllerGetButton
 // says released.
