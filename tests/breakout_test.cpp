@@ -235,6 +235,51 @@ TEST_F(BreakoutWindow, WatchPlaysByItself)
     EXPECT_EQ(program.status(), 0) << program.Out() << program.Err();
 }
 
+// F11 and Alt+Enter: full screen on Xvfb's 1024 x 768 screen, the game's
+// 640 x 480 at scale 1 in the middle (192, 144) on black, and back.
+TEST_F(BreakoutWindow, F11AndAltEnterToggleFullScreen)
+{
+    ChildProgram program(BC_BREAKOUT, {}, {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"});
+    int w = 0, h = 0;
+    ASSERT_FALSE(client.CaptureSettled("Breakout", w, h, std::chrono::seconds(10)).empty())
+        << program.Err();
+    // The window's size and whether the picture lies in its middle on black.
+    auto shown = [&](int width, int height) {
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        do {
+            const std::vector<std::uint32_t> shot =
+                client.Capture(client.CurrentWindow("Breakout"), w, h);
+            if (w == width && h == height && !shot.empty()) {
+                const int left = (w - 640) / 2, top = (h - 480) / 2;
+                const auto at = [&](int x, int y) {
+                    return shot[std::size_t(x) + std::size_t(y) * std::size_t(w)] & 0xFFFFFF;
+                };
+                const bool black = left == 0 || (at(0, 0) == 0 && at(left - 1, top) == 0 &&
+                                                 at(w - 1, h - 1) == 0);
+                if (black && at(left, top) == 0x101428 && at(left + 639, top + 479) == 0x101428)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        } while (Clock::now() < deadline);
+        return false;
+    };
+    client.Focus(client.CurrentWindow("Breakout"));
+    ASSERT_TRUE(client.Tap("F11"));
+    EXPECT_TRUE(shown(1024, 768)) << "F11: the window is " << w << "x" << h;
+    client.Focus(client.CurrentWindow("Breakout"));
+    ASSERT_TRUE(client.Tap("F11"));
+    EXPECT_TRUE(shown(640, 480)) << "F11 again: the window is " << w << "x" << h;
+    client.Focus(client.CurrentWindow("Breakout"));
+    ASSERT_TRUE(client.Key("Alt_L", true));
+    ASSERT_TRUE(client.Tap("Return"));
+    ASSERT_TRUE(client.Key("Alt_L", false));
+    EXPECT_TRUE(shown(1024, 768)) << "Alt+Enter: the window is " << w << "x" << h;
+    client.Focus(client.CurrentWindow("Breakout"));
+    ASSERT_TRUE(client.Tap("Escape"));
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(5))) << "still running after Escape";
+    EXPECT_EQ(program.status(), 0) << program.Out() << program.Err();
+}
+
 TEST_F(BreakoutWindow, TheWindowManagersCloseRequestEndsIt)
 {
     ChildProgram program(BC_BREAKOUT, {}, {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"});
