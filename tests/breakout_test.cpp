@@ -235,14 +235,15 @@ TEST_F(BreakoutWindow, WatchPlaysByItself)
     EXPECT_EQ(program.status(), 0) << program.Out() << program.Err();
 }
 
-// F11 and Alt+Enter: full screen on Xvfb's 1024 x 768 screen, the game's
-// 640 x 480 at scale 1 in the middle (192, 144) on black, and back.
+// F11 and Alt+Enter during a game: full screen on Xvfb's 1024 x 768
+// screen, the game's 640 x 480 at scale 1 in the middle (192, 144) on
+// black, and back.
 TEST_F(BreakoutWindow, F11AndAltEnterToggleFullScreen)
 {
-    ChildProgram program(BC_BREAKOUT, {}, {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"});
+    ChildProgram program(BC_BREAKOUT, {"--watch", "--seed", "2"},
+                         {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"});
     int w = 0, h = 0;
-    ASSERT_FALSE(client.CaptureSettled("Breakout", w, h, std::chrono::seconds(10)).empty())
-        << program.Err();
+    ASSERT_NE(client.WaitForWindow("Breakout", std::chrono::seconds(10)), 0u) << program.Err();
     // The window's size and whether the picture lies in its middle on black.
     auto shown = [&](int width, int height) {
         const auto deadline = Clock::now() + std::chrono::seconds(5);
@@ -266,6 +267,14 @@ TEST_F(BreakoutWindow, F11AndAltEnterToggleFullScreen)
     client.Focus(client.CurrentWindow("Breakout"));
     ASSERT_TRUE(client.Tap("F11"));
     EXPECT_TRUE(shown(1024, 768)) << "F11: the window is " << w << "x" << h;
+    // scripts/pictures takes the README's picture of it from here, a few
+    // seconds into the game.
+    if (const char* shot = std::getenv("BC_BREAKOUT_FULLSCREEN_SHOT")) {
+        std::this_thread::sleep_for(std::chrono::seconds(6));
+        const std::vector<std::uint32_t> pixels =
+            client.Capture(client.CurrentWindow("Breakout"), w, h);
+        EXPECT_TRUE(!pixels.empty() && WritePng(shot, pixels, w, h)) << shot;
+    }
     client.Focus(client.CurrentWindow("Breakout"));
     ASSERT_TRUE(client.Tap("F11"));
     EXPECT_TRUE(shown(640, 480)) << "F11 again: the window is " << w << "x" << h;
