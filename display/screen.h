@@ -98,8 +98,8 @@ private:
     void FitToWindow();
     void Letterbox();
     bool Covers(const SDL_Rect& area);
-    bool fitting = false;        // SetResizable or SetFullscreen was called
-    bool fullscreen = false;     // through SetFullscreen(true)
+    bool fitting = false;     // SetResizable or SetFullscreen was called
+    bool fullscreen = false;  // through SetFullscreen(true)
     int windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0;
 };
 

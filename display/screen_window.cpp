@@ -24,7 +24,8 @@ void Screen::Letterbox()
     int w = 0, h = 0;
     if (sdl.GetRendererOutputSize(renderer, &w, &h) == 0) {
         const SDL_bool whole = w >= width && h >= height ? SDL_TRUE : SDL_FALSE;
-        if (sdl.RenderGetIntegerScale(renderer) != whole) sdl.RenderSetIntegerScale(renderer, whole);
+        if (sdl.RenderGetIntegerScale(renderer) != whole)
+            sdl.RenderSetIntegerScale(renderer, whole);
     }
     sdl.SetRenderDrawColor(renderer, 0, 0, 0, 255);
     sdl.RenderClear(renderer);  // the whole window, whatever the viewport
@@ -76,4 +77,7 @@ bool Screen::SetFullscreen(bool on)
 
 void Screen::ShowCursor(bool on) { sdl.ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
 
-void Screen::SetTitle(const char* title) { sdl.SetWindowTitle(window, title != nullptr ? title : ""); }
+void Screen::SetTitle(const char* title)
+{
+    sdl.SetWindowTitle(window, title != nullptr ? title : "");
+}

@@ -171,7 +171,10 @@ void CSDL::SetWindowBordered(SDL_Window* window, SDL_bool bordered)
 {
     SDL_SetWindowBordered(window, bordered);
 }
-void CSDL::SetWindowPosition(SDL_Window* window, int x, int y) { SDL_SetWindowPosition(window, x, y); }
+void CSDL::SetWindowPosition(SDL_Window* window, int x, int y)
+{
+    SDL_SetWindowPosition(window, x, y);
+}
 void CSDL::SetWindowSize(SDL_Window* window, int w, int h) { SDL_SetWindowSize(window, w, h); }
 void CSDL::GetWindowPosition(SDL_Window* window, int* x, int* y)
 {

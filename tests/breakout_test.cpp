@@ -255,8 +255,8 @@ TEST_F(BreakoutWindow, F11AndAltEnterToggleFullScreen)
                 const auto at = [&](int x, int y) {
                     return shot[std::size_t(x) + std::size_t(y) * std::size_t(w)] & 0xFFFFFF;
                 };
-                const bool black = left == 0 || (at(0, 0) == 0 && at(left - 1, top) == 0 &&
-                                                 at(w - 1, h - 1) == 0);
+                const bool black =
+                    left == 0 || (at(0, 0) == 0 && at(left - 1, top) == 0 && at(w - 1, h - 1) == 0);
                 if (black && at(left, top) == 0x101428 && at(left + 639, top + 479) == 0x101428)
                     return true;
             }

@@ -94,7 +94,11 @@ TEST_F(Gamepads, APluggedPadIsNumberedAndItsButtonsFollowTheRulesOfKeys)
         {"A still down", {}, true, false, false, false},
         {"A up", {{GamepadA, false}}, false, false, true, false},
         {"nothing", {}, false, false, false, false},
-        {"A down and up in one drain", {{GamepadA, true}, {GamepadA, false}}, false, true, true,
+        {"A down and up in one drain",
+         {{GamepadA, true}, {GamepadA, false}},
+         false,
+         true,
+         true,
          false},
         {"left down, A untouched", {{GamepadLeft, true}}, false, false, false, true},
         {"left up", {{GamepadLeft, false}}, false, false, false, false},
@@ -145,11 +149,11 @@ TEST_F(Gamepads, SticksAndTriggersAtRestAndAtFullDeflection)
         float expected;
     };
     const Case cases[] = {
-        {GamepadLeftX, -32768, -1.0f},     {GamepadLeftX, 32767, 1.0f},
-        {GamepadLeftY, -32768, -1.0f},     {GamepadLeftY, 32767, 1.0f},
-        {GamepadRightX, 32767, 1.0f},      {GamepadRightY, -32768, -1.0f},
-        {GamepadRightX, 0, 0.0f},          {GamepadLeftX, 16384, 16384.0f / 32767.0f},
-        {GamepadLeftX, -16384, -0.5f},     {GamepadLeftTrigger, 32767, 1.0f},
+        {GamepadLeftX, -32768, -1.0f},      {GamepadLeftX, 32767, 1.0f},
+        {GamepadLeftY, -32768, -1.0f},      {GamepadLeftY, 32767, 1.0f},
+        {GamepadRightX, 32767, 1.0f},       {GamepadRightY, -32768, -1.0f},
+        {GamepadRightX, 0, 0.0f},           {GamepadLeftX, 16384, 16384.0f / 32767.0f},
+        {GamepadLeftX, -16384, -0.5f},      {GamepadLeftTrigger, 32767, 1.0f},
         {GamepadRightTrigger, 32767, 1.0f}, {GamepadRightTrigger, -32768, 0.0f},
         {GamepadLeftTrigger, 0, 0.5f},  // a trigger's joystick axis runs -32768 to 32767
     };

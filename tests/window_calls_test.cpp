@@ -32,18 +32,18 @@ protected:
 TEST_F(WindowCalls, WithoutTheWindowCallsPresentIsAsItWas)
 {
     screen.Present();
-    EXPECT_EQ(standin::calls, (Calls{"UpdateTexture(texture, null, pixels, 256)",
-                                     "RenderCopy(renderer, texture, null, null)",
-                                     "RenderPresent(renderer)"}));
+    EXPECT_EQ(standin::calls,
+              (Calls{"UpdateTexture(texture, null, pixels, 256)",
+                     "RenderCopy(renderer, texture, null, null)", "RenderPresent(renderer)"}));
 }
 
 TEST_F(WindowCalls, SetResizableFitsTheBufferAndPresentClearsTheBandsFirst)
 {
     screen.SetResizable(true);
-    EXPECT_EQ(standin::calls,
-              (Calls{"SetHint(SDL_RENDER_SCALE_QUALITY, nearest)", "SetTextureScaleMode(texture, 0)",
-                     "RenderSetLogicalSize(renderer, 64, 48)",
-                     "SetWindowResizable(window, true)"}));
+    EXPECT_EQ(
+        standin::calls,
+        (Calls{"SetHint(SDL_RENDER_SCALE_QUALITY, nearest)", "SetTextureScaleMode(texture, 0)",
+               "RenderSetLogicalSize(renderer, 64, 48)", "SetWindowResizable(window, true)"}));
     standin::calls.clear();
     screen.SetResizable(false);
     EXPECT_EQ(standin::calls, Calls{"SetWindowResizable(window, false)"}) << "fitted once";
@@ -65,8 +65,8 @@ TEST_F(WindowCalls, WholeScalesWhereTheBufferFitsAFractionWhereItDoesNot)
         bool whole;
     };
     // Each case's answer differs from the one before, so each is a change.
-    const Case cases[] = {{64, 48, true},  {63, 48, false},   {1000, 48, true}, {64, 47, false},
-                          {128, 96, true}, {1, 1, false},     {64, 4800, true}, {4800, 1, false}};
+    const Case cases[] = {{64, 48, true},  {63, 48, false}, {1000, 48, true}, {64, 47, false},
+                          {128, 96, true}, {1, 1, false},   {64, 4800, true}, {4800, 1, false}};
     for (const Case& c : cases) {
         standin::output = SDL_Rect{0, 0, c.w, c.h};
         screen.Present();
@@ -123,10 +123,10 @@ TEST_F(WindowCalls, FullScreenAnswersFalseOnlyWhenNothingMadeIt)
         bool done;
     };
     const Case cases[] = {
-        {"", false, true},                            // no window manager: the borderless window
-        {"CSDL::SetWindowFullscreen", true, true},    // SDL refuses: the borderless window
-        {"CSDL::SetWindowSize", true, true},          // the window manager did it
-        {"CSDL::GetDisplayBounds", true, false},      // no size to go to
+        {"", false, true},                          // no window manager: the borderless window
+        {"CSDL::SetWindowFullscreen", true, true},  // SDL refuses: the borderless window
+        {"CSDL::SetWindowSize", true, true},        // the window manager did it
+        {"CSDL::GetDisplayBounds", true, false},    // no size to go to
         {"CSDL::GetWindowDisplayIndex", true, false},
     };
     for (const Case& c : cases) {
@@ -228,7 +228,8 @@ TEST_F(GamepadCalls, PlugsNoPadMakesLeaveNothingBehind)
     EXPECT_TRUE(input.GamepadPressed(0, GamepadB));
     EXPECT_FALSE(input.GamepadHeld(0, GamepadA));
     int closes = 0;
-    for (const std::string& call : standin::calls) closes += call == "GameControllerClose(controller 0)";
+    for (const std::string& call : standin::calls)
+        closes += call == "GameControllerClose(controller 0)";
     EXPECT_EQ(closes, 1) << "the second open of the same pad is given back";
 
     // A flood of pads: gamepadCapacity of them numbered, the rest given back.
@@ -238,16 +239,17 @@ TEST_F(GamepadCalls, PlugsNoPadMakesLeaveNothingBehind)
     Drain(flood);
     EXPECT_EQ(input.Gamepads(), Input::gamepadCapacity);
     closes = 0;
-    for (const std::string& call : standin::calls) closes += call.rfind("GameControllerClose", 0) == 0;
+    for (const std::string& call : standin::calls)
+        closes += call.rfind("GameControllerClose", 0) == 0;
     EXPECT_EQ(closes, 40 - Input::gamepadCapacity);
 
     // Unplugged, each closes its controller and frees its number.
     standin::calls.clear();
     Drain({Removed(100), Removed(100)});
     EXPECT_EQ(input.Gamepads(), Input::gamepadCapacity - 1);
-    EXPECT_EQ(standin::calls, (Calls{"PollEvent()", "GameControllerFromInstanceID(100)",
-                                     "GameControllerClose(controller 0)", "PollEvent()",
-                                     "PollEvent()"}));
+    EXPECT_EQ(standin::calls,
+              (Calls{"PollEvent()", "GameControllerFromInstanceID(100)",
+                     "GameControllerClose(controller 0)", "PollEvent()", "PollEvent()"}));
     EXPECT_FALSE(input.GamepadPressed(0, GamepadB));
     Drain({Added(50)});
     EXPECT_EQ(input.Gamepads(), Input::gamepadCapacity);

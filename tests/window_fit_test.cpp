@@ -90,7 +90,7 @@ std::string Xdotool()
     std::string folders = path != nullptr ? path : "/usr/bin";
     for (std::size_t at = 0; at <= folders.size();) {
         const std::size_t end = std::min(folders.find(':', at), folders.size());
-        const std::string candidate = folders.substr(at, end - at) + "/xdotool";
+        std::string candidate = folders.substr(at, end - at) + "/xdotool";
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
         at = end + 1;
     }
@@ -123,10 +123,9 @@ protected:
     void Resize(int w, int h)
     {
         const XWindowId window = client.CurrentWindow("Fit window");
-        ChildProgram resize(xdotool,
-                            {"windowsize", std::to_string(window), std::to_string(w),
-                             std::to_string(h)},
-                            {"DISPLAY=" + server.Name()});
+        ChildProgram resize(
+            xdotool, {"windowsize", std::to_string(window), std::to_string(w), std::to_string(h)},
+            {"DISPLAY=" + server.Name()});
         ASSERT_TRUE(resize.Wait(std::chrono::seconds(10)));
         ASSERT_EQ(resize.status(), 0) << resize.Err();
     }
@@ -163,7 +162,8 @@ TEST_F(WindowFit, AnySizeShowsTheBufferAtTheLargestWholeScaleCentredOnBlack)
     ASSERT_TRUE(WaitForOutput(program, "ready\n")) << program.Err();
     EXPECT_EQ(WaitForPicture(40, 30), "") << "as opened";
     // Whole scales with bands on either side, then smaller than the buffer.
-    const int sizes[][2] = {{100, 100}, {163, 95}, {81, 61}, {41, 200}, {30, 20}, {20, 30}, {40, 30}};
+    const int sizes[][2] = {{100, 100}, {163, 95}, {81, 61}, {41, 200},
+                            {30, 20},   {20, 30},  {40, 30}};
     for (const auto& size : sizes) {
         Resize(size[0], size[1]);
         EXPECT_EQ(WaitForPicture(size[0], size[1]), "");

@@ -38,7 +38,7 @@ const Color kStatusPaper(40, 44, 52, 255), kStatusInk(230, 230, 220, 255);
 bool logCalls = false;
 
 const char kUsage[] = "usage: sketch [--log] [--help]\n"
-                      "A drawing program on a 320 x 240 buffer shown at 3x (resize the window at will):\n"
+                      "A drawing program on a 320 x 240 buffer at 3x in a resizable window:\n"
                       "  left-drag  draw lines         right-click  place a disc (or a triangle)\n"
                       "  wheel      the shape's size   O / T        discs / triangles\n"
                       "  1 ... 6    colour             C            clear\n"

@@ -56,7 +56,8 @@ std::string Name(const void* handle)
     if (handle == standin::renderer) return "renderer";
     if (handle == standin::texture) return "texture";
     const auto address = reinterpret_cast<std::uintptr_t>(handle);
-    if (address >= 0x40000 && address < 0x50000) return "controller " + std::to_string(address - 0x40000);
+    if (address >= 0x40000 && address < 0x50000)
+        return "controller " + std::to_string(address - 0x40000);
     return "pixels";
 }
 
@@ -285,11 +286,11 @@ void CSDL::SetWindowPosition(SDL_Window* w, int x, int y)
     standin::windowRect.x = x;
     standin::windowRect.y = y;
 }
-void CSDL::SetWindowSize(SDL_Window* w, int width, int height)
+void CSDL::SetWindowSize(SDL_Window* window, int w, int h)
 {
-    if (Record("SetWindowSize", Name(w) + ", " + Num(width) + ", " + Num(height))) return;
-    standin::windowRect.w = width;
-    standin::windowRect.h = height;
+    if (Record("SetWindowSize", Name(window) + ", " + Num(w) + ", " + Num(h))) return;
+    standin::windowRect.w = w;
+    standin::windowRect.h = h;
 }
 void CSDL::GetWindowPosition(SDL_Window* w, int* x, int* y)
 {
@@ -297,11 +298,11 @@ void CSDL::GetWindowPosition(SDL_Window* w, int* x, int* y)
     *x = standin::windowRect.x;
     *y = standin::windowRect.y;
 }
-void CSDL::GetWindowSize(SDL_Window* w, int* width, int* height)
+void CSDL::GetWindowSize(SDL_Window* window, int* w, int* h)
 {
-    Record("GetWindowSize", Name(w));
-    *width = standin::windowRect.w;
-    *height = standin::windowRect.h;
+    Record("GetWindowSize", Name(window));
+    *w = standin::windowRect.w;
+    *h = standin::windowRect.h;
 }
 void CSDL::SetWindowTitle(SDL_Window* w, const char* title)
 {

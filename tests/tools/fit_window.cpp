@@ -16,7 +16,8 @@ int main(int argc, char* argv[])
     int scale = 1;
     bool fullscreen = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) scale = std::atoi(argv[++i]);
+        if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
+            scale = int(std::strtol(argv[++i], nullptr, 10));
         if (std::strcmp(argv[i], "--fullscreen") == 0) fullscreen = true;
     }
     screen.Open("Fit window", 40, 30, scale);
@@ -26,7 +27,8 @@ int main(int argc, char* argv[])
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x)
             screen.SetPixel(x, y, Color(std::uint8_t(40 + 5 * x), std::uint8_t(20 + 7 * y), 100));
-    if (fullscreen) std::printf("fullscreen on %s\n", screen.SetFullscreen(true) ? "true" : "false");
+    if (fullscreen)
+        std::printf("fullscreen on %s\n", screen.SetFullscreen(true) ? "true" : "false");
     screen.Present();
     input.Update();
     std::printf("ready\n");
