@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -231,6 +232,51 @@ TEST_F(BreakoutWindow, WatchPlaysByItself)
     const int first = WaitForPaddle([](int c) { return c >= 0; });
     EXPECT_NE(WaitForPaddle([first](int c) { return c >= 0 && c != first; }), first)
         << "the paddle never moved";
+    EXPECT_TRUE(CloseAndWait(client, program, "Breakout", std::chrono::seconds(5)));
+    EXPECT_EQ(program.status(), 0) << program.Out() << program.Err();
+}
+
+// A pad (SDL's virtual one, plugged in by the preloaded probe): the d-pad
+// and the left stick move the paddle, A serves.
+TEST_F(BreakoutWindow, AGamepadsDpadAndStickMoveThePaddleAndAServes)
+{
+    TempFolder folder("bc-breakout-pad");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string commands = folder.path() + "/pad";
+    std::FILE* pad = std::fopen(commands.c_str(), "w");
+    ASSERT_NE(pad, nullptr);
+    const auto send = [&](const char* line) {
+        std::fputs(line, pad);
+        std::fflush(pad);
+    };
+    ChildProgram program(BC_BREAKOUT, {"--seed", "5"},
+                         {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER",
+                          std::string("LD_PRELOAD=") + BC_PAD_PROBE, "PAD_PROBE_IN=" + commands});
+    int w = 0, h = 0;
+    ASSERT_FALSE(client.CaptureSettled("Breakout", w, h, std::chrono::seconds(10)).empty())
+        << program.Err();
+    ASSERT_EQ(WaitForPaddle([](int c) { return c == 320; }), 320) << "the paddle starts centred";
+
+    send("button 13 1\n");  // the d-pad's left
+    const int left = WaitForPaddle([](int c) { return c >= 0 && c < 250; });
+    send("button 13 0\n");
+    EXPECT_LT(left, 250) << "the d-pad's left held for a while, the paddle still at " << left;
+    send("axis 0 32767\n");  // the left stick, all the way right
+    const int right = WaitForPaddle([left](int c) { return c > left + 60; });
+    send("axis 0 0\n");
+    EXPECT_GT(right, left + 60) << "the stick held right for a while";
+    const int resting = WaitForPaddle([](int c) { return c >= 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(PaddleCentre(), resting) << "the stick at rest moves nothing";
+
+    EXPECT_TRUE(PromptShown());
+    send("button 0 1\n");  // A
+    send("button 0 0\n");
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (PromptShown() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(PromptShown()) << "A did not serve";
+    std::fclose(pad);
     EXPECT_TRUE(CloseAndWait(client, program, "Breakout", std::chrono::seconds(5)));
     EXPECT_EQ(program.status(), 0) << program.Out() << program.Err();
 }
