@@ -25,11 +25,16 @@ void Play()
     if (std::fseek(in, done, SEEK_SET) == 0)
         while (std::fgets(line, sizeof line, in) != nullptr && std::strchr(line, '\n') != nullptr) {
             done += long(std::strlen(line));
-            int number = 0, value = 0;
-            if (std::sscanf(line, "button %d %d", &number, &value) == 2)
-                SDL_JoystickSetVirtualButton(pad, number, value != 0 ? SDL_PRESSED : SDL_RELEASED);
-            else if (std::sscanf(line, "axis %d %d", &number, &value) == 2)
-                SDL_JoystickSetVirtualAxis(pad, number, Sint16(value));
+            const bool button = std::strncmp(line, "button ", 7) == 0;
+            if (!button && std::strncmp(line, "axis ", 5) != 0) continue;
+            char* end = nullptr;
+            const long number = std::strtol(line + (button ? 7 : 5), &end, 10);
+            const long value = std::strtol(end, nullptr, 10);
+            if (button)
+                SDL_JoystickSetVirtualButton(pad, int(number),
+                                             value != 0 ? SDL_PRESSED : SDL_RELEASED);
+            else
+                SDL_JoystickSetVirtualAxis(pad, int(number), Sint16(value));
             SDL_JoystickUpdate();  // each command an event: down and up in one read are two
         }
     std::fclose(in);
