@@ -265,8 +265,15 @@ TEST_F(BreakoutWindow, AGamepadsDpadAndStickMoveThePaddleAndAServes)
     const int right = WaitForPaddle([left](int c) { return c > left + 60; });
     send("axis 0 0\n");
     EXPECT_GT(right, left + 60) << "the stick held right for a while";
-    const int resting = WaitForPaddle([](int c) { return c >= 0; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Once the centred stick has reached the game, the paddle stays put.
+    int resting = PaddleCentre();
+    for (const auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const int now = PaddleCentre();
+        if (now == resting) break;
+        resting = now;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(PaddleCentre(), resting) << "the stick at rest moves nothing";
 
     EXPECT_TRUE(PromptShown());
