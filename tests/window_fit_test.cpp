@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -25,6 +24,19 @@ constexpr int kWidth = 40, kHeight = 30;  // fit-window's buffer
 std::uint32_t BufferPixel(int x, int y)
 {
     return std::uint32_t(40 + 5 * x) << 16 | std::uint32_t(20 + 7 * y) << 8 | 100u;
+}
+
+// Whether `colour` is a buffer pixel (no colour in between: nearest
+// neighbour) within a pixel of the point (x, y) of the buffer that a shrunk
+// window pixel covers; renderers round the sampling point each their own way.
+bool NearestOf(std::uint32_t colour, double x, double y)
+{
+    const int red = int(colour >> 16 & 0xFF) - 40, green = int(colour >> 8 & 0xFF) - 20;
+    if ((colour & 0xFF) != 100 || red < 0 || red % 5 != 0 || green < 0 || green % 7 != 0)
+        return false;
+    const int bx = red / 5, by = green / 7;
+    return bx < kWidth && by < kHeight && std::fabs(bx + 0.5 - x) <= 1.0 &&
+           std::fabs(by + 0.5 - y) <= 1.0;
 }
 
 // Where the picture lies in a w x h window: the largest whole scale that
@@ -52,9 +64,6 @@ std::string Compare(const std::vector<std::uint32_t>& shot, int w, int h)
     const Placement p = Place(w, h);
     const int scale = p.width / kWidth;
     const bool whole = p.width == kWidth * scale && p.height == kHeight * scale && scale >= 1;
-    std::set<std::uint32_t> colours;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) colours.insert(BufferPixel(x, y));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const std::uint32_t got = shot[std::size_t(x) + std::size_t(y) * std::size_t(w)];
@@ -65,7 +74,8 @@ std::string Compare(const std::vector<std::uint32_t>& shot, int w, int h)
             else if (whole)
                 good = got == BufferPixel((x - p.x) / scale, (y - p.y) / scale);
             else
-                good = colours.count(got) != 0;  // nearest neighbour: no colour in between
+                good = NearestOf(got, (x - p.x + 0.5) * kWidth / p.width,
+                                 (y - p.y + 0.5) * kHeight / p.height);
             if (!good) {
                 char text[160];
                 std::snprintf(text, sizeof text, "window %dx%d: pixel %d,%d is %06x (%s)", w, h, x,
@@ -73,13 +83,6 @@ std::string Compare(const std::vector<std::uint32_t>& shot, int w, int h)
                 return text;
             }
         }
-    if (!whole) {  // its corners are the buffer's
-        const auto at = [&](int x, int y) { return shot[std::size_t(x) + std::size_t(y) * w]; };
-        if (at(p.x, p.y) != BufferPixel(0, 0) ||
-            at(p.x + p.width - 1, p.y + p.height - 1) != BufferPixel(kWidth - 1, kHeight - 1))
-            return "window " + std::to_string(w) + "x" + std::to_string(h) +
-                   ": the shrunk picture's corners are not the buffer's";
-    }
     return "";
 }
 
