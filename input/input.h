@@ -70,7 +70,8 @@ public:
     // Gamepads (input/gamepads.h for the buttons and axes), numbered from 0
     // in the order they were plugged in: an unplugged pad frees its number,
     // the others keep theirs, and the next pad plugged in takes the lowest
-    // free number. Up to gamepadCapacity pads; more are left out. Buttons
+    // free number. Up to gamepadCapacity pads: one more is left out (plug it
+    // in again once a number is free). Buttons
     // have the rules of keys (pressed and released cover the latest Update,
     // held carries over); sticks read -1 to +1 and triggers 0 to 1, exactly
     // 0 at rest and exactly 1 at full deflection. Any pad, button or axis
