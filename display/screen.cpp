@@ -85,7 +85,7 @@ void Screen::Close()
     sdl.DestroyRenderer(renderer);
     sdl.DestroyWindow(window);
     sdl.Quit();
-    fitting = fullscreen = false;
+    fitting = fullscreen = false;  // a next Open starts as a plain window
 }
 
 void Screen::Clear(Color color)

@@ -71,10 +71,10 @@ public:
     // in the order they were plugged in: an unplugged pad frees its number,
     // the others keep theirs, and the next pad plugged in takes the lowest
     // free number. Up to gamepadCapacity pads: one more is left out (plug it
-    // in again once a number is free). Buttons
-    // have the rules of keys (pressed and released cover the latest Update,
-    // held carries over); sticks read -1 to +1 and triggers 0 to 1, exactly
-    // 0 at rest and exactly 1 at full deflection. Any pad, button or axis
+    // in again once a number is free). Buttons have the rules of keys
+    // (pressed and released cover the latest Update, held carries over);
+    // sticks read -1 to +1 and triggers 0 to 1, exactly 0 at rest and
+    // exactly -1 or +1 at full deflection. Any pad, button or axis
     // number may be asked: false, or 0, where there is none. No call opens a
     // pad; the first of these calls starts SDL's game controller subsystem
     // (a program that never asks makes no gamepad call), so pads plugged in
