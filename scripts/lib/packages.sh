@@ -13,7 +13,7 @@ packages_pictures=("${packages_test[@]}" imagemagick gifsicle)
 ensure_packages() {
     local missing=() package
     if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
-        echo "Not a Debian system: install CMake 3.21+, a C++17 compiler, SDL2, SDL2_image, libpng and giflib (development files), zlib and libjpeg (development files, for the tests), GoogleTest, Google Benchmark, pixman, SDL2_gfx, Xvfb, the X11 and XTest headers, the X11 'fixed' fonts and pcf2bdf, then run this again (Debian names: $*)." >&2
+        echo "Not a Debian system: install CMake 3.21+, a C++17 compiler, SDL2, SDL2_image, libpng and giflib (development files), zlib and libjpeg (development files, for the tests), GoogleTest, Google Benchmark, pixman, SDL2_gfx, Xvfb, the X11 and XTest headers, xdotool, the X11 'fixed' fonts and pcf2bdf, then run this again (Debian names: $*)." >&2
         exit 1
     fi
     for package in "$@"; do
