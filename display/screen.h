@@ -19,6 +19,8 @@ public:
     // cppcheck-suppress uninitMemberVar
     Screen() : pixels(nullptr), saveError{} {}
 
+    // A width or height below 1 ends the program with one line like a failed
+    // media call ("Error in Screen::Open : ..."), before any media call.
     void Open(const char* title, int width, int height);
     // Big pixels: a window of width * scale by height * scale showing the
     // width x height buffer, each pixel an exact scale x scale square
