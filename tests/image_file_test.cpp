@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -935,10 +936,74 @@ TEST_F(ImageFile, PathsThatAreNoPictureAreRefused)
     EXPECT_FALSE(image.Load(nullptr));
     EXPECT_FALSE(image.LoadFromMemory(nullptr, 10));
     EXPECT_TRUE(image.Empty());
-    // A name with a line break still gives one line.
-    const std::string odd = folder + "/two\nlines";
-    EXPECT_FALSE(image.Load(odd.c_str()));
-    EXPECT_EQ(std::string(image.Error()).find('\n'), std::string::npos);
+}
+
+// A name with control characters in it still gives one printable line, for
+// loading and saving alike: each such byte shows as '?'.
+TEST_F(ImageFile, ControlCharactersInTheNameAreShownAsQuestionMarks)
+{
+    const char* const odd[] = {"two\nlines",
+                               "a\x7F"
+                               "del",
+                               "tab\there", "esc\x1B[2J", "cr\r"};
+    for (const char* name : odd) {
+        SCOPED_TRACE(name);
+        auto shown = [](std::string path) {
+            for (char& c : path)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+            return path;
+        };
+        const std::string path = folder + "/" + name, missing = folder + "/none/" + name;
+        Image image;
+        EXPECT_FALSE(image.Load(path.c_str()));
+        EXPECT_EQ(std::string(image.Error()),
+                  "cannot load " + shown(path) + ": missing (no such file)");
+        const Image empty, one(1, 1);
+        EXPECT_FALSE(empty.SavePng(path.c_str()));
+        EXPECT_EQ(std::string(empty.Error()),
+                  "cannot save " + shown(path) + ": the image is empty");
+        EXPECT_FALSE(one.SavePng(missing.c_str()));
+        EXPECT_EQ(std::string(one.Error()),
+                  "cannot write " + shown(missing) + ": No such file or directory");
+    }
+}
+
+// A path longer than Error()'s line gives way in its middle, whatever the
+// call: the start, the file's name and the whole reason stay.
+TEST_F(ImageFile, ALongPathKeepsItsReason)
+{
+    std::string path = folder;
+    for (int i = 0; i < 60; ++i) path += "/folder";
+    path += "/picture.png";
+    ASSERT_GT(path.size(), 255u);
+    const Image empty, one(1, 1);
+    struct LongCase {
+        const char* call;
+        std::function<bool()> run;
+        const Image* image;
+        const char* start;
+        const char* end;
+    };
+    Image loaded;
+    const LongCase cases[] = {
+        {"Load", [&] { return loaded.Load(path.c_str()); }, &loaded, "cannot load ",
+         "/picture.png: missing (no such file)"},
+        {"SavePng of an empty image", [&] { return empty.SavePng(path.c_str()); }, &empty,
+         "cannot save ", "/picture.png: the image is empty"},
+        {"SavePng", [&] { return one.SavePng(path.c_str()); }, &one, "cannot write ",
+         "/picture.png: No such file or directory"},
+    };
+    for (const LongCase& c : cases) {
+        SCOPED_TRACE(c.call);
+        EXPECT_FALSE(c.run());
+        const std::string why = c.image->Error();
+        const std::string end = c.end;
+        EXPECT_LT(why.size(), 256u);
+        EXPECT_EQ(why.rfind(c.start + folder, 0), 0u) << why;
+        ASSERT_GE(why.size(), end.size()) << why;
+        EXPECT_EQ(why.compare(why.size() - end.size(), end.size(), end), 0) << why;
+        EXPECT_NE(why.find("..."), std::string::npos) << why;
+    }
 }
 
 TEST_F(ImageFile, LoadLimitIsInclusive)

@@ -15,27 +15,6 @@
 
 namespace {
 
-// Writes "WHAT PATH: WHY" into error[0..size): when it does not fit, the
-// middle of the path gives way to "...", cut between UTF-8 characters.
-bool Fail(char* error, std::size_t size, const char* what, const char* path, const char* why)
-{
-    if (error == nullptr || size == 0) return false;
-    const std::size_t fixed = std::strlen(what) + 1 + 2 + std::strlen(why);
-    const std::size_t length = std::strlen(path);
-    std::string shown = path;
-    if (fixed + length + 1 > size) {
-        const std::size_t room = size > fixed + 1 + 3 ? size - fixed - 1 - 3 : 0;
-        std::size_t head = room / 2, tail = room - head;
-        auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
-        while (head > 0 && continuation(path[head])) --head;
-        while (tail > 0 && continuation(path[length - tail])) --tail;
-        shown = std::string(path, head) + "..." + std::string(path + length - tail, tail);
-    }
-    // Only a reason longer than the whole line is cut, at its end.
-    (void)std::snprintf(error, size, "%s %s: %s", what, shown.c_str(), why);
-    return false;
-}
-
 // Writes all of data to fd; false with errno set otherwise.
 bool WriteAll(int fd, const unsigned char* data, std::size_t size)
 {
@@ -118,24 +97,44 @@ bool Destination(const char* path, std::string& target)
 
 }  // namespace
 
+bool FileError(char* error, std::size_t size, const char* what, const char* path, const char* why)
+{
+    if (error == nullptr || size == 0) return false;
+    const std::size_t fixed = std::strlen(what) + 1 + 2 + std::strlen(why);
+    const std::size_t length = std::strlen(path);
+    std::string shown = path;
+    if (fixed + length + 1 > size) {
+        const std::size_t room = size > fixed + 1 + 3 ? size - fixed - 1 - 3 : 0;
+        std::size_t head = room / 2, tail = room - head;
+        auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+        while (head > 0 && continuation(path[head])) --head;
+        while (tail > 0 && continuation(path[length - tail])) --tail;
+        shown = std::string(path, head) + "..." + std::string(path + length - tail, tail);
+    }
+    (void)std::snprintf(error, size, "%s %s: %s", what, shown.c_str(), why);
+    for (char* c = error; *c != '\0'; ++c)
+        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = '?';
+    return false;
+}
+
 bool WritePngFile(const void* pixels, int width, int height, int pitchBytes, const char* path,
                   char* error, std::size_t errorSize)
 {
     if (error != nullptr && errorSize > 0) error[0] = '\0';
     if (path == nullptr || path[0] == '\0')
-        return Fail(error, errorSize, "cannot save", "a picture", "no file name");
+        return FileError(error, errorSize, "cannot save", "a picture", "no file name");
     if (pixels == nullptr || width <= 0 || height <= 0 || pitchBytes < 4LL * width)
-        return Fail(error, errorSize, "cannot save", path, "no pixel buffer");
+        return FileError(error, errorSize, "cannot save", path, "no pixel buffer");
 
     std::string target;
     if (!Destination(path, target))
-        return Fail(error, errorSize, "cannot write", path,
-                    errno == EEXIST ? "not a regular file" : std::strerror(errno));
+        return FileError(error, errorSize, "cannot write", path,
+                         errno == EEXIST ? "not a regular file" : std::strerror(errno));
 
     void* png = nullptr;
     std::size_t size = 0;
     if (sdl.EncodePNG(pixels, width, height, pitchBytes, &png, &size) != 0)
-        return Fail(error, errorSize, "cannot encode", path, sdl.GetError());
+        return FileError(error, errorSize, "cannot encode", path, sdl.GetError());
 
     // Beside the target, so that the rename stays on one file system.
     std::string name;
@@ -143,7 +142,7 @@ bool WritePngFile(const void* pixels, int width, int height, int pitchBytes, con
     if (fd < 0) {
         const int why = errno;
         sdl.Free(png);
-        return Fail(error, errorSize, "cannot write", path, std::strerror(why));
+        return FileError(error, errorSize, "cannot write", path, std::strerror(why));
     }
     const bool written =
         WriteAll(fd, static_cast<const unsigned char*>(png), size) && fsync(fd) == 0;
@@ -155,9 +154,10 @@ bool WritePngFile(const void* pixels, int width, int height, int pitchBytes, con
     if (!written || !closed || rename(name.c_str(), target.c_str()) != 0) {
         const int why = !written ? writeError : !closed ? closeError : errno;
         unlink(name.c_str());
-        return Fail(error, errorSize, "cannot write", path, std::strerror(why));
+        return FileError(error, errorSize, "cannot write", path, std::strerror(why));
     }
     if (!FlushFolderOf(target.c_str()))
-        return Fail(error, errorSize, "cannot flush the folder of", path, std::strerror(errno));
+        return FileError(error, errorSize, "cannot flush the folder of", path,
+                         std::strerror(errno));
     return true;
 }
