@@ -43,8 +43,9 @@ public:
     // header claims more than LoadLimit() pixels is refused before decoding.
     bool Load(const char* path);
     bool LoadFromMemory(const void* data, std::size_t size);
-    // As Screen::SavePng: 8-bit RGBA, written beside `path` and renamed over
-    // it once on disk; false with the reason in Error() otherwise.
+    // As Screen::SavePng, but alpha as it is (an image is data): 8-bit RGBA,
+    // written beside `path` and renamed over it once on disk; false with the
+    // reason in Error() otherwise.
     bool SavePng(const char* path) const;
     const char* Error() const { return error_; }
 

@@ -49,13 +49,15 @@ public:
     void SetPixel(int x, int y, Color color);
     Color GetPixel(int x, int y) const;
 
-    // Writes the buffer to `path` as a PNG file (8-bit RGBA, alpha as it is
-    // in the buffer). Never ends the program: false when it failed, with a
-    // one-line reason in SaveError(). The bytes go to a new file beside
-    // `path` (mode 0666 less the umask) that is renamed over it once written
-    // and flushed, so a failure leaves whatever was at `path` before
-    // untouched; only a failed flush of the folder after that is reported
-    // with the new file in place (see display/files/png_file.h).
+    // Writes the buffer to `path` as a PNG file as the window shows it
+    // (8-bit RGBA, every alpha 255; Image::SavePng keeps alpha). Never ends
+    // the program: false when it failed, with a one-line reason in
+    // SaveError(), a long path shortened in its middle. The bytes go to a new
+    // file beside `path` that is renamed over it once written and flushed, so
+    // a failure leaves whatever was at `path` before untouched; only a failed
+    // flush of the folder after that is reported with the new file in place.
+    // A file the user may not write is refused ("Permission denied"); a
+    // replaced file keeps its mode, a new one gets 0666 less the umask.
     bool SavePng(const char* path);
     const char* SaveError() const { return saveError; }
 

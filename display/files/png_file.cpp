@@ -78,9 +78,13 @@ bool FlushFolderOf(const char* path)
 // so that the link stays a link. A picture is renamed into place, so
 // anything at the target that is not a regular file (a folder, a fifo, a
 // device such as /dev/full) would be replaced: false, with errno saying why.
-bool Destination(const char* path, std::string& target)
+// A file the user may not write is refused as `cp` and a shell redirect
+// refuse it (the rename would replace it all the same); `existing` is then
+// what is there, for the new file to keep its mode and owner.
+bool Destination(const char* path, std::string& target, struct stat& existing, bool& exists)
 {
     target = path;
+    exists = false;
     struct stat entry {};
     if (lstat(path, &entry) != 0) return true;  // nothing there yet
     if (S_ISLNK(entry.st_mode)) {
@@ -90,9 +94,25 @@ bool Destination(const char* path, std::string& target)
         std::free(resolved);
         if (stat(target.c_str(), &entry) != 0) return false;
     }
-    if (S_ISREG(entry.st_mode)) return true;
-    errno = S_ISDIR(entry.st_mode) ? EISDIR : EEXIST;
-    return false;
+    if (!S_ISREG(entry.st_mode)) {
+        errno = S_ISDIR(entry.st_mode) ? EISDIR : EEXIST;
+        return false;
+    }
+    // By the effective ids, which open() would use.
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    existing = entry;
+    exists = true;
+    return true;
+}
+
+// The new file takes the replaced one's owner where the user may give it
+// (root, or a group of one's own) and then its permission bits, which a
+// change of owner could clear.
+bool KeepMode(int fd, const struct stat& existing)
+{
+    // Refused for most users: the new file is then theirs, nothing to report.
+    if (fchown(fd, existing.st_uid, existing.st_gid) != 0) errno = 0;
+    return fchmod(fd, existing.st_mode & 07777) == 0;
 }
 
 }  // namespace
@@ -127,7 +147,9 @@ bool WritePngFile(const void* pixels, int width, int height, int pitchBytes, con
         return FileError(error, errorSize, "cannot save", path, "no pixel buffer");
 
     std::string target;
-    if (!Destination(path, target))
+    struct stat existing {};
+    bool exists = false;
+    if (!Destination(path, target, existing, exists))
         return FileError(error, errorSize, "cannot write", path,
                          errno == EEXIST ? "not a regular file" : std::strerror(errno));
 
@@ -144,8 +166,9 @@ bool WritePngFile(const void* pixels, int width, int height, int pitchBytes, con
         sdl.Free(png);
         return FileError(error, errorSize, "cannot write", path, std::strerror(why));
     }
-    const bool written =
-        WriteAll(fd, static_cast<const unsigned char*>(png), size) && fsync(fd) == 0;
+    const bool written = (!exists || KeepMode(fd, existing)) &&
+                         WriteAll(fd, static_cast<const unsigned char*>(png), size) &&
+                         fsync(fd) == 0;
     const int writeError = errno;
     sdl.Free(png);
     // Closed once, whatever happened: a failed close may still free the fd.

@@ -14,7 +14,9 @@
 // was at `path` as it was and nothing beside it; only a failed flush of the
 // folder comes after it (the new file is then in place, not yet durable).
 // A symbolic link is followed (the file it leads to is replaced, the link
-// kept); a path that holds anything but a regular file is refused.
+// kept); a path that holds anything but a regular file, or a file the user
+// may not write ("Permission denied"), is refused. A replaced file's mode is
+// kept; a new file gets 0666 less the umask.
 bool WritePngFile(const void* pixels, int width, int height, int pitchBytes, const char* path,
                   char* error, std::size_t errorSize);
 
