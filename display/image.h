@@ -37,8 +37,9 @@ public:
         return whole;
     }
 
-    // PNG, JPEG, BMP, GIF (first frame), TGA, QOI and what else SDL2_image
-    // reads, as straight-alpha colours. On failure: false, the image as it
+    // PNG, GIF (first frame), JPEG, BMP, TGA, QOI and WebP, as straight-alpha
+    // colours; anything else (TIFF, PNM, XPM, PCX, ICO, ...) is refused as
+    // not an image. On failure: false, the image as it
     // was, and a one-line reason naming the file in Error(). A file whose
     // header claims more than LoadLimit() pixels is refused before decoding.
     bool Load(const char* path);

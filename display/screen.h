@@ -38,9 +38,11 @@ public:
 
     // Between Open and Close: asks Present to wait for the display's next
     // refresh (on) or not (off); true when the display does as asked. A
-    // display that tells no refresh rate (Xvfb, the dummy and offscreen
-    // drivers) gets false for on, and vsync is left off, so that a
-    // FrameClock paces the program alone. Never ends the program.
+    // display that tells no refresh rate (Xvfb, or headless: the offscreen
+    // driver, and dummy with SDL_RENDER_DRIVER=software, since dummy alone
+    // has no accelerated renderer for Open) gets false for on, and vsync is
+    // left off, so that a FrameClock paces the program alone. Never ends the
+    // program.
     bool SetVsync(bool on);
 
     // Row-major, no gap between rows. Unchecked in release builds; debug

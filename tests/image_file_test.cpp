@@ -816,6 +816,19 @@ std::vector<BadFile> BadFiles()
     std::vector<BadFile> bad;
     bad.push_back({"empty file", "", "not an image (the file is empty)"});
     bad.push_back({"text", "hello, this is no picture at all\n", "not an image"});
+    // Formats SDL2_image would read, which the loader does not take: each
+    // is refused as what it is to the toolkit, no image.
+    const std::string none = "not an image (none of PNG, JPEG, BMP, GIF, TGA, QOI or WebP)";
+    const std::pair<const char*, std::string> otherFormats[] = {
+        {"TIFF", std::string("II*\0\x08\0\0\0\x01\0\0\x01\x03\0\x01\0\0\0\x01\0\0\0\0\0\0\0", 26)},
+        {"PNM", std::string("P6\n1 1\n255\n\0\0\0", 14)},
+        {"XPM", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #000000\", \"a\"};\n"},
+        {"PCX",
+         std::string("\x0A\x05\x01\x08", 4) + std::string(124, '\0') + std::string("\xC1\0", 2)},
+        {"ICO", std::string("\0\0\x01\0\x01\0\x01\x01\0\0\x01\0\x20\0\x30\0\0\0\x16\0\0\0", 22) +
+                    std::string(48, '\0')},
+    };
+    for (const auto& format : otherFormats) bad.push_back({format.first, format.second, none});
     bad.push_back({"7 bytes of a signature", good.substr(0, 7), "truncated"});
     std::string damaged = good;
     damaged[1] = 'Q';
