@@ -4,6 +4,7 @@
 // refused with their reason and leave the image alone, and PngSuite against
 // libpng's reading of the same files.
 #include "display/image.h"
+#include "tests/support/child_process.h"
 #include "tests/support/png_samples.h"
 
 #include <SDL.h>
@@ -724,6 +725,16 @@ TEST_F(ImageFile, GifFirstFrameIsDrawnOnItsLogicalScreen)
          2,
          2,
          {0, 0, 0, kR}},
+        {"a frame over the right edge, cut there, not run on into the next row",
+         GifOf(2, 2, kGifTable, {{1, 0, 2, 1, false, {0, 1}, "", -1}}),
+         2,
+         2,
+         {0, kR, 0, 0}},
+        {"a frame narrower and shorter than the screen, nothing drawn beside or below",
+         GifOf(3, 3, kGifTable, {{0, 0, 2, 2, false, {0, 1, 2, 3}, "", -1}}),
+         3,
+         3,
+         {kR, kG, 0, kB, kW, 0, 0, 0, 0}},
         {"a later frame, even a broken one, not read",
          GifOf(2, 1, kGifTable,
                {{0, 0, 2, 1, false, {3, 0}, "", -1}, {0, 0, 2, 1, false, {1, 1}, "", 0}},
@@ -735,6 +746,60 @@ TEST_F(ImageFile, GifFirstFrameIsDrawnOnItsLogicalScreen)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectLoads(c.gif, c.width, c.height, c.expected);
+    }
+}
+
+// A frame that runs a row past the logical screen's bottom is cut there. A
+// row written past the pixels would land outside the buffer, where only a
+// sanitizer sees it in the same process: here the image is made and freed
+// in a child, and a canvas of 2048 bytes is beyond the allocator's caches,
+// so that glibc checks the next block's header as it frees and ends the
+// child if that row overwrote it.
+TEST_F(ImageFile, AGifFrameBelowTheScreenIsNotDrawnPastItsPixels)
+{
+    constexpr int kWidth = 512;
+    const std::vector<unsigned char> indices(std::size_t(kWidth) * 3, 1);  // green
+    const std::string gif =
+        GifOf(kWidth, 1, kGifTable, {{0, 0, kWidth, 3, false, indices, "", -1}});
+    const ChildResult child = RunInChild([&] {
+        for (int round = 0; round < 4; ++round) {
+            Image image;
+            if (!image.LoadFromMemory(gif.data(), gif.size())) std::exit(3);
+            for (int x = 0; x < kWidth; ++x)
+                if (image.Pixels()[x].argb != kG) std::exit(4);
+            Image after(kWidth, 1);  // the block behind it, then both freed
+        }
+    });
+    EXPECT_TRUE(child.exited) << child.err;
+    EXPECT_EQ(child.status, 0) << "3: refused, 4: wrong pixels; " << child.err;
+}
+
+// The first frame's extent, its offset included, is held to the load limit
+// before anything decodes it, as is the logical screen.
+TEST_F(ImageFile, AGifFramesOffsetCountsTowardTheLimit)
+{
+    const struct {
+        const char* name;
+        int left, top;
+        bool loads;
+    } cases[] = {
+        {"a 4 x 4 frame at the corner", 0, 0, true},
+        {"at left 30: 34 x 4", 30, 0, false},
+        {"at top 30: 4 x 34", 0, 30, false},
+        {"at left 21: 25 x 4, the limit itself", 21, 0, true},
+    };
+    const std::vector<unsigned char> indices(16, 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string gif =
+            GifOf(4, 4, kGifTable, {{c.left, c.top, 4, 4, false, indices, "", -1}});
+        Image image;
+        image.SetLoadLimit(100);
+        EXPECT_EQ(image.LoadFromMemory(gif.data(), gif.size()), c.loads) << image.Error();
+        if (!c.loads) {
+            EXPECT_NE(std::string(image.Error()).find("too large ("), std::string::npos)
+                << image.Error();
+        }
     }
 }
 
@@ -849,6 +914,15 @@ std::vector<BadFile> BadFiles()
     std::string headerCrc = good;
     headerCrc[16] ^= 0x01;
     bad.push_back({"bad IHDR CRC", headerCrc, "corrupt (bad CRC in chunk IHDR)"});
+    // Chunks without data have a CRC too (over the type alone).
+    std::string endCrc = good;
+    endCrc[endCrc.size() - 1] ^= 0x01;
+    bad.push_back({"bad IEND CRC", endCrc, "corrupt (bad CRC in chunk IEND)"});
+    std::string empty = Chunk("prIv", "");
+    empty[empty.size() - 2] ^= 0x10;
+    bad.push_back({"bad CRC in an empty ancillary chunk",
+                   good.substr(0, ends[1]) + empty + good.substr(ends[1]),
+                   "corrupt (bad CRC in chunk prIv)"});
 
     // Right CRCs, wrong content: the decoder itself must refuse it.
     std::string deflate =
