@@ -451,6 +451,30 @@ TEST(TextModes, EachModeCombinesThroughItsFormula)
             }
 }
 
+// A sequence cut by the end of the view is one replacement glyph, even when
+// the bytes that would complete it lie right behind the view in memory (a
+// read past the end would find them and draw the whole character).
+TEST(TextDecode, ASequenceCutByTheEndOfTheViewIsOneReplacement)
+{
+    const char* const whole[] = {"A\xC3\xA9", "A\xE2\x82\xAC", "A\xF0\x9F\x98\x80",
+                                 "A\xF0\x9F\x98\x80"};
+    const std::size_t cut[] = {2, 3, 4, 2};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::string bytes = whole[i];
+        const std::string_view view(bytes.data(), cut[i]);
+        for (const int scale : {1, 2})
+            for (const DrawMode mode : {DrawMode::Copy, DrawMode::Blend}) {
+                SCOPED_TRACE(std::to_string(i) + " at scale " + std::to_string(scale));
+                Guarded got(40, 30), want(40, 30);
+                const Point end = DrawText(got.View(mode), 1, 1, view, kInk, Options(scale, true));
+                DrawText(want.View(mode), 1, 1, "A\xEF\xBF\xBD", kInk, Options(scale, true));
+                EXPECT_EQ(got.pixels, want.pixels);
+                EXPECT_EQ(end.x, 1 + 2 * kGlyphWidth * scale);
+                EXPECT_EQ(TextSize(view, Options(scale, false)).width, 2 * kGlyphWidth * scale);
+            }
+    }
+}
+
 // Center and Right: each line moved right by what it lacks of the widest
 // line (half of it for Center), and with a background the whole box filled
 // once, then the lines drawn over it without their own. The reference draws
