@@ -1029,10 +1029,7 @@ TEST_F(ImageFile, PathsThatAreNoPictureAreRefused)
 // loading and saving alike: each such byte shows as '?'.
 TEST_F(ImageFile, ControlCharactersInTheNameAreShownAsQuestionMarks)
 {
-    const char* const odd[] = {"two\nlines",
-                               "a\x7F"
-                               "del",
-                               "tab\there", "esc\x1B[2J", "cr\r"};
+    const char* const odd[] = {"two\nlines", "a\177del", "tab\there", "esc\033[2J", "cr\r"};
     for (const char* name : odd) {
         SCOPED_TRACE(name);
         auto shown = [](std::string path) {

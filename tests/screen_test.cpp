@@ -172,11 +172,13 @@ TEST_F(ScreenTest, SetPixelAndGetPixelMeetAtTheIndex)
 // is left alone by Clear.
 TEST_F(ScreenTest, DegenerateSizesMakeAnEmptyBufferThatClearLeavesAlone)
 {
-    const int sizes[][2] = {{0, 480}, {640, 0}, {-640, 480}, {640, -1}};
+    const struct {
+        int width, height;
+    } sizes[] = {{0, 480}, {640, 0}, {-640, 480}, {640, -1}};
     for (const auto& size : sizes) {
         screen.Open("Bresenham circle", 1, 1);
-        screen.width = size[0];
-        screen.height = size[1];
+        screen.width = size.width;
+        screen.height = size.height;
         screen.CreateBuffer();
         screen.Clear(Color(255, 255, 255, 255));  // must write nothing
         screen.Close();
