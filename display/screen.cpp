@@ -5,9 +5,9 @@
 #include "media/csdl.h"
 
 #include <cassert>
+#include <cctype>
 #include <climits>
 #include <cstddef>
-#include <cctype>
 #include <cstring>
 #include <new>
 #include <string>
@@ -51,8 +51,7 @@ SDL_Renderer* CreateCheapestRenderer(SDL_Window* window)
 {
     const char* asked = sdl.GetHint(SDL_HINT_RENDER_DRIVER);
     const bool named = asked != nullptr && asked[0] != '\0';
-    if (named && Lower(asked) == "software")
-        sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (named && Lower(asked) == "software") sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Renderer* renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (named || !SoftwareOpenGL(sdl.GL_GetString(0x1F01 /* GL_RENDERER */))) return renderer;
     sdl.DestroyRenderer(renderer);  // one renderer per window

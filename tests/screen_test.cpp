@@ -140,14 +140,14 @@ TEST_F(ScreenTest, WithoutTheSoftwareRendererTheAcceleratedOneServes)
     standin::glRenderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
     standin::failing = "CSDL::TryCreateRenderer";
     screen.Open("Bresenham circle", 320, 240, 3);
-    EXPECT_EQ(standin::calls,
-              (Calls{"Init(0x21)",
-                     "CreateWindow(Bresenham circle, 0x1fff0000, 0x1fff0000, 960, 720, 0x4)",
-                     "CreateRenderer(window, -1, 0x2)", "DestroyRenderer(renderer)",
-                     "SetHint(SDL_FRAMEBUFFER_ACCELERATION, 0)",
-                     "TryCreateRenderer(window, -1, 0x1)", "CreateRenderer(window, -1, 0x2)",
-                     "SetHint(SDL_RENDER_SCALE_QUALITY, nearest)",
-                     "RenderSetLogicalSize(renderer, 320, 240)"}));
+    EXPECT_EQ(
+        standin::calls,
+        (Calls{"Init(0x21)",
+               "CreateWindow(Bresenham circle, 0x1fff0000, 0x1fff0000, 960, 720, 0x4)",
+               "CreateRenderer(window, -1, 0x2)", "DestroyRenderer(renderer)",
+               "SetHint(SDL_FRAMEBUFFER_ACCELERATION, 0)", "TryCreateRenderer(window, -1, 0x1)",
+               "CreateRenderer(window, -1, 0x2)", "SetHint(SDL_RENDER_SCALE_QUALITY, nearest)",
+               "RenderSetLogicalSize(renderer, 320, 240)"}));
     EXPECT_EQ(screen.renderer, standin::renderer);
     screen.CreateBuffer();
     screen.Present();

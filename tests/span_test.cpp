@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#endif
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,8 +20,8 @@
 
 namespace {
 
-constexpr FillLoop kLoops[] = {FillLoop::Plain, FillLoop::Avx2, FillLoop::Library,
-                               FillLoop::Streaming, FillLoop::StreamingAvx2};
+constexpr FillLoop kLoops[] = {FillLoop::Plain,     FillLoop::Avx2,          FillLoop::Library,
+                               FillLoop::Streaming, FillLoop::StreamingAvx2, FillLoop::Strings};
 
 bool Asked(const char* word)
 {
@@ -33,23 +37,52 @@ bool IsStreaming(FillLoop loop)
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 constexpr bool kStreams = true;
 const bool kAvx2 = __builtin_cpu_supports("avx2");
+// ERMS (leaf 7, EBX bit 9) or FSRM (EDX bit 4).
+const bool kFastStrings = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && ((b >> 9 & 1) != 0 || (d >> 4 & 1) != 0);
+}();
 #else
 constexpr bool kStreams = false;
 const bool kAvx2 = FillLoopAvailable(FillLoop::Avx2);  // none to have here
+constexpr bool kFastStrings = false;
 #endif
 
+// The size in bytes of the highest cache level sysfs lists, or 0.
+std::ptrdiff_t ListedLastLevelCache()
+{
+    int highest = 0;
+    std::ptrdiff_t bytes = 0;
+    for (int i = 0; i < 8; ++i) {
+        const std::string folder = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(i);
+        std::FILE* level = std::fopen((folder + "/level").c_str(), "r");
+        std::FILE* size = std::fopen((folder + "/size").c_str(), "r");
+        int l = 0;
+        long long kib = 0;
+        if (level != nullptr && size != nullptr && std::fscanf(level, "%d", &l) == 1 &&
+            std::fscanf(size, "%lldK", &kib) == 1 && l > highest && kib > 0) {
+            highest = l;
+            bytes = std::ptrdiff_t(kib) * 1024;
+        }
+        if (level != nullptr) std::fclose(level);
+        if (size != nullptr) std::fclose(size);
+    }
+    return bytes;
+}
+
 // What the fill's size calls for, from the rule rather than the code: the
-// last-level cache's size capped at 16 MiB, and 0 when streaming is forced.
+// last-level cache sysfs lists, else sysconf's, else 16 MiB; 0 when
+// streaming is forced.
 std::ptrdiff_t ExpectedStreamingBytes()
 {
     if (!kStreams) return -1;
     if (Asked("streaming")) return 0;
-    const std::ptrdiff_t most = std::ptrdiff_t(16) << 20;
+    if (ListedLastLevelCache() > 0) return ListedLastLevelCache();
 #ifdef _SC_LEVEL3_CACHE_SIZE
     const long size = sysconf(_SC_LEVEL3_CACHE_SIZE);
-    if (size > 0 && size < most) return size;
+    if (size > 0) return size;
 #endif
-    return most;
+    return std::ptrdiff_t(16) << 20;
 }
 
 // The loop the rule picks for a block of `bytes` in rows of `rowBytes`.
@@ -58,15 +91,20 @@ FillLoop Expected(std::ptrdiff_t rowBytes, std::ptrdiff_t bytes)
     const bool avx2 = kAvx2 && !Asked("baseline");
     if (kStreams && bytes >= ExpectedStreamingBytes())
         return avx2 ? FillLoop::StreamingAvx2 : FillLoop::Streaming;
-    const std::ptrdiff_t library = bytes == rowBytes ? kFillLibrarySpanBytes : kFillLibraryRowBytes;
-    if (Asked("library") || (!Asked("own") && rowBytes >= library)) return FillLoop::Library;
-    return avx2 ? FillLoop::Avx2 : FillLoop::Plain;
+    if (Asked("strings")) return FillLoop::Strings;
+    if (Asked("library")) return FillLoop::Library;
+    const bool span = bytes == rowBytes;
+    const std::ptrdiff_t longFrom = span ? kFillLibrarySpanBytes : kFillLibraryRowBytes;
+    if (Asked("own") || rowBytes < longFrom) return avx2 ? FillLoop::Avx2 : FillLoop::Plain;
+    if (kFastStrings && (!span || rowBytes >= kFillStringsSpanBytes)) return FillLoop::Strings;
+    return FillLoop::Library;
 }
 
 TEST(RowFill, NamesWhatThisRunAskedFor)
 {
     std::string expected = kAvx2 && !Asked("baseline") ? "avx2" : "baseline";
-    for (const char* word : {"streaming", "library", "own"})
+    if (kFastStrings) expected += ",erms";
+    for (const char* word : {"streaming", "library", "strings", "own"})
         if (Asked(word)) expected += std::string(",") + word;
     EXPECT_EQ(FillSpanPath(), expected);
     EXPECT_EQ(FillStreamingBytes(), ExpectedStreamingBytes());
@@ -83,31 +121,39 @@ TEST(RowFill, EachSizeTakesTheLoopItsSizeAndTheForcingCallFor)
     struct Case {
         std::ptrdiff_t width, rows;
     };
-    std::vector<Case> cases = {{1, 1},       {16, 1},    {100, 100},   {span - 1, 1},
-                               {span, 1},    {span, 2},  {library, 1}, {library - 1, 3},
-                               {library, 3}, {641, 481}, {3840, 2160}};
+    const std::ptrdiff_t strings = kFillStringsSpanBytes / 4;
+    std::vector<Case> cases = {{1, 1},       {16, 1},          {100, 100},       {span - 1, 1},
+                               {span, 1},    {span, 2},        {strings - 1, 1}, {strings, 1},
+                               {library, 1}, {library - 1, 3}, {library, 3},     {641, 481},
+                               {3840, 2160}};
     if (streaming > 1)
         for (Case c : {Case{streaming - 1, 1}, Case{streaming, 1}, Case{streaming / 4, 3},
                        Case{streaming / 4, 4}, Case{streaming / 4 - 1, 4},
                        Case{640, streaming / 640}, Case{640, streaming / 640 + 1}})
             cases.push_back(c);
-    // Each fill run for real, as a block and, in one row, as a span: the
-    // loop it ran is the one chosen.
+    // Each fill run for real, as a block with a gap between its rows, as
+    // one whose rows touch (a span), as a span and as one row of a shape
+    // (the loop of a block of such rows): the loop it ran is the one chosen.
     std::vector<Color> words;
     RecordFillLoops(true);
     for (Case c : cases) {
         const FillLoop expected = Expected(c.width * 4, c.width * c.rows * 4);
+        const FillLoop asSpan = Expected(c.width * c.rows * 4, c.width * c.rows * 4);
         EXPECT_STREQ(FillLoopName(ChooseFill(c.width, c.rows, ink)), FillLoopName(expected))
             << c.width << " x " << c.rows;
-        words.resize(std::size_t(c.width * c.rows));
+        words.resize(std::size_t((c.width + 1) * c.rows));
+        FillRows(words.data(), c.width, c.rows, c.width + 1, ink);
+        EXPECT_EQ(LastFillLoop(), c.rows == 1 ? asSpan : expected)
+            << "FillRows " << c.width << " x " << c.rows;
         FillRows(words.data(), c.width, c.rows, c.width, ink);
-        EXPECT_EQ(LastFillLoop(), expected) << "FillRows " << c.width << " x " << c.rows;
+        EXPECT_EQ(LastFillLoop(), asSpan) << "touching FillRows " << c.width << " x " << c.rows;
         FillSpan(words.data(), c.width * c.rows, ink);
-        EXPECT_EQ(LastFillLoop(), Expected(c.width * c.rows * 4, c.width * c.rows * 4))
-            << "FillSpan " << c.width * c.rows;
+        EXPECT_EQ(LastFillLoop(), asSpan) << "FillSpan " << c.width * c.rows;
+        FillRow(words.data(), c.width, ink);
+        EXPECT_EQ(LastFillLoop(), Expected(c.width * 4, c.width * 8)) << "FillRow " << c.width;
     }
     RecordFillLoops(false);
-    if (!Asked("streaming") && !Asked("library") && !Asked("own")) {
+    if (!Asked("streaming") && !Asked("library") && !Asked("strings") && !Asked("own")) {
         // Unforced, both sides of each switch are met at these sizes.
         const FillLoop own = kAvx2 && !Asked("baseline") ? FillLoop::Avx2 : FillLoop::Plain;
         EXPECT_EQ(ChooseFill(span - 1, 1, ink), own);
@@ -115,7 +161,10 @@ TEST(RowFill, EachSizeTakesTheLoopItsSizeAndTheForcingCallFor)
         EXPECT_EQ(ChooseFill(library - 1, 2, ink), own);
         if (!kStreams || streaming > 2 * library) {
             EXPECT_EQ(ChooseFill(span, 1, ink), FillLoop::Library);
-            EXPECT_EQ(ChooseFill(library, 2, ink), FillLoop::Library);
+            EXPECT_EQ(ChooseFill(library, 2, ink),
+                      kFastStrings ? FillLoop::Strings : FillLoop::Library);
+            EXPECT_EQ(ChooseFill(strings, 1, ink),
+                      kFastStrings ? FillLoop::Strings : FillLoop::Library);
         }
         if (kStreams) {
             EXPECT_FALSE(IsStreaming(ChooseFill(streaming - 1, 1, ink)));
@@ -179,16 +228,17 @@ TEST(RowFill, SpansWriteExactlyTheirWords)
 {
     const Color ink(0xFF123456u), paper(0x00ABCDEFu);
     std::vector<Color> words(600);
-    for (std::ptrdiff_t offset = 0; offset < 17; ++offset)
-        for (std::ptrdiff_t count = -2; count < 520; ++count) {
-            std::fill(words.begin(), words.end(), paper);
-            FillSpan(words.data() + 32 + offset, count, ink);
-            for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(words.size()); ++i) {
-                const bool inside = i >= 32 + offset && i < 32 + offset + count;
-                ASSERT_EQ(words[std::size_t(i)], inside ? ink : paper)
-                    << "offset " << offset << ", count " << count << ", word " << i;
+    for (auto fill : {FillSpan, FillRow})
+        for (std::ptrdiff_t offset = 0; offset < 17; ++offset)
+            for (std::ptrdiff_t count = -2; count < 520; ++count) {
+                std::fill(words.begin(), words.end(), paper);
+                fill(words.data() + 32 + offset, count, ink);
+                for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(words.size()); ++i) {
+                    const bool inside = i >= 32 + offset && i < 32 + offset + count;
+                    ASSERT_EQ(words[std::size_t(i)], inside ? ink : paper)
+                        << "offset " << offset << ", count " << count << ", word " << i;
+                }
             }
-        }
 }
 
 // Blocks of rows with a stride, as FillRect hands them over: every row's

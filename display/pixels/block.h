@@ -54,7 +54,7 @@ struct CopyPen {
     void Run(Color* p, i64 n) const
     {
         if (n >= kCallWorthIt) {
-            FillSpan(p, n, Color(word));
+            FillRow(p, n, Color(word));
             return;
         }
         // Short: two stores that may overlap at each end, not a store a word.

@@ -92,7 +92,9 @@ SDL_Renderer* CSDL::CreateRenderer(SDL_Window* w, int index, std::uint32_t flags
 {
     if (Record("CreateRenderer", Name(w) + ", " + Num(index) + ", " + Hex(flags)))
         Error("CSDL::CreateRenderer");
-    standin::rendererFlags = strcasecmp(standin::renderDriver.c_str(), "software") == 0 ? std::uint32_t(SDL_RENDERER_SOFTWARE) : flags;
+    standin::rendererFlags = strcasecmp(standin::renderDriver.c_str(), "software") == 0
+                                 ? std::uint32_t(SDL_RENDERER_SOFTWARE)
+                                 : flags;
     return standin::renderer;
 }
 
