@@ -12,6 +12,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,9 +61,9 @@ void PresentWindowSurface(benchmark::State& state)
         int frame = 0;
         for (auto _ : state) {
             surface = SDL_GetWindowSurface(window);
-            for (int row = 0; row < 480; ++row)
+            for (std::ptrdiff_t row = 0; row < 480; ++row)
                 std::memcpy(static_cast<char*>(surface->pixels) + row * surface->pitch,
-                            pixels + row * 640, 640 * 4);
+                            pixels + row * 640, std::size_t(640) * 4);
             SDL_UpdateWindowSurface(window);
             if (++frame % 64 == 0) Drain();
         }

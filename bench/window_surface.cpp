@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -36,9 +37,9 @@ int main(int, char*[])
         const SDL_PixelFormat* f = surface->format;
         if (f->BytesPerPixel == 4 && f->Rmask == 0xFF0000u && f->Gmask == 0xFF00u &&
             f->Bmask == 0xFFu) {
-            for (int row = 0; row < 480; ++row)
+            for (std::ptrdiff_t row = 0; row < 480; ++row)
                 std::memcpy(static_cast<char*>(surface->pixels) + row * surface->pitch,
-                            pixels + row * 640, 640 * 4);
+                            pixels + row * 640, std::size_t(640) * 4);
         } else {
             SDL_ConvertPixels(640, 480, SDL_PIXELFORMAT_ARGB8888, pixels, 640 * 4, f->format,
                               surface->pixels, surface->pitch);

@@ -173,7 +173,7 @@ const char* CSDL::GL_GetString(unsigned name)
 {
     // Asking with no context current would crash some drivers.
     if (SDL_GL_GetCurrentContext() == nullptr) return nullptr;
-    using GetString = const GLubyte*(GLAPIENTRY*)(GLenum);
+    using GetString = decltype(&glGetString);  // its calling convention included
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     if (getString == nullptr) return nullptr;
     return reinterpret_cast<const char*>(getString(GLenum(name)));

@@ -12,9 +12,9 @@
 #include <cpuid.h>
 #endif
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -55,17 +55,15 @@ std::ptrdiff_t ListedLastLevelCache()
     std::ptrdiff_t bytes = 0;
     for (int i = 0; i < 8; ++i) {
         const std::string folder = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(i);
-        std::FILE* level = std::fopen((folder + "/level").c_str(), "r");
-        std::FILE* size = std::fopen((folder + "/size").c_str(), "r");
-        int l = 0;
+        std::ifstream levelFile(folder + "/level"), sizeFile(folder + "/size");
+        int level = 0;
         long long kib = 0;
-        if (level != nullptr && size != nullptr && std::fscanf(level, "%d", &l) == 1 &&
-            std::fscanf(size, "%lldK", &kib) == 1 && l > highest && kib > 0) {
-            highest = l;
+        char unit = 0;
+        if (levelFile >> level && sizeFile >> kib >> unit && unit == 'K' && level > highest &&
+            kib > 0) {
+            highest = level;
             bytes = std::ptrdiff_t(kib) * 1024;
         }
-        if (level != nullptr) std::fclose(level);
-        if (size != nullptr) std::fclose(size);
     }
     return bytes;
 }

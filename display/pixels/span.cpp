@@ -250,7 +250,7 @@ std::ptrdiff_t SysfsLastLevelCache()
         if (!(levelFile >> level) || !(sizeFile >> amount) || amount <= 0) continue;
         sizeFile >> unit;
         const long long scale = unit == 'K' ? 1024 : unit == 'M' ? 1 << 20 : 1;
-        if (level > best && amount < (1ll << 40) / scale) {
+        if (level > best && amount < (1LL << 40) / scale) {
             best = level;
             size = std::ptrdiff_t(amount * scale);
         }
@@ -311,6 +311,7 @@ FillLoop ChooseFill(std::ptrdiff_t width, std::ptrdiff_t rows, Color /*color*/)
     const std::ptrdiff_t longFrom = rows == 1 ? kFillLibrarySpanBytes : kFillLibraryRowBytes;
     if (forceOwn || rowBytes < longFrom) return haveAvx2 ? FillLoop::Avx2 : FillLoop::Plain;
     const bool strings = cpuStrings && (rows > 1 || rowBytes >= kFillStringsSpanBytes);
+    // cppcheck-suppress knownConditionTrueFalse ; false only where there is no rep stos
     return strings ? FillLoop::Strings : FillLoop::Library;
 }
 

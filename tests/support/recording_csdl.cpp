@@ -213,6 +213,7 @@ int CSDL::GetCurrentDisplayMode(int displayIndex, SDL_DisplayMode* mode)
 }
 // The three queries are not recorded, like GetError: the calls show what
 // was done, and the queries' answers show in it.
+// cppcheck-suppress constParameter ; the wrapper's signature
 int CSDL::GetRendererInfo(SDL_Renderer* r, SDL_RendererInfo* info)
 {
     if (r == nullptr || standin::failing == "CSDL::GetRendererInfo") return -1;

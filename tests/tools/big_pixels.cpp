@@ -12,7 +12,7 @@
 
 int main(int argc, char* argv[])
 {
-    const int scale = argc > 1 ? std::atoi(argv[1]) : 5;
+    const int scale = argc > 1 ? int(std::strtol(argv[1], nullptr, 10)) : 5;
     screen.Open("Big pixels", 4, 3, scale);
     SDL_RendererInfo info{};
     if (sdl.GetRendererInfo(screen.renderer, &info) == 0) std::printf("renderer %s\n", info.name);
