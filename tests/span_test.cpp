@@ -48,8 +48,9 @@ const bool kAvx2 = FillLoopAvailable(FillLoop::Avx2);  // none to have here
 constexpr bool kFastStrings = false;
 #endif
 
-// The size in bytes of the highest cache level sysfs lists, or 0.
-std::ptrdiff_t ListedLastLevelCache()
+// The size in bytes of the cache sysfs lists at `wanted` (0: the highest
+// level), or 0.
+std::ptrdiff_t ListedCache(int wanted)
 {
     int highest = 0;
     std::ptrdiff_t bytes = 0;
@@ -60,7 +61,7 @@ std::ptrdiff_t ListedLastLevelCache()
         long long kib = 0;
         char unit = 0;
         if (levelFile >> level && sizeFile >> kib >> unit && unit == 'K' && level > highest &&
-            kib > 0) {
+            kib > 0 && (wanted == 0 || level == wanted)) {
             highest = level;
             bytes = std::ptrdiff_t(kib) * 1024;
         }
@@ -75,12 +76,20 @@ std::ptrdiff_t ExpectedStreamingBytes()
 {
     if (!kStreams) return -1;
     if (Asked("streaming")) return 0;
-    if (ListedLastLevelCache() > 0) return ListedLastLevelCache();
+    if (ListedCache(0) > 0) return ListedCache(0);
 #ifdef _SC_LEVEL3_CACHE_SIZE
     const long size = sysconf(_SC_LEVEL3_CACHE_SIZE);
     if (size > 0) return size;
 #endif
     return std::ptrdiff_t(16) << 20;
+}
+
+// Where fast string stores begin: the second-level cache sysfs lists, else
+// 256 KiB; -1 without them.
+std::ptrdiff_t ExpectedStringsBytes()
+{
+    if (!kFastStrings) return -1;
+    return ListedCache(2) > 0 ? ListedCache(2) : std::ptrdiff_t(256) << 10;
 }
 
 // The loop the rule picks for a block of `bytes` in rows of `rowBytes`.
@@ -91,11 +100,15 @@ FillLoop Expected(std::ptrdiff_t rowBytes, std::ptrdiff_t bytes)
         return avx2 ? FillLoop::StreamingAvx2 : FillLoop::Streaming;
     if (Asked("strings")) return FillLoop::Strings;
     if (Asked("library")) return FillLoop::Library;
+    const FillLoop own = avx2 ? FillLoop::Avx2 : FillLoop::Plain;
     const bool span = bytes == rowBytes;
+    if (Asked("own")) return own;
+    if (kFastStrings) {
+        if (bytes < ExpectedStringsBytes()) return own;
+        return span || rowBytes >= kFillLibraryRowBytes ? FillLoop::Strings : own;
+    }
     const std::ptrdiff_t longFrom = span ? kFillLibrarySpanBytes : kFillLibraryRowBytes;
-    if (Asked("own") || rowBytes < longFrom) return avx2 ? FillLoop::Avx2 : FillLoop::Plain;
-    if (kFastStrings && (!span || rowBytes >= kFillStringsSpanBytes)) return FillLoop::Strings;
-    return FillLoop::Library;
+    return rowBytes >= longFrom ? FillLoop::Library : own;
 }
 
 TEST(RowFill, NamesWhatThisRunAskedFor)
@@ -106,6 +119,8 @@ TEST(RowFill, NamesWhatThisRunAskedFor)
         if (Asked(word)) expected += std::string(",") + word;
     EXPECT_EQ(FillSpanPath(), expected);
     EXPECT_EQ(FillStreamingBytes(), ExpectedStreamingBytes());
+    EXPECT_EQ(FillFastStrings(), kFastStrings);
+    EXPECT_EQ(FillStringsBytes(), ExpectedStringsBytes());
 }
 
 // The sizes on both sides of each switch, and the forcing: a forced
@@ -119,11 +134,17 @@ TEST(RowFill, EachSizeTakesTheLoopItsSizeAndTheForcingCallFor)
     struct Case {
         std::ptrdiff_t width, rows;
     };
-    const std::ptrdiff_t strings = kFillStringsSpanBytes / 4;
-    std::vector<Case> cases = {{1, 1},       {16, 1},          {100, 100},       {span - 1, 1},
-                               {span, 1},    {span, 2},        {strings - 1, 1}, {strings, 1},
-                               {library, 1}, {library - 1, 3}, {library, 3},     {641, 481},
-                               {3840, 2160}};
+    std::vector<Case> cases = {{1, 1},       {16, 1},    {100, 100},   {span - 1, 1},
+                               {span, 1},    {span, 2},  {library, 1}, {library - 1, 3},
+                               {library, 3}, {641, 481}, {3840, 2160}};
+    // Both sides of the string stores' start, as a span and as blocks of
+    // narrow and of wide rows.
+    const std::ptrdiff_t strings = ExpectedStringsBytes() / 4;
+    if (strings > library)
+        for (Case c : {Case{strings - 1, 1}, Case{strings, 1}, Case{library, strings / library},
+                       Case{library, strings / library - 1}, Case{library - 1, strings / library},
+                       Case{library / 2, 2 * strings / library + 1}})
+            cases.push_back(c);
     if (streaming > 1)
         for (Case c : {Case{streaming - 1, 1}, Case{streaming, 1}, Case{streaming / 4, 3},
                        Case{streaming / 4, 4}, Case{streaming / 4 - 1, 4},
@@ -157,12 +178,16 @@ TEST(RowFill, EachSizeTakesTheLoopItsSizeAndTheForcingCallFor)
         EXPECT_EQ(ChooseFill(span - 1, 1, ink), own);
         EXPECT_EQ(ChooseFill(span, 2, ink), own);
         EXPECT_EQ(ChooseFill(library - 1, 2, ink), own);
-        if (!kStreams || streaming > 2 * library) {
+        if (!kFastStrings && (!kStreams || streaming > 2 * library)) {
             EXPECT_EQ(ChooseFill(span, 1, ink), FillLoop::Library);
-            EXPECT_EQ(ChooseFill(library, 2, ink),
-                      kFastStrings ? FillLoop::Strings : FillLoop::Library);
-            EXPECT_EQ(ChooseFill(strings, 1, ink),
-                      kFastStrings ? FillLoop::Strings : FillLoop::Library);
+            EXPECT_EQ(ChooseFill(library, 2, ink), FillLoop::Library);
+        }
+        if (kFastStrings && strings > library && (!kStreams || streaming > 2 * strings)) {
+            EXPECT_EQ(ChooseFill(span, 1, ink), own);
+            EXPECT_EQ(ChooseFill(strings - 1, 1, ink), own);
+            EXPECT_EQ(ChooseFill(strings, 1, ink), FillLoop::Strings);
+            EXPECT_EQ(ChooseFill(library, strings / library, ink), FillLoop::Strings);
+            EXPECT_EQ(ChooseFill(library - 1, strings / library + 1, ink), own);
         }
         if (kStreams) {
             EXPECT_FALSE(IsStreaming(ChooseFill(streaming - 1, 1, ink)));

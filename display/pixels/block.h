@@ -76,7 +76,7 @@ struct CopyPen {
     }
     void Rows(Color* first, i64 width, i64 rows, i64 stride) const
     {
-        if (width >= kCallWorthIt) {
+        if (width >= kCallWorthIt || width == stride) {  // touching rows are one run
             FillRows(first, width, rows, stride, Color(word));
             return;
         }

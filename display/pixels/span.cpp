@@ -7,19 +7,20 @@
 #include <cwchar>
 #include <string>
 
-// Which loop is fastest depends on the row's width, not on where it
-// starts: the rows of a block below kFillLibraryRowBytes take the own loop,
-// whose few stores cost less than a call per row. Wider rows, and a single
-// row from kFillLibrarySpanBytes, take the processor's string store (rep
-// stos) where it has fast string stores: that is what glibc's memset runs
-// from 2 KiB, and its wmemset (wchar_t is 32 bits here) keeps to vector
-// loops that fall behind it on recent processors (up to 1.4x memset on a
-// Zen 3 EPYC). Below kFillStringsSpanBytes the string store's start costs
-// more than wmemset's loop; without fast string stores wmemset serves at
-// every length. Blocks larger than the last-level cache stream past it:
-// the bytes would only push everything else out and come back from memory
-// anyway. A smaller block stays in the cache for Present, which reads it
-// right after.
+// Which loop is fastest depends on the row's width and the fill's size,
+// not on where it starts. The rows of a block below kFillLibraryRowBytes
+// take the own loop, whose few stores cost less than a call per row. Where
+// the processor has fast string stores, the own loop also beats them (and
+// memset, which runs them from 2 KiB) as long as the fill fits the
+// second-level cache: 40 KiB in 0.65x memset's time, 300 KiB in 0.7x, on
+// an AMD EPYC. Past it the string store (rep stos), which writes whole
+// lines without reading them first, is the fastest; glibc's wmemset
+// (wchar_t is 32 bits here) keeps to vector loops that fell up to 1.4x
+// behind memset there. Without fast string stores wmemset serves the long
+// runs. Blocks larger than the last-level cache stream past it: the bytes
+// would only push everything else out and come back from memory anyway. A
+// smaller block stays in the cache for Present, which reads it right
+// after.
 
 namespace {
 
@@ -232,11 +233,12 @@ void BlockStreamSse2(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows, st
     _mm_sfence();
 }
 
-// The size of the highest-level cache Linux lists for the first processor
-// ("32768K"), or 0. It is what the processor reports for the cache this
-// core shares; glibc's sysconf may instead tell the whole host's in a
-// virtual machine (512 MiB for a 32 MiB one here).
-std::ptrdiff_t SysfsLastLevelCache()
+// The size of the cache Linux lists for the first processor at `wanted`
+// (0: the highest level), e.g. "32768K", or 0. It is what the processor
+// reports for the cache this core has or shares; glibc's sysconf may
+// instead tell the whole host's in a virtual machine (512 MiB for a 32 MiB
+// one here).
+std::ptrdiff_t SysfsCache(int wanted)
 {
     int best = 0;
     std::ptrdiff_t size = 0;
@@ -248,6 +250,7 @@ std::ptrdiff_t SysfsLastLevelCache()
         long long amount = 0;
         char unit = 0;
         if (!(levelFile >> level) || !(sizeFile >> amount) || amount <= 0) continue;
+        if (wanted != 0 && level != wanted) continue;
         sizeFile >> unit;
         const long long scale = unit == 'K' ? 1024 : unit == 'M' ? 1 << 20 : 1;
         if (level > best && amount < (1LL << 40) / scale) {
@@ -261,7 +264,7 @@ std::ptrdiff_t SysfsLastLevelCache()
 std::ptrdiff_t StreamingBytes()
 {
     if (forceStreaming) return 0;
-    const std::ptrdiff_t listed = SysfsLastLevelCache();
+    const std::ptrdiff_t listed = SysfsCache(0);
     if (listed > 0) return listed;
 #ifdef _SC_LEVEL3_CACHE_SIZE  // glibc
     const long size = sysconf(_SC_LEVEL3_CACHE_SIZE);
@@ -271,6 +274,15 @@ std::ptrdiff_t StreamingBytes()
 }
 
 const std::ptrdiff_t streamingBytes = StreamingBytes();
+
+std::ptrdiff_t StringsBytes()
+{
+    if (!cpuStrings) return -1;
+    const std::ptrdiff_t listed = SysfsCache(2);
+    return listed > 0 ? listed : std::ptrdiff_t(256) << 10;
+}
+
+const std::ptrdiff_t stringsBytes = StringsBytes();
 
 constexpr bool kCanStream = true;
 
@@ -283,6 +295,7 @@ namespace {
 constexpr bool cpuAvx2 = false;
 constexpr bool haveAvx2 = false;
 constexpr bool cpuStrings = false;
+constexpr std::ptrdiff_t stringsBytes = -1;
 constexpr bool kCanStream = false;
 constexpr std::ptrdiff_t streamingBytes = 0;
 
@@ -308,14 +321,19 @@ FillLoop ChooseFill(std::ptrdiff_t width, std::ptrdiff_t rows, Color /*color*/)
         return haveAvx2 ? FillLoop::StreamingAvx2 : FillLoop::Streaming;
     if (forceStrings) return FillLoop::Strings;
     if (forceLibrary) return FillLoop::Library;
-    const std::ptrdiff_t longFrom = rows == 1 ? kFillLibrarySpanBytes : kFillLibraryRowBytes;
-    if (forceOwn || rowBytes < longFrom) return haveAvx2 ? FillLoop::Avx2 : FillLoop::Plain;
-    const bool strings = cpuStrings && (rows > 1 || rowBytes >= kFillStringsSpanBytes);
+    const FillLoop own = haveAvx2 ? FillLoop::Avx2 : FillLoop::Plain;
+    if (forceOwn) return own;
     // cppcheck-suppress knownConditionTrueFalse ; false only where there is no rep stos
-    return strings ? FillLoop::Strings : FillLoop::Library;
+    if (cpuStrings) {
+        if (rowBytes * rows < stringsBytes) return own;
+        return rows == 1 || rowBytes >= kFillLibraryRowBytes ? FillLoop::Strings : own;
+    }
+    const std::ptrdiff_t longFrom = rows == 1 ? kFillLibrarySpanBytes : kFillLibraryRowBytes;
+    return rowBytes >= longFrom ? FillLoop::Library : own;
 }
 
 bool FillFastStrings() { return cpuStrings; }
+std::ptrdiff_t FillStringsBytes() { return stringsBytes; }
 
 std::ptrdiff_t FillStreamingBytes() { return kCanStream ? streamingBytes : -1; }
 

@@ -34,10 +34,12 @@ enum class FillLoop { Plain, Avx2, Library, Streaming, StreamingAvx2, Strings };
 // The loop FillRows(first, width, rows, stride, color) and, with rows = 1,
 // FillSpan take in this run. Where the row starts does not change it.
 //
-// Long runs (a single row from kFillLibrarySpanBytes, rows of a block from
-// kFillLibraryRowBytes) take Strings where the processor has fast string
-// stores, and the C library elsewhere; a single row below
-// kFillStringsSpanBytes takes the library on either.
+// Where the processor has fast string stores, a fill of fewer bytes than
+// FillStringsBytes() (its second-level cache) takes the own loop, which
+// beats the string store there, and a larger one takes Strings when it is
+// a single row or its rows are kFillLibraryRowBytes or wider. Elsewhere
+// long runs (a single row from kFillLibrarySpanBytes, rows of a block from
+// kFillLibraryRowBytes) take the C library.
 //
 // BC_ROW_FILL forces loops, so that the tests run every one on every
 // machine, as comma-separated words: "baseline" (no AVX2 where the
@@ -59,10 +61,12 @@ std::ptrdiff_t FillStreamingBytes();
 // faster; in a block of narrower rows a call per row would cost more.
 constexpr std::ptrdiff_t kFillLibraryRowBytes = 16384;
 constexpr std::ptrdiff_t kFillLibrarySpanBytes = 1024;
-constexpr std::ptrdiff_t kFillStringsSpanBytes = 2048;
 
-// Whether the processor has fast string stores (ERMS or FSRM).
+// Whether the processor has fast string stores (ERMS or FSRM), and the
+// bytes from which a fill takes them there: the second-level cache's size
+// the system lists (256 KiB when it tells none); -1 without them.
 bool FillFastStrings();
+std::ptrdiff_t FillStringsBytes();
 
 // Whether `loop` runs on this processor, and its name.
 bool FillLoopAvailable(FillLoop loop);
