@@ -104,6 +104,8 @@ FillLoop Expected(std::ptrdiff_t rowBytes, std::ptrdiff_t bytes)
     const bool span = bytes == rowBytes;
     if (Asked("own")) return own;
     if (kFastStrings) {
+        if (span && rowBytes >= kFillLibrarySpanBytes && rowBytes < kFillShortSpanBytes)
+            return FillLoop::Library;
         if (bytes < ExpectedStringsBytes()) return own;
         return span || rowBytes >= kFillLibraryRowBytes ? FillLoop::Strings : own;
     }
@@ -183,7 +185,10 @@ TEST(RowFill, EachSizeTakesTheLoopItsSizeAndTheForcingCallFor)
             EXPECT_EQ(ChooseFill(library, 2, ink), FillLoop::Library);
         }
         if (kFastStrings && strings > library && (!kStreams || streaming > 2 * strings)) {
-            EXPECT_EQ(ChooseFill(span, 1, ink), own);
+            EXPECT_EQ(ChooseFill(span - 1, 1, ink), own);
+            EXPECT_EQ(ChooseFill(span, 1, ink), FillLoop::Library);
+            EXPECT_EQ(ChooseFill(kFillShortSpanBytes / 4 - 1, 1, ink), FillLoop::Library);
+            EXPECT_EQ(ChooseFill(kFillShortSpanBytes / 4, 1, ink), own);
             EXPECT_EQ(ChooseFill(strings - 1, 1, ink), own);
             EXPECT_EQ(ChooseFill(strings, 1, ink), FillLoop::Strings);
             EXPECT_EQ(ChooseFill(library, strings / library, ink), FillLoop::Strings);

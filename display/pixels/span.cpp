@@ -325,6 +325,9 @@ FillLoop ChooseFill(std::ptrdiff_t width, std::ptrdiff_t rows, Color /*color*/)
     if (forceOwn) return own;
     // cppcheck-suppress knownConditionTrueFalse ; false only where there is no rep stos
     if (cpuStrings) {
+        const bool shortSpan =
+            rows == 1 && rowBytes >= kFillLibrarySpanBytes && rowBytes < kFillShortSpanBytes;
+        if (shortSpan) return FillLoop::Library;
         if (rowBytes * rows < stringsBytes) return own;
         return rows == 1 || rowBytes >= kFillLibraryRowBytes ? FillLoop::Strings : own;
     }

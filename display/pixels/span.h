@@ -36,8 +36,10 @@ enum class FillLoop { Plain, Avx2, Library, Streaming, StreamingAvx2, Strings };
 //
 // Where the processor has fast string stores, a fill of fewer bytes than
 // FillStringsBytes() (its second-level cache) takes the own loop, which
-// beats the string store there, and a larger one takes Strings when it is
-// a single row or its rows are kFillLibraryRowBytes or wider. Elsewhere
+// beats the string store there (but for a single row from
+// kFillLibrarySpanBytes below kFillShortSpanBytes, where the library's
+// loop is faster still), and a larger one takes Strings when it is a
+// single row or its rows are kFillLibraryRowBytes or wider. Elsewhere
 // long runs (a single row from kFillLibrarySpanBytes, rows of a block from
 // kFillLibraryRowBytes) take the C library.
 //
@@ -61,6 +63,7 @@ std::ptrdiff_t FillStreamingBytes();
 // faster; in a block of narrower rows a call per row would cost more.
 constexpr std::ptrdiff_t kFillLibraryRowBytes = 16384;
 constexpr std::ptrdiff_t kFillLibrarySpanBytes = 1024;
+constexpr std::ptrdiff_t kFillShortSpanBytes = 2048;
 
 // Whether the processor has fast string stores (ERMS or FSRM), and the
 // bytes from which a fill takes them there: the second-level cache's size
