@@ -180,6 +180,7 @@ TEST(RowFill, EachSizeTakesTheLoopItsSizeAndTheForcingCallFor)
         EXPECT_EQ(ChooseFill(span - 1, 1, ink), own);
         EXPECT_EQ(ChooseFill(span, 2, ink), own);
         EXPECT_EQ(ChooseFill(library - 1, 2, ink), own);
+        // cppcheck-suppress redundantCondition ; kStreams differs by architecture
         if (!kFastStrings && (!kStreams || streaming > 2 * library)) {
             EXPECT_EQ(ChooseFill(span, 1, ink), FillLoop::Library);
             EXPECT_EQ(ChooseFill(library, 2, ink), FillLoop::Library);
