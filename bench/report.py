@@ -300,6 +300,35 @@ def main():
             process_rows.append(f"| breakout: {label} | {breakout[key]:g} | | | the demo's: {ours_p[key]:g} "
                                 f"({breakout[key] / ours_p[key]:.2f}×) | |")
 
+    # Both present paths beside the window's own surface (no renderer), the
+    # cheapest SDL has: the default path within 1.5x of it, in no more
+    # memory than the OpenGL path.
+    surface, opengl = process.get("surface"), process.get("ours-opengl")
+    if surface and opengl:
+        for name, run, target in (("ours", ours_p, 1.5), ("ours with OpenGL asked for", opengl, None)):
+            ratio = run["cpu_per_frame_us"] / surface["cpu_per_frame_us"]
+            holds = "" if target is None else ("yes" if ratio <= target else "**no**")
+            meaning = f"≤ {target}× the window surface's" if target else ""
+            if holds == "**no**":
+                misses.append(f"program CPU time per frame: {name} / window surface = {ratio:.2f}, "
+                              f"target {meaning}")
+            process_rows.append(f"| {name}: CPU time per frame (µs) | {run['cpu_per_frame_us']:g} | "
+                                f"window surface {surface['cpu_per_frame_us']:g} | {ratio:.2f} | "
+                                f"{meaning} | {holds} |")
+        ratio = ours_p["peak_rss_kib"] / opengl["peak_rss_kib"]
+        holds = "yes" if ratio <= 1.0 else "**no**"
+        if holds != "yes":
+            misses.append(f"program peak resident memory: ours / OpenGL path = {ratio:.2f}, target ≤ 1.0×")
+        process_rows.append(f"| ours: peak resident memory (KiB) | {ours_p['peak_rss_kib']:g} | "
+                            f"OpenGL path {opengl['peak_rss_kib']:g} | {ratio:.2f} | ≤ the OpenGL path's | "
+                            f"{holds} |")
+    for name in ("breakout", "sprites"):
+        run, gl = process.get(name), process.get(name + "-opengl")
+        if run and gl:
+            process_rows.append(f"| {name}: CPU time per frame (µs), either path | {run['cpu_per_frame_us']:g} | "
+                                f"OpenGL {gl['cpu_per_frame_us']:g} | "
+                                f"{run['cpu_per_frame_us'] / gl['cpu_per_frame_us']:.2f} | | |")
+
     cpu = context.get("host_name", platform.node())
     model = ""
     try:
