@@ -31,6 +31,10 @@ Header Verdicted(Header header, Verdict verdict, const char* format, Values... v
     (void)std::snprintf(header.detail, sizeof header.detail, format, values...);
     return header;
 }
+Header Verdicted(const Header& header, Verdict verdict, const char* detail)
+{
+    return Verdicted(header, verdict, "%s", detail);
+}
 
 // `frames` at `rate` Hz as frames at 48 kHz (rate > 0, frames < 2^40).
 std::int64_t At48k(std::uint64_t frames, std::uint32_t rate)
@@ -137,6 +141,26 @@ Header Ogg(const unsigned char* data, std::size_t size, std::int64_t limit)
     return Within(header, granule, rate, limit);
 }
 
+// A FLAC VORBIS_COMMENT block: the vendor and every comment inside the
+// block, and no comment empty (the mixer reads an empty one through a null
+// pointer).
+bool Comments(const unsigned char* block, std::size_t length)
+{
+    if (length < 8) return false;
+    const std::size_t vendor = Le32(block);
+    if (vendor > length - 8) return false;
+    std::size_t at = 4 + vendor;
+    const std::uint32_t count = Le32(block + at);
+    at += 4;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (length - at < 4) return false;
+        const std::size_t comment = Le32(block + at);
+        if (comment == 0 || comment > length - at - 4) return false;
+        at += 4 + comment;
+    }
+    return true;
+}
+
 Header Flac(const unsigned char* data, std::size_t size, std::int64_t limit)
 {
     Header header;
@@ -153,14 +177,28 @@ Header Flac(const unsigned char* data, std::size_t size, std::int64_t limit)
     for (bool last = false; !last;) {
         if (size - at < 4) return Verdicted(header, Verdict::Truncated, "the file ends inside its metadata");
         last = (data[at] & 0x80) != 0;
+        // One STREAMINFO only, as the format has it (the mixer leaks a
+        // stream for each more).
+        if (at > 4 && (data[at] & 0x7F) == 0)
+            return Verdicted(header, Verdict::Corrupt, "a second STREAMINFO block");
         const std::size_t length = std::size_t(data[at + 1]) << 16 | std::size_t(data[at + 2]) << 8 | data[at + 3];
         if (size - at - 4 < length)
             return Verdicted(header, Verdict::Truncated, "the file ends inside its metadata");
+        if ((data[at] & 0x7F) == 4 && !Comments(data + at + 4, length))
+            return Verdicted(header, Verdict::Corrupt, "a VORBIS_COMMENT block");
         at += 4 + length;
     }
-    if (size - at < 2) return Verdicted(header, Verdict::Truncated, "no audio after the metadata");
+    if (size - at < 4) return Verdicted(header, Verdict::Truncated, "no audio after the metadata");
     if (data[at] != 0xFF || (data[at + 1] & 0xFE) != 0xF8)
         return Verdicted(header, Verdict::Corrupt, "no frame after the metadata");
+    // The first frame agrees with STREAMINFO on channels and sample size
+    // (the mixer's decoder leaks when it does not).
+    const unsigned channels = (info[12] >> 1 & 7) + 1, bits = ((info[12] & 1) << 4 | info[13] >> 4) + 1;
+    const unsigned assignment = data[at + 3] >> 4, sizeCode = data[at + 3] >> 1 & 7;
+    static const unsigned kSizes[8] = {0, 8, 12, 0, 16, 20, 24, 32};
+    if (assignment > 10 || (assignment < 8 ? assignment + 1 : 2) != channels ||
+        (sizeCode != 0 && kSizes[sizeCode] != bits))
+        return Verdicted(header, Verdict::Corrupt, "the first frame differs from STREAMINFO");
     if (frames == 0) {  // the length is not known: the decoder is held to the limit
         header.verdict = Verdict::Fine;
         return header;
