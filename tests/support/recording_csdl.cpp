@@ -22,6 +22,7 @@ int refreshRate = 60;
 SDL_Window* const window = reinterpret_cast<SDL_Window*>(0x1000);
 SDL_Renderer* const renderer = reinterpret_cast<SDL_Renderer*>(0x2000);
 SDL_Texture* const texture = reinterpret_cast<SDL_Texture*>(0x3000);
+Mix_Chunk* const chunk = reinterpret_cast<Mix_Chunk*>(0x4000);
 
 void Reset()
 {
@@ -45,6 +46,7 @@ std::string Name(const void* handle)
     if (handle == standin::window) return "window";
     if (handle == standin::renderer) return "renderer";
     if (handle == standin::texture) return "texture";
+    if (handle == standin::chunk) return "chunk";
     return "pixels";
 }
 
@@ -257,7 +259,8 @@ int CSDL::AllocateChannels(int count)
     Record("AllocateChannels", Num(count));
     return count;
 }
-// Nothing is decoded or mixed: sound is tested with the real wrapper.
+// Nothing is decoded or mixed (the chunk is a fake handle): sound is tested
+// with the real wrapper.
 Mix_Chunk* CSDL::LoadWAV_RW(SDL_RWops* source, int freeSource)
 {
     Record("LoadWAV_RW", Name(source) + ", " + Num(freeSource));
@@ -265,8 +268,7 @@ Mix_Chunk* CSDL::LoadWAV_RW(SDL_RWops* source, int freeSource)
 }
 Mix_Chunk* CSDL::QuickLoad_RAW(std::uint8_t* samples, std::uint32_t bytes)
 {
-    Record("QuickLoad_RAW", Name(samples) + ", " + Num(bytes));
-    return nullptr;
+    return Record("QuickLoad_RAW", Name(samples) + ", " + Num(bytes)) ? nullptr : standin::chunk;
 }
 void CSDL::FreeChunk(Mix_Chunk* chunk) { Record("FreeChunk", Name(chunk)); }
 int CSDL::PlayChannel(int channel, Mix_Chunk* chunk, int loops)
