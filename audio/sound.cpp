@@ -119,7 +119,8 @@ bool Sound::Decode(const char* name, const void* data, std::size_t size)
     using sound_format::Verdict;
     const std::int64_t limit = Limit(loadLimit_);
     const auto* bytes = static_cast<const unsigned char*>(data);
-    const sound_format::Header header = sound_format::Inspect(bytes, data == nullptr ? 0 : size, limit);
+    const sound_format::Header header =
+        sound_format::Inspect(bytes, data == nullptr ? 0 : size, limit);
     if (header.verdict != Verdict::Fine)
         return Fail(error_, sizeof error_, name, "%s (%s)", sound_format::Word(header.verdict),
                     header.detail);

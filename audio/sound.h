@@ -18,11 +18,11 @@ struct ToneOptions {
     Wave wave = Wave::Square;
     double frequency = 440;  // Hz at the start
     double seconds = 0.2;
-    double volume = 0.5;     // peak, 1 the full 16-bit range
-    double attack = 0.005;   // seconds of rise from silence
-    double release = 0.05;   // seconds of fall to silence at the end
-    double slide = 0;        // Hz a second added to the frequency
-    unsigned seed = 1;       // Noise's pseudo-random sequence
+    double volume = 0.5;    // peak, 1 the full 16-bit range
+    double attack = 0.005;  // seconds of rise from silence
+    double release = 0.05;  // seconds of fall to silence at the end
+    double slide = 0;       // Hz a second added to the frequency
+    unsigned seed = 1;      // Noise's pseudo-random sequence
 };
 
 class Sound {

@@ -48,8 +48,7 @@ Header Within(Header header, std::uint64_t frames, std::uint32_t rate, std::int6
     const std::uint64_t kMost = std::uint64_t(1) << 40;  // beyond any limit, safe to scale
     header.frames = At48k(frames < kMost ? frames : kMost, rate);
     if (header.frames > limit)
-        return Verdicted(header, Verdict::TooLong,
-                         "the header claims %.1f s, the limit is %.1f s",
+        return Verdicted(header, Verdict::TooLong, "the header claims %.1f s, the limit is %.1f s",
                          double(header.frames) / 48000, double(limit) / 48000);
     header.verdict = Verdict::Fine;
     return header;
@@ -69,7 +68,9 @@ Header Wav(const unsigned char* data, std::size_t size, std::int64_t limit)
         const std::uint64_t length = Le32(chunk + 4);
         const std::size_t left = size - at - 8;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (length < 16) return Verdicted(header, Verdict::Corrupt, "a fmt chunk of %u bytes", unsigned(length));
+            if (length < 16)
+                return Verdicted(header, Verdict::Corrupt, "a fmt chunk of %u bytes",
+                                 unsigned(length));
             if (left < 16) break;
             tag = Le16(chunk + 8);
             channels = Le16(chunk + 10);
@@ -110,7 +111,8 @@ Header Ogg(const unsigned char* data, std::size_t size, std::int64_t limit)
     long pages = 0;
     for (std::size_t at = 0; at < size; ++pages) {
         const std::size_t left = size - at;
-        if (left < 27) return Verdicted(header, Verdict::Truncated, "the file ends inside page %ld", pages);
+        if (left < 27)
+            return Verdicted(header, Verdict::Truncated, "the file ends inside page %ld", pages);
         const unsigned char* page = data + at;
         if (std::memcmp(page, "OggS", 4) != 0 || page[4] != 0)
             return Verdicted(header, Verdict::Corrupt, "page %ld does not start a page", pages);
@@ -133,8 +135,8 @@ Header Ogg(const unsigned char* data, std::size_t size, std::int64_t limit)
             if (rate < 1 || rate > 768000)
                 return Verdicted(header, Verdict::Corrupt, "%u frames a second", unsigned(rate));
         }
-        const std::uint64_t position = std::uint64_t(Le32(page + 6)) |
-                                       std::uint64_t(Le32(page + 10)) << 32;
+        const std::uint64_t position =
+            std::uint64_t(Le32(page + 6)) | std::uint64_t(Le32(page + 10)) << 32;
         if (position != ~std::uint64_t(0) && position > granule) granule = position;
         at += length;
     }
@@ -165,23 +167,28 @@ Header Flac(const unsigned char* data, std::size_t size, std::int64_t limit)
 {
     Header header;
     header.type = "FLAC";
-    if (size < 8 + 34) return Verdicted(header, Verdict::Truncated, "the file ends inside STREAMINFO");
-    if ((data[4] & 0x7F) != 0 || (std::uint32_t(data[5]) << 16 | std::uint32_t(data[6]) << 8 | data[7]) != 34)
+    if (size < 8 + 34)
+        return Verdicted(header, Verdict::Truncated, "the file ends inside STREAMINFO");
+    if ((data[4] & 0x7F) != 0 ||
+        (std::uint32_t(data[5]) << 16 | std::uint32_t(data[6]) << 8 | data[7]) != 34)
         return Verdicted(header, Verdict::Corrupt, "the first block is not STREAMINFO");
     const unsigned char* info = data + 8;
-    const std::uint32_t rate = std::uint32_t(info[10]) << 12 | std::uint32_t(info[11]) << 4 | info[12] >> 4;
+    const std::uint32_t rate =
+        std::uint32_t(info[10]) << 12 | std::uint32_t(info[11]) << 4 | info[12] >> 4;
     const std::uint64_t frames = std::uint64_t(info[13] & 0x0F) << 32 | Be32(info + 14);
     if (rate < 1 || rate > 655350)
         return Verdicted(header, Verdict::Corrupt, "%u frames a second", unsigned(rate));
     std::size_t at = 4;
     for (bool last = false; !last;) {
-        if (size - at < 4) return Verdicted(header, Verdict::Truncated, "the file ends inside its metadata");
+        if (size - at < 4)
+            return Verdicted(header, Verdict::Truncated, "the file ends inside its metadata");
         last = (data[at] & 0x80) != 0;
         // One STREAMINFO only, as the format has it (the mixer leaks a
         // stream for each more).
         if (at > 4 && (data[at] & 0x7F) == 0)
             return Verdicted(header, Verdict::Corrupt, "a second STREAMINFO block");
-        const std::size_t length = std::size_t(data[at + 1]) << 16 | std::size_t(data[at + 2]) << 8 | data[at + 3];
+        const std::size_t length =
+            std::size_t(data[at + 1]) << 16 | std::size_t(data[at + 2]) << 8 | data[at + 3];
         if (size - at - 4 < length)
             return Verdicted(header, Verdict::Truncated, "the file ends inside its metadata");
         if ((data[at] & 0x7F) == 4 && !Comments(data + at + 4, length))
@@ -193,7 +200,8 @@ Header Flac(const unsigned char* data, std::size_t size, std::int64_t limit)
         return Verdicted(header, Verdict::Corrupt, "no frame after the metadata");
     // The first frame agrees with STREAMINFO on channels and sample size
     // (the mixer's decoder leaks when it does not).
-    const unsigned channels = (info[12] >> 1 & 7) + 1, bits = ((info[12] & 1) << 4 | info[13] >> 4) + 1;
+    const unsigned channels = (info[12] >> 1 & 7) + 1,
+                   bits = ((info[12] & 1) << 4 | info[13] >> 4) + 1;
     const unsigned assignment = data[at + 3] >> 4, sizeCode = data[at + 3] >> 1 & 7;
     static const unsigned kSizes[8] = {0, 8, 12, 0, 16, 20, 24, 32};
     if (assignment > 10 || (assignment < 8 ? assignment + 1 : 2) != channels ||
@@ -212,25 +220,29 @@ Header Mp3(const unsigned char* data, std::size_t size, std::int64_t limit)
     header.type = "MP3";
     std::size_t at = 0;
     if (Starts(data, size, "ID3")) {
-        if (size < 10) return Verdicted(header, Verdict::Truncated, "the file ends inside its ID3 tag");
+        if (size < 10)
+            return Verdicted(header, Verdict::Truncated, "the file ends inside its ID3 tag");
         std::size_t length = 0;
         for (int i = 6; i < 10; ++i) {
             if (data[i] >= 0x80) return Verdicted(header, Verdict::Corrupt, "an ID3 tag's size");
             length = length << 7 | data[i];
         }
         at = 10 + length + ((data[5] & 0x10) != 0 ? 10 : 0);
-        if (at + 4 > size) return Verdicted(header, Verdict::Truncated, "the file ends inside its ID3 tag");
+        if (at + 4 > size)
+            return Verdicted(header, Verdict::Truncated, "the file ends inside its ID3 tag");
     }
-    if (size - at < 4) return Verdicted(header, Verdict::Truncated, "the file ends inside a frame header");
+    if (size - at < 4)
+        return Verdicted(header, Verdict::Truncated, "the file ends inside a frame header");
     const unsigned char* frame = data + at;
     const unsigned version = frame[1] >> 3 & 3, layer = frame[1] >> 1 & 3;
     if (frame[0] != 0xFF || (frame[1] & 0xE0) != 0xE0 || version == 1)
         return Verdicted(header, at == 0 ? Verdict::NotASound : Verdict::Corrupt,
                          "no MPEG frame where one should start");
-    if (layer != 1) return Verdicted(header, Verdict::NotASound, "MPEG audio that is not layer III");
+    if (layer != 1)
+        return Verdicted(header, Verdict::NotASound, "MPEG audio that is not layer III");
     static const unsigned kBitrates[2][16] = {
         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},  // MPEG-1
-        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}};    // MPEG-2, 2.5
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}};     // MPEG-2, 2.5
     static const unsigned kRates[3] = {44100, 48000, 32000};
     const bool one = version == 3;
     const unsigned bitrate = kBitrates[one ? 0 : 1][frame[2] >> 4] * 1000;
@@ -240,7 +252,8 @@ Header Mp3(const unsigned char* data, std::size_t size, std::int64_t limit)
     const std::uint32_t rate = kRates[rateIndex] >> (one ? 0 : version == 2 ? 1 : 2);
     const std::size_t frameBytes = (one ? 144 : 72) * bitrate / rate + (frame[2] >> 1 & 1);
     const std::uint64_t perFrame = one ? 1152 : 576;
-    if (size - at < frameBytes) return Verdicted(header, Verdict::Truncated, "the file ends inside its first frame");
+    if (size - at < frameBytes)
+        return Verdicted(header, Verdict::Truncated, "the file ends inside its first frame");
     // A Xing or Info frame counts the frames; otherwise a constant bit rate.
     const bool mono = (frame[3] >> 6) == 3;
     const std::size_t side = 4 + (one ? (mono ? 17 : 32) : (mono ? 9 : 17));

@@ -23,7 +23,7 @@ double Clamp(double v, double low, double high)
 double Sine(double p)
 {
     const double kTwoPi = 6.283185307179586;
-    const double half = p < 0.5 ? p : p - 0.5;          // [0, 0.5)
+    const double half = p < 0.5 ? p : p - 0.5;         // [0, 0.5)
     const double q = half < 0.25 ? half : 0.5 - half;  // [0, 0.25]
     const double x = kTwoPi * q, x2 = x * x;
     double term = x, sum = x;

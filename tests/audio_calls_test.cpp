@@ -20,9 +20,9 @@ protected:
 TEST_F(AudioCalls, OpensTheMixerAt48kHzSigned16BitStereoWithNoChangesAllowed)
 {
     ASSERT_TRUE(audio.Open());
-    const std::vector<std::string> expected = {
-        "InitSubSystem(0x10)", "GetCurrentAudioDriver()",
-        "OpenAudioDevice(48000, 0x8010, 2, 1024, null, 0)", "AllocateChannels(32)"};
+    const std::vector<std::string> expected = {"InitSubSystem(0x10)", "GetCurrentAudioDriver()",
+                                               "OpenAudioDevice(48000, 0x8010, 2, 1024, null, 0)",
+                                               "AllocateChannels(32)"};
     EXPECT_EQ(standin::calls, expected);
     standin::calls.clear();
     EXPECT_TRUE(audio.Open());  // already open: nothing more

@@ -380,7 +380,8 @@ TEST(AudioOutput, ThirtyTwoVoicesAndNumbersThatOutliveNothing)
         const int again = audio.Play(tone);  // takes the freed voice
         Require(again >= 0 && again != voices[5], "no new number for a new start");
         audio.Stop(voices[5]);  // an old number: the new sound goes on
-        Require(audio.Playing(again) && !audio.Playing(voices[5]), "an old number stopped a new sound");
+        Require(audio.Playing(again) && !audio.Playing(voices[5]),
+                "an old number stopped a new sound");
         audio.StopAll();
         for (int voice : voices) Require(!audio.Playing(voice), "playing after StopAll");
         Require(!audio.Playing(again), "playing after StopAll");

@@ -55,9 +55,12 @@ TEST(Tone, TheSameOptionsGiveTheSameSamplesEverywhere)
         unsigned seed;
         std::uint64_t hash;
     } cases[] = {
-        {Wave::Square, 440, 0, 1, 0xe917bfbe901f6803u},   {Wave::Triangle, 523.25, 0, 1, 0xbf898431c2c041dfu},
-        {Wave::Saw, 110, 300, 1, 0x0907690c39491f1bu},    {Wave::Sine, 1000, -2000, 1, 0x80ba1db8060be1d3u},
-        {Wave::Noise, 2000, 0, 1, 0x81492d87904dc8dbu},   {Wave::Noise, 2000, 0, 2, 0x6ace1b357ba8a87bu},
+        {Wave::Square, 440, 0, 1, 0xe917bfbe901f6803u},
+        {Wave::Triangle, 523.25, 0, 1, 0xbf898431c2c041dfu},
+        {Wave::Saw, 110, 300, 1, 0x0907690c39491f1bu},
+        {Wave::Sine, 1000, -2000, 1, 0x80ba1db8060be1d3u},
+        {Wave::Noise, 2000, 0, 1, 0x81492d87904dc8dbu},
+        {Wave::Noise, 2000, 0, 2, 0x6ace1b357ba8a87bu},
     };
     for (const auto& c : cases) {
         ToneOptions options;
@@ -120,8 +123,8 @@ TEST(Tone, ASlideMovesThePitchAndTheSeedTheNoise)
     falling.frequency = 1000;
     falling.slide = -4000;  // 1000 Hz down to 200 Hz in the 0.2 s
     const Sound fall = Sound::Tone(falling);
-    EXPECT_NEAR(crossings(fall, 0, 4800), 2 * 0.1 * 800, 4);      // 1000 to 600 Hz: 800 mean
-    EXPECT_NEAR(crossings(fall, 4800, 9600), 2 * 0.1 * 400, 4);   // 600 to 200 Hz
+    EXPECT_NEAR(crossings(fall, 0, 4800), 2 * 0.1 * 800, 4);     // 1000 to 600 Hz: 800 mean
+    EXPECT_NEAR(crossings(fall, 4800, 9600), 2 * 0.1 * 400, 4);  // 600 to 200 Hz
     falling.slide = -1e6;  // stops at 0 Hz rather than going below
     const Sound stopped = Sound::Tone(falling);
     EXPECT_LE(crossings(stopped, 960, 9600), 1);
@@ -208,22 +211,35 @@ std::vector<BadFile> BadFiles()
     return {
         {"an empty file", "", "not a sound (an empty file)"},
         {"junk", std::string(600, 'x'), "not a sound (not WAV, OGG Vorbis, FLAC or MP3)"},
-        {"a RIFF that is not WAVE", std::string("RIFF\x04\0\0\0AVI ", 12), "not a sound (a RIFF file that is not WAVE)"},
-        {"a WAV cut in its header", wav.substr(0, 30), "truncated (the file ends before its data chunk)"},
-        {"a WAV cut in its samples", wav.substr(0, wav.size() / 2), "truncated (the data chunk claims"},
-        {"a WAV claiming gigabytes", huge, "too long (the header claims 194783.1 s, the limit is 300.0 s)"},
+        {"a RIFF that is not WAVE", std::string("RIFF\x04\0\0\0AVI ", 12),
+         "not a sound (a RIFF file that is not WAVE)"},
+        {"a WAV cut in its header", wav.substr(0, 30),
+         "truncated (the file ends before its data chunk)"},
+        {"a WAV cut in its samples", wav.substr(0, wav.size() / 2),
+         "truncated (the data chunk claims"},
+        {"a WAV claiming gigabytes", huge,
+         "too long (the header claims 194783.1 s, the limit is 300.0 s)"},
         {"a WAV without its fmt chunk", noFormat, "corrupt (data before the fmt chunk)"},
         {"a WAV at 0 Hz", badRate, "corrupt (0 frames a second)"},
-        {"an OGG cut in a page", ogg.substr(0, ogg.size() - 100), "truncated (the file ends inside page"},
+        {"an OGG cut in a page", ogg.substr(0, ogg.size() - 100),
+         "truncated (the file ends inside page"},
         {"an OGG claiming 2^40 frames", hugeOgg, "too long (the header claims"},
-        {"an OGG that is not Vorbis", "OggS" + std::string(60, '\0'), "not a sound (an Ogg stream that is not Vorbis)"},
-        {"an OGG with junk between pages", ogg.substr(0, 58) + "junk" + ogg.substr(58), "corrupt (page 1 does not start a page)"},
-        {"a FLAC cut in its metadata", flac.substr(0, 60), "truncated (the file ends inside its metadata)"},
-        {"a FLAC claiming 2^35 frames", Flac(std::uint64_t(1) << 35), "too long (the header claims"},
-        {"an MP3 cut in its first frame", SilentMp3(1).substr(0, 200), "truncated (the file ends inside its first frame)"},
+        {"an OGG that is not Vorbis", "OggS" + std::string(60, '\0'),
+         "not a sound (an Ogg stream that is not Vorbis)"},
+        {"an OGG with junk between pages", ogg.substr(0, 58) + "junk" + ogg.substr(58),
+         "corrupt (page 1 does not start a page)"},
+        {"a FLAC cut in its metadata", flac.substr(0, 60),
+         "truncated (the file ends inside its metadata)"},
+        {"a FLAC claiming 2^35 frames", Flac(std::uint64_t(1) << 35),
+         "too long (the header claims"},
+        {"an MP3 cut in its first frame", SilentMp3(1).substr(0, 200),
+         "truncated (the file ends inside its first frame)"},
         {"an MP3 claiming 2^31 frames", hugeMp3, "too long (the header claims"},
-        {"an MP3 of layer II", "\xFF\xFD\x90\x00" + std::string(500, '\0'), "not a sound (MPEG audio that is not layer III)"},
-        {"an ID3 tag and nothing", std::string("ID3\x03\0\0\0\0\x10\0", 10) + std::string(100, '\0'), "truncated (the file ends inside its ID3 tag)"},
+        {"an MP3 of layer II", "\xFF\xFD\x90\x00" + std::string(500, '\0'),
+         "not a sound (MPEG audio that is not layer III)"},
+        {"an ID3 tag and nothing",
+         std::string("ID3\x03\0\0\0\0\x10\0", 10) + std::string(100, '\0'),
+         "truncated (the file ends inside its ID3 tag)"},
     };
 }
 
@@ -246,7 +262,8 @@ TEST(SoundFile, PathsThatAreNoSoundFile)
     TempFolder folder("bc-sound");
     Sound sound;
     EXPECT_FALSE(sound.Load((folder.path() + "/none.wav").c_str()));
-    EXPECT_NE(std::string(sound.Error()).find("none.wav: missing (no such file)"), std::string::npos)
+    EXPECT_NE(std::string(sound.Error()).find("none.wav: missing (no such file)"),
+              std::string::npos)
         << sound.Error();
     EXPECT_FALSE(sound.Load(folder.path().c_str()));
     EXPECT_NE(std::string(sound.Error()).find(": not a sound (a folder)"), std::string::npos);
@@ -289,7 +306,8 @@ TEST(SoundFile, EachFormatDecodesAtFortyEightKilohertz)
                 Sound sound;
                 const bool loaded = sound.LoadFromMemory(file.bytes.data(), file.bytes.size());
                 std::printf("%s %d %.3f %s\n", file.name, int(loaded),
-                            std::fabs(sound.Seconds() - file.seconds) < 0.03 ? 0.0 : sound.Seconds(),
+                            std::fabs(sound.Seconds() - file.seconds) < 0.03 ? 0.0
+                                                                             : sound.Seconds(),
                             sound.Error());
             }
             const std::string path = std::string(BC_SOUND_DIR) + "/tone.ogg";
@@ -299,25 +317,32 @@ TEST(SoundFile, EachFormatDecodesAtFortyEightKilohertz)
             // Pages intact, the setup packet's codebooks not.
             std::string corrupt = Bytes("tone.ogg");
             const std::size_t page = corrupt.find("OggS", 4);
-            const std::size_t body = page + 27 + std::size_t(static_cast<unsigned char>(corrupt[page + 26]));
-            for (std::size_t i = body + 40; i < body + 400; ++i) corrupt[i] = char(corrupt[i] ^ 0x5A);
+            const std::size_t body =
+                page + 27 + std::size_t(static_cast<unsigned char>(corrupt[page + 26]));
+            for (std::size_t i = body + 40; i < body + 400; ++i)
+                corrupt[i] = char(corrupt[i] ^ 0x5A);
             Sound bad = Sound::Tone({});
-            std::printf("corrupt %d %s %d\n", int(bad.LoadFromMemory(corrupt.data(), corrupt.size())),
-                        bad.Error(), int(bad.Frames()));
+            std::printf("corrupt %d %s %d\n",
+                        int(bad.LoadFromMemory(corrupt.data(), corrupt.size())), bad.Error(),
+                        int(bad.Frames()));
 
             Sound limited;  // FLAC of unknown length: the decoder is held to the limit
             limited.SetLoadLimit(4800);
             const std::string unknown = Flac(0);
-            std::printf("limited %d %s\n", int(limited.LoadFromMemory(unknown.data(), unknown.size())),
+            std::printf("limited %d %s\n",
+                        int(limited.LoadFromMemory(unknown.data(), unknown.size())),
                         limited.Error());
         },
         std::chrono::seconds(15));
     EXPECT_TRUE(child.exited && child.status == 0) << child.err;
-    EXPECT_EQ(child.out.substr(0, child.out.find("corrupt")),
-              "tone.wav 1 0.000 \ntone.ogg 1 0.000 \ntone.flac 1 0.000 \nsilent.mp3 1 0.000 \nLoad 1\n");
-    EXPECT_NE(child.out.find("corrupt 0 cannot load memory: corrupt ("), std::string::npos) << child.out;
+    EXPECT_EQ(
+        child.out.substr(0, child.out.find("corrupt")),
+        "tone.wav 1 0.000 \ntone.ogg 1 0.000 \ntone.flac 1 0.000 \nsilent.mp3 1 0.000 \nLoad 1\n");
+    EXPECT_NE(child.out.find("corrupt 0 cannot load memory: corrupt ("), std::string::npos)
+        << child.out;
     EXPECT_NE(child.out.find(" 9600\n"), std::string::npos) << "the corrupt file changed the sound";
-    EXPECT_NE(child.out.find("limited 0 cannot load memory: too long ("), std::string::npos) << child.out;
+    EXPECT_NE(child.out.find("limited 0 cannot load memory: too long ("), std::string::npos)
+        << child.out;
 }
 
 }  // namespace

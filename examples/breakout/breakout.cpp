@@ -287,8 +287,10 @@ struct Sounds {
     {
         PlayOptions at;
         at.pan = 0.6 * (game.ballX / kSub - kWidth / 2) / (kWidth / 2.0);
-        if (game.brokenRow >= 0) audio.Play(bricks[game.brokenRow], at);
-        else if (game.bounced) audio.Play(bounce, at);
+        if (game.brokenRow >= 0)
+            audio.Play(bricks[game.brokenRow], at);
+        else if (game.bounced)
+            audio.Play(bounce, at);
         if (game.served) audio.Play(serve, at);
         if (game.lost) audio.Play(lost);
         game.bounced = game.served = game.lost = false;
