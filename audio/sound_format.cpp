@@ -228,7 +228,7 @@ Header Mp3(const unsigned char* data, std::size_t size, std::int64_t limit)
             length = length << 7 | data[i];
         }
         at = 10 + length + ((data[5] & 0x10) != 0 ? 10 : 0);
-        if (at + 4 > size)
+        if (at > size)
             return Verdicted(header, Verdict::Truncated, "the file ends inside its ID3 tag");
     }
     if (size - at < 4)

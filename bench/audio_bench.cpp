@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,7 +70,7 @@ std::vector<Sound> Voices()
 // The careful plain loop: 32 voices summed per sample at 1/32 volume, clipped.
 double PlainLoopMsPerSecond(const std::vector<Sound>& voices)
 {
-    std::vector<std::int16_t> out(2 * Sound::kRate);
+    std::vector<std::int16_t> out(std::size_t(2) * Sound::kRate);
     std::vector<std::size_t> at(voices.size(), 0);
     double best = 1e30;
     for (int round = 0; round < 5; ++round) {
@@ -94,8 +95,8 @@ double PlainLoopMsPerSecond(const std::vector<Sound>& voices)
 
 int main(int argc, char* argv[])
 {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 3;
-    const int plays = argc > 2 ? std::atoi(argv[2]) : 40;
+    const double seconds = argc > 1 ? std::strtod(argv[1], nullptr) : 3;
+    const int plays = argc > 2 ? int(std::strtol(argv[2], nullptr, 10)) : 40;
     char folder[] = "/tmp/bc-audio-bench-XXXXXX";
     if (mkdtemp(folder) == nullptr) return 1;
     const std::string fifo = std::string(folder) + "/out";
@@ -108,7 +109,7 @@ int main(int argc, char* argv[])
     std::atomic<bool> stop{false};
     std::thread reader([&] {
         const int fd = open(fifo.c_str(), O_RDONLY);
-        std::vector<std::int16_t> buffer(2 * Audio::kBufferFrames);
+        std::vector<std::int16_t> buffer(std::size_t(2) * Audio::kBufferFrames);
         bool silent = true;
         while (fd >= 0 && !stop) {
             const ssize_t n = read(fd, buffer.data(), buffer.size() * 2);
@@ -148,9 +149,9 @@ int main(int argc, char* argv[])
     click.release = 0;
     const Sound blip = Sound::Tone(click);
     std::vector<double> delays;
-    std::srand(1);
+    std::mt19937 random(1);
     for (int i = 0; i < plays; ++i) {
-        Sleep(std::int64_t(80 + std::rand() % 30) * 1000000);  // silence between, at any phase
+        Sleep(std::int64_t(80 + random() % 30) * 1000000);  // silence between, at any phase
         heard = 0;
         const std::int64_t start = Now();
         audio.Play(blip);

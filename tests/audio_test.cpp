@@ -179,7 +179,7 @@ TEST(AudioOutput, TwoAtOnceAreTheClippedSum)
     const long start = FirstSound(out);
     ASSERT_GE(start, 0) << "the output is silent";
     long apart = -1;
-    for (long d = 0; d <= 2 * Audio::kBufferFrames && apart < 0; ++d) {
+    for (long d = 0; d <= 2L * Audio::kBufferFrames && apart < 0; ++d) {
         Samples sum(std::size_t(2 * (d + 2400 > 2000 + d ? 2400 : 2000 + d)), 0);
         for (std::size_t i = 0; i < a.size(); ++i) sum[i] = a[i];
         for (std::size_t i = 0; i < b.size(); ++i)
@@ -301,7 +301,7 @@ TEST(AudioOutput, AToneHasItsLengthPitchLevelAndEqualChannels)
         const Samples tone(out.begin() + 2 * first, out.begin() + long(end));
         const long frames = std::lround(c.seconds * Sound::kRate);
         // The first and last samples are the envelope's zeros.
-        EXPECT_NEAR(double(tone.size() / 2), double(frames), 3);
+        EXPECT_NEAR(double(tone.size()) / 2, double(frames), 3);
         EXPECT_NEAR(Crossings(tone), c.crossings, 2);
         int peak = 0;
         for (std::int16_t s : tone) peak = std::max(peak, std::abs(int(s)));
@@ -372,6 +372,7 @@ TEST(AudioOutput, ThirtyTwoVoicesAndNumbersThatOutliveNothing)
         options.volume = 0.01;
         const Sound tone = Sound::Tone(options);
         std::vector<int> voices;
+        voices.reserve(Audio::kVoices);
         for (int i = 0; i < Audio::kVoices; ++i) voices.push_back(audio.Play(tone));
         for (int voice : voices) Require(audio.Playing(voice), "one of 32 voices is not playing");
         Require(audio.Play(tone) == -1, "a 33rd voice");

@@ -145,11 +145,11 @@ TEST(Sound, MovesAndNeverCopies)
     Sound a = Sound::Tone({});
     const std::uint64_t hash = Hash(a);
     Sound b = std::move(a);
-    EXPECT_TRUE(a.Empty());
+    EXPECT_TRUE(a.Empty());  // NOLINT(bugprone-use-after-move): moved-from is empty by contract
     EXPECT_EQ(Hash(b), hash);
     EXPECT_DOUBLE_EQ(b.Seconds(), 0.2);
     a = std::move(b);
-    EXPECT_TRUE(b.Empty());
+    EXPECT_TRUE(b.Empty());  // NOLINT(bugprone-use-after-move)
     EXPECT_EQ(Hash(a), hash);
 }
 
@@ -235,7 +235,7 @@ std::vector<BadFile> BadFiles()
         {"an MP3 cut in its first frame", SilentMp3(1).substr(0, 200),
          "truncated (the file ends inside its first frame)"},
         {"an MP3 claiming 2^31 frames", hugeMp3, "too long (the header claims"},
-        {"an MP3 of layer II", "\xFF\xFD\x90\x00" + std::string(500, '\0'),
+        {"an MP3 of layer II", std::string("\xFF\xFD\x90\x00", 4) + std::string(500, '\0'),
          "not a sound (MPEG audio that is not layer III)"},
         {"an ID3 tag and nothing",
          std::string("ID3\x03\0\0\0\0\x10\0", 10) + std::string(100, '\0'),

@@ -252,41 +252,36 @@ struct Autoplayer {
 };
 
 // The game's sounds, all tones: a brick rings higher the higher its row.
+Sound Tone(Wave wave, double frequency, double seconds, double volume, double slide)
+{
+    ToneOptions o;
+    o.wave = wave;
+    o.frequency = frequency;
+    o.seconds = seconds;
+    o.volume = volume;
+    o.release = 0.03;
+    o.slide = slide;
+    return Sound::Tone(o);
+}
+
 struct Sounds {
-    Sound bounce, serve, lost, bricks[kRows];
+    Sound bounce = Tone(Wave::Square, 660, 0.05, 0.25, 0);
+    Sound serve = Tone(Wave::Square, 330, 0.15, 0.25, 2000);  // rising
+    Sound lost = Tone(Wave::Saw, 440, 0.4, 0.25, -1000);      // falling
+    Sound bricks[kRows];
 
     Sounds()
     {
-        ToneOptions o;
-        o.seconds = 0.05;
-        o.volume = 0.25;
-        o.frequency = 660;
-        o.release = 0.03;
-        bounce = Sound::Tone(o);
-        o.seconds = 0.15;
-        o.frequency = 330;
-        o.slide = 2000;  // rising
-        serve = Sound::Tone(o);
-        o.wave = Wave::Saw;
-        o.seconds = 0.4;
-        o.frequency = 440;
-        o.slide = -1000;  // falling
-        lost = Sound::Tone(o);
-        o.wave = Wave::Triangle;
-        o.seconds = 0.1;
-        o.volume = 0.35;
-        o.slide = 0;
-        for (int row = 0; row < kRows; ++row) {
-            o.frequency = 440 * std::pow(2.0, (kRows - 1 - row) / 4.0);
-            bricks[row] = Sound::Tone(o);
-        }
+        for (int row = 0; row < kRows; ++row)
+            bricks[row] =
+                Tone(Wave::Triangle, 440 * std::pow(2.0, (kRows - 1 - row) / 4.0), 0.1, 0.35, 0);
     }
 
     // Plays what the latest steps did, panned to where the ball is.
     void Play(Game& game) const
     {
         PlayOptions at;
-        at.pan = 0.6 * (game.ballX / kSub - kWidth / 2) / (kWidth / 2.0);
+        at.pan = 0.6 * (game.ballX / double(kSub) - kWidth / 2.0) / (kWidth / 2.0);
         if (game.brokenRow >= 0)
             audio.Play(bricks[game.brokenRow], at);
         else if (game.bounced)
