@@ -390,6 +390,31 @@ TEST(AudioOutput, ThirtyTwoVoicesAndNumbersThatOutliveNothing)
     EXPECT_GE(FirstSound(out), 0);
 }
 
+// Close stops everything and keeps the sounds: after another Open they play
+// again, and a sound may outlive the device (and SDL itself).
+TEST(AudioOutput, ASoundPlaysAgainAfterCloseAndOpenAndOutlivesTheDevice)
+{
+    const Samples wav = Pattern(1200, 900, 53, -700, 29);
+    const Samples out = Recorded([&] {
+        OpenOrFail();
+        Sound sound;
+        const std::string file = Wav(wav);
+        Require(sound.LoadFromMemory(file.data(), file.size()), sound.Error());
+        PlayOptions forever;
+        forever.loops = -1;
+        const int first = audio.Play(sound, forever);
+        sdl.Delay(40);
+        audio.Close();
+        Require(!audio.Playing(first) && audio.Play(sound) == -1, "plays while closed");
+        OpenOrFail();  // the disk driver starts its file anew
+        Require(!audio.Playing(first), "an old number plays again");
+        WaitFor(audio.Play(sound));
+        audio.Close();
+        sdl.Quit();
+    });  // and the sound is destroyed here, after both
+    ExpectAt(out, FirstSound(out), wav);
+}
+
 TEST(AudioDevice, NoDeviceMeansOpenFalseAndTheProgramGoesOn)
 {
     for (const char* driver : {"dummy", "no-such-driver"}) {
