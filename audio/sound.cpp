@@ -44,11 +44,11 @@ bool Fail(char* error, std::size_t size, const char* name, const char* reason)
     return Fail(error, size, name, "%s", reason);
 }
 
-// Any one block the decoder may ask for: the decoded samples a few times
-// over (a rate or channel conversion's working room), and some for tables.
+// Any one block the decoder may ask for through SDL: the decoded samples a
+// few times over (a rate or channel conversion's working room), and 1 MiB.
 std::size_t AllocationLimit(std::int64_t frames)
 {
-    return std::size_t(frames) * 4 * 4 + (std::size_t(1) << 22);
+    return std::size_t(frames) * 4 * 4 + (std::size_t(1) << 20);
 }
 
 // The largest file worth reading: 8 channels of 32-bit samples at 48 kHz.

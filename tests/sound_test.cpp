@@ -322,16 +322,25 @@ TEST(SoundFile, EachFormatDecodesAtFortyEightKilohertz)
             for (std::size_t i = body + 40; i < body + 400; ++i)
                 corrupt[i] = char(corrupt[i] ^ 0x5A);
             Sound bad = Sound::Tone({});
-            std::printf("corrupt %d %s %d\n",
-                        int(bad.LoadFromMemory(corrupt.data(), corrupt.size())), bad.Error(),
-                        int(bad.Frames()));
+            const bool badLoaded = bad.LoadFromMemory(corrupt.data(), corrupt.size());
+            std::printf("corrupt %d %s %d\n", int(badLoaded), bad.Error(), int(bad.Frames()));
 
-            Sound limited;  // FLAC of unknown length: the decoder is held to the limit
+            // Ten seconds the header does not tell: too long for a limit of
+            // one, found while decoding; within the default one.
+            const std::string silence = Bytes("silence-unknown-length.flac");
+            Sound ten;
+            ten.SetLoadLimit(Sound::kRate);
+            const bool tenLimited = ten.LoadFromMemory(silence.data(), silence.size());
+            std::printf("unknown %d %s\n", int(tenLimited), ten.Error());
+            ten.SetLoadLimit(Sound::kDefaultLoadLimit);
+            const bool whole = ten.LoadFromMemory(silence.data(), silence.size());
+            std::printf("unknown %d %.1f\n", int(whole), ten.Seconds());
+
+            Sound limited;  // decoded whole, then found longer than the limit
             limited.SetLoadLimit(4800);
             const std::string unknown = Flac(0);
-            std::printf("limited %d %s\n",
-                        int(limited.LoadFromMemory(unknown.data(), unknown.size())),
-                        limited.Error());
+            const bool limitedLoaded = limited.LoadFromMemory(unknown.data(), unknown.size());
+            std::printf("limited %d %s\n", int(limitedLoaded), limited.Error());
         },
         std::chrono::seconds(15));
     EXPECT_TRUE(child.exited && child.status == 0) << child.err;
@@ -341,7 +350,13 @@ TEST(SoundFile, EachFormatDecodesAtFortyEightKilohertz)
     EXPECT_NE(child.out.find("corrupt 0 cannot load memory: corrupt ("), std::string::npos)
         << child.out;
     EXPECT_NE(child.out.find(" 9600\n"), std::string::npos) << "the corrupt file changed the sound";
-    EXPECT_NE(child.out.find("limited 0 cannot load memory: too long ("), std::string::npos)
+    EXPECT_NE(child.out.find("unknown 0 cannot load memory: too long (the decoder asked for more "
+                             "memory than the limit allows)\nunknown 1 9.9\n"),
+              std::string::npos)
+        << child.out;
+    EXPECT_NE(child.out.find(
+                  "limited 0 cannot load memory: too long (0.2 s decoded, the limit is 0.1 s)"),
+              std::string::npos)
         << child.out;
 }
 
