@@ -290,7 +290,6 @@ int CSDL::SetTextureScaleMode(SDL_Texture* texture, SDL_ScaleMode scaleMode)
     return SDL_SetTextureScaleMode(texture, scaleMode);
 }
 std::uint32_t CSDL::WasInit(std::uint32_t flags) { return SDL_WasInit(flags); }
-int CSDL::InitSubSystem(std::uint32_t flags) { return SDL_InitSubSystem(flags); }
 SDL_GameController* CSDL::GameControllerOpen(int joystickIndex)
 {
     return SDL_GameControllerOpen(joystickIndex);

@@ -72,11 +72,11 @@ public:
     SDL_bool RenderGetIntegerScale(SDL_Renderer* renderer);
     int SetTextureScaleMode(SDL_Texture* texture, SDL_ScaleMode scaleMode);
 
-    // The game controller calls of Input's gamepads. Plain as well: a pad
-    // may be pulled out between its event and the call, and then the call
-    // fails (nullptr, -1), which Input takes as no pad.
+    // The game controller calls of Input's gamepads (which start with
+    // InitSubSystem, below). Plain as well: a pad may be pulled out between
+    // its event and the call, and then the call fails (nullptr, -1), which
+    // Input takes as no pad.
     std::uint32_t WasInit(std::uint32_t flags);
-    int InitSubSystem(std::uint32_t flags);
     SDL_GameController* GameControllerOpen(int joystickIndex);
     void GameControllerClose(SDL_GameController* controller);
     SDL_GameController* GameControllerFromInstanceID(SDL_JoystickID id);

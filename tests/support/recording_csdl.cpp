@@ -453,10 +453,6 @@ std::uint32_t CSDL::WasInit(std::uint32_t flags)
     Record("WasInit", Hex(flags));
     return 0;
 }
-int CSDL::InitSubSystem(std::uint32_t flags)
-{
-    return Record("InitSubSystem", Hex(flags)) ? -1 : 0;
-}
 SDL_GameController* CSDL::GameControllerOpen(int joystickIndex)
 {
     if (Record("GameControllerOpen", Num(joystickIndex)) || joystickIndex < 0 ||
