@@ -21,22 +21,21 @@ void Play()
     const char* path = std::getenv("PAD_PROBE_IN");
     std::FILE* in = path != nullptr && pad != nullptr ? std::fopen(path, "r") : nullptr;
     if (in == nullptr) return;
-    char line[128];
-    if (std::fseek(in, done, SEEK_SET) == 0)
-        while (std::fgets(line, sizeof line, in) != nullptr && std::strchr(line, '\n') != nullptr) {
-            done += long(std::strlen(line));
-            const bool button = std::strncmp(line, "button ", 7) == 0;
-            if (!button && std::strncmp(line, "axis ", 5) != 0) continue;
-            char* end = nullptr;
-            const long number = std::strtol(line + (button ? 7 : 5), &end, 10);
-            const long value = std::strtol(end, nullptr, 10);
-            if (button)
-                SDL_JoystickSetVirtualButton(pad, int(number),
-                                             value != 0 ? SDL_PRESSED : SDL_RELEASED);
-            else
-                SDL_JoystickSetVirtualAxis(pad, int(number), Sint16(value));
-            SDL_JoystickUpdate();  // each command an event: down and up in one read are two
-        }
+    char line[128];  // a line not yet ended is read again the next time
+    while (std::fseek(in, done, SEEK_SET) == 0 && std::fgets(line, sizeof line, in) != nullptr &&
+           std::strchr(line, '\n') != nullptr) {
+        done += long(std::strlen(line));
+        const bool button = std::strncmp(line, "button ", 7) == 0;
+        if (!button && std::strncmp(line, "axis ", 5) != 0) continue;
+        char* end = nullptr;
+        const long number = std::strtol(line + (button ? 7 : 5), &end, 10);
+        const long value = std::strtol(end, nullptr, 10);
+        if (button)
+            SDL_JoystickSetVirtualButton(pad, int(number), value != 0 ? SDL_PRESSED : SDL_RELEASED);
+        else
+            SDL_JoystickSetVirtualAxis(pad, int(number), Sint16(value));
+        SDL_JoystickUpdate();  // each command an event: down and up in one read are two
+    }
     std::fclose(in);
 }
 
