@@ -5,13 +5,13 @@
 // 2048 x 2048 canvas. The guard band around each canvas has the seed's
 // colour, so a fill that left its canvas would show there.
 #include "display/flood_fill.h"
+#include "tests/support/flood_reference.h"
 #include "tests/support/guarded_canvas.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
-#include <deque>
 #include <random>
 #include <vector>
 
@@ -28,31 +28,9 @@ struct Picture {
     Color At(int x, int y) const { return words[std::size_t(x + y * width)]; }
 };
 
-// Every pixel reached from (x, y) through neighbours of its word, one pixel
-// at a time: 1 in the region, 0 elsewhere.
 std::vector<int> BreadthFirst(const Picture& p, int x, int y, Connectivity c)
 {
-    std::vector<int> region(p.words.size(), 0);
-    const Color seed = p.At(x, y);
-    std::deque<std::pair<int, int>> queue = {{x, y}};
-    region[std::size_t(x + y * p.width)] = 1;
-    while (!queue.empty()) {
-        const auto [qx, qy] = queue.front();
-        queue.pop_front();
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                if ((dx == 0 && dy == 0) || (c == Connectivity::Four && dx != 0 && dy != 0))
-                    continue;
-                const int nx = qx + dx, ny = qy + dy;
-                if (nx < 0 || nx >= p.width || ny < 0 || ny >= p.height) continue;
-                int& mark = region[std::size_t(nx + ny * p.width)];
-                if (mark == 0 && p.At(nx, ny) == seed) {
-                    mark = 1;
-                    queue.push_back({nx, ny});
-                }
-            }
-    }
-    return region;
+    return flood_reference::BreadthFirst(p.words.data(), p.width, p.height, x, y, c);
 }
 
 // The picture on a guarded canvas, filled from (x, y) through Add with one
