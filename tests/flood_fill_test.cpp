@@ -1,6 +1,7 @@
 // FloodFill against a breadth-first search of one pixel at a time, on random,
-// checkerboard and maze pictures in both connectivities; each pixel of the
-// region counted once through Add; the modes that would see their own
+// checkerboard and maze pictures in both connectivities, through Add (each
+// pixel of the region counted once) and through Copy (which marks the region
+// as it draws it); the modes that would see their own
 // writes; seeds anywhere; and a serpentine of one-pixel corridors filling a
 // 2048 x 2048 canvas. The guard band around each canvas has the seed's
 // colour, so a fill that left its canvas would show there.
@@ -47,6 +48,21 @@ std::vector<int> FilledCounts(const Picture& p, int x, int y, Connectivity c)
         for (int px = 0; px < p.width; ++px)
             counts.push_back(target.At(px, py).Green() - p.At(px, py).Green());
     return counts;
+}
+
+// The same fill in Copy, which marks the region by drawing it: 1 where the
+// fill's colour landed. The picture must not hold kFill already.
+std::vector<int> CopiedRegion(const Picture& p, int x, int y, Connectivity c)
+{
+    GuardedCanvas target(p.width, p.height, kOther, p.At(x, y));
+    for (int py = 0; py < p.height; ++py)
+        for (int px = 0; px < p.width; ++px) target.At(px, py) = p.At(px, py);
+    FloodFill(target.Get(DrawMode::Copy), x, y, kFill, c);
+    EXPECT_TRUE(target.GuardIntact());
+    std::vector<int> region;
+    for (int py = 0; py < p.height; ++py)
+        for (int px = 0; px < p.width; ++px) region.push_back(target.At(px, py) == kFill ? 1 : 0);
+    return region;
 }
 
 Picture RandomPicture(std::mt19937& random, int w, int h, int percent)
@@ -107,22 +123,30 @@ TEST(FloodFill, MatchesBreadthFirstSearchOnEachPicture)
                     : i % 3 == 0 ? Maze(random, w, h, i % 2 == 0)
                                  : RandomPicture(random, w, h, 30 + i % 50);
         const int x = int(random() % unsigned(w)), y = int(random() % unsigned(h));
-        for (Connectivity c : kBoth)
-            ASSERT_EQ(FilledCounts(p, x, y, c), BreadthFirst(p, x, y, c))
+        for (Connectivity c : kBoth) {
+            const std::vector<int> region = BreadthFirst(p, x, y, c);
+            ASSERT_EQ(FilledCounts(p, x, y, c), region)
                 << "picture " << i << ", " << w << " x " << h << ", seed " << x << "," << y
                 << (c == Connectivity::Four ? ", four" : ", eight");
+            ASSERT_EQ(CopiedRegion(p, x, y, c), region) << "picture " << i << " in Copy";
+        }
     }
 }
 
 TEST(FloodFill, LargePicturesMatchToo)
 {
     std::mt19937 random(3);
+    // The large checkerboard in Eight leaves more runs waiting than the
+    // search takes newest first: it takes the oldest from then on.
     const Picture pictures[] = {Maze(random, 301, 199, false), Maze(random, 300, 200, true),
-                                RandomPicture(random, 320, 240, 55), Checkerboard(257, 255)};
+                                RandomPicture(random, 320, 240, 55), Checkerboard(257, 255),
+                                Checkerboard(1000, 1000)};
     for (const Picture& p : pictures)
-        for (Connectivity c : kBoth)
-            ASSERT_EQ(FilledCounts(p, 0, 0, c), BreadthFirst(p, 0, 0, c))
-                << p.width << " x " << p.height;
+        for (Connectivity c : kBoth) {
+            const std::vector<int> region = BreadthFirst(p, 0, 0, c);
+            ASSERT_EQ(FilledCounts(p, 0, 0, c), region) << p.width << " x " << p.height;
+            ASSERT_EQ(CopiedRegion(p, 0, 0, c), region) << p.width << " x " << p.height;
+        }
 }
 
 // Modes that see their own writes: Add of white onto white, and a Blend that

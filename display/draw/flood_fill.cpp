@@ -1,14 +1,19 @@
-// FloodFill: a span fill in two passes. The first finds the region without
-// drawing: a run (a row's maximal stretch of the seed's word) is grown from
-// a pixel, marked in a bit per pixel and queued; each run taken from the
-// queue looks along the rows above and below it (one pixel further each way
-// for Eight) for unmarked pixels of the seed's word, and grows a run from
-// each. A run is marked when queued, so it is queued once. The second pass
-// draws the marked runs row by row through the pen. The queue is first in,
-// first out: its length follows the front of the search, not the region.
+// FloodFill: a span fill. A run (a row's maximal stretch of the seed's word)
+// is grown from a pixel, marked and queued; each run taken from the queue
+// looks along the rows above and below it (one pixel further each way for
+// Eight) for unmarked pixels of the seed's word and grows a run from each.
+// A run is marked when queued, so it is queued once, and the queue is first
+// in, first out: its length follows the front of the search, not the region.
+//
+// Marking is how the modes differ. A copy of another word marks a run by
+// drawing it: drawn pixels no longer hold the seed's word, and the others
+// are as they were, so the result is the same as finding the whole region
+// first. Blend and Add may give back the seed's word, so for them the region
+// is marked in a bit per pixel and drawn, row by row, once it is complete.
 #include "display/flood_fill.h"
 
 #include "display/pixels/block.h"
+#include "display/pixels/scan.h"
 
 #include <cstdint>
 #include <vector>
@@ -70,69 +75,120 @@ private:
     std::vector<u64> words_;
 };
 
+// Canvas coordinates fit in an int; half the size of i64s, twice the runs
+// in a cache line.
+// Runs are taken newest first while fewer than 4 (width + height) wait,
+// oldest first once more do. Newest first keeps the search where it just
+// was, in the cache; oldest first keeps the queue as short as the front of
+// the search where newest first would let it grow with the region (in a
+// checkerboard in Eight, to a run for every other pixel).
+i64 NewestFirstBelow(const Target& t) { return 4 * (t.width + t.height); }
+
 struct Run {
-    i64 y, left, right;  // left <= x < right
+    std::int32_t y, left, right;                 // left <= x < right
+    std::int32_t parentY, parentLeft, parentRight;  // the run it was found from
 };
 
-// Marks the region of (x, y)'s word in `bits`; its rows are top..bottom.
-void FindRegion(const Target& t, i64 x, i64 y, Connectivity connectivity, RegionBits& bits,
-                i64& top, i64& bottom)
+// The search from (x, y). marks.Mark(y, left, right) marks a run;
+// marks.Marked(x, y) tells whether a pixel of the seed's word is marked, and
+// marks.After(x, y) where the marked run through it ends.
+template <class Marks>
+void Search(const Target& t, i64 x, i64 y, Connectivity connectivity, Marks& marks)
 {
     const std::uint32_t seed = t.pixels[y * t.stride + x].argb;
-    auto word = [&](i64 px, i64 py) { return t.pixels[py * t.stride + px].argb; };
-    std::vector<Run> queue;
+    std::vector<Run> queue;  // waiting: queue[head] .. queue.back()
     std::size_t head = 0;
-    top = bottom = y;
-    auto grow = [&](i64 gx, i64 gy) {  // the run through (gx, gy), which is unmarked
-        i64 left = gx, right = gx + 1;
-        while (left > 0 && word(left - 1, gy) == seed) --left;
-        while (right < t.width && word(right, gy) == seed) ++right;
-        bits.Mark(gy, left, right);
-        top = std::min(top, gy);
-        bottom = std::max(bottom, gy);
-        queue.push_back({gy, left, right});
+    Run parent = {std::int32_t(y), std::int32_t(x), std::int32_t(x), -1, 0, 0};
+    const std::size_t newestFirst = std::size_t(NewestFirstBelow(t));
+    // The run through (gx, gy), which is unmarked; `alone` when (gx - 1, gy)
+    // is known not to be the seed's word.
+    auto grow = [&](i64 gx, i64 gy, bool alone) {
+        const Color* row = t.pixels + gy * t.stride;
+        const i64 left = alone ? gx : gx - LeadingEqualLeftward(row + gx, gx, seed);
+        const i64 right = gx + 1 + Leading(row + gx + 1, t.width - gx - 1, seed, true);
+        marks.Mark(gy, left, right);
+        queue.push_back({std::int32_t(gy), std::int32_t(left), std::int32_t(right), parent.y,
+                         parent.left, parent.right});
         return right;
     };
-    grow(x, y);
+    grow(x, y, false);
     const i64 reach = connectivity == Connectivity::Eight ? 1 : 0;
     while (head < queue.size()) {
-        const Run run = queue[head++];
-        if (head > 4096 && 2 * head > queue.size()) {  // drop what has been taken
-            queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(head));
+        Run run;
+        if (queue.size() - head < newestFirst) {
+            run = queue.back();
+            queue.pop_back();
+        } else {
+            run = queue[head++];
+        }
+        if (head == queue.size() || (head >= newestFirst && 2 * head > queue.size())) {
+            queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(head));  // drop what is taken
             head = 0;
         }
+        parent = run;
         const i64 from = std::max<i64>(run.left - reach, 0);
         const i64 to = std::min(run.right + reach, t.width);
         for (const i64 ny : {run.y - 1, run.y + 1}) {
             if (ny < 0 || ny >= t.height) continue;
-            for (i64 nx = from; nx < to;) {
-                if (bits.Has(nx, ny))
-                    nx = bits.Next(ny, nx, false);
-                else if (word(nx, ny) != seed)
-                    ++nx;
-                else
-                    nx = grow(nx, ny);
+            // The run this one was found from is marked already: passed over.
+            const bool back = ny == run.parentY;
+            const i64 skipFrom = back ? run.parentLeft : to, skipTo = back ? run.parentRight : to;
+            const Color* row = t.pixels + ny * t.stride;
+            // Past the first pixel, the pixel left of a find is not the seed's
+            // word: the scan has just passed it, or it ends a run.
+            for (i64 nx = from;;) {
+                if (nx >= skipFrom && nx < skipTo) nx = skipTo;
+                const i64 end = nx < skipFrom ? std::min(to, skipFrom) : to;
+                nx += Leading(row + nx, end - nx, seed, false);  // to the next of the seed's word
+                if (nx >= to) break;
+                if (nx >= end) continue;
+                nx = marks.Marked(nx, ny) ? marks.After(nx, ny) : grow(nx, ny, nx != from);
             }
         }
     }
 }
 
-// Whether drawing with `pen` over `word` leaves it as it is, for certain.
-bool ChangesNothing(const CopyPen& pen, std::uint32_t word) { return pen.word == word; }
-template <class Pen> bool ChangesNothing(const Pen&, std::uint32_t) { return false; }
+// Marks that draw: for a copy of a word other than the seed's.
+template <class Pen> struct DrawnMarks {
+    const Target& t;
+    Pen pen;
+    void Mark(i64 y, i64 left, i64 right) { pen.Run(t.pixels + y * t.stride + left, right - left); }
+    static bool Marked(i64, i64) { return false; }  // a drawn pixel is not the seed's word
+    static i64 After(i64 x, i64) { return x; }
+};
+
+// Marks in a bit per pixel, drawn at the end; the rows touched are
+// top..bottom.
+struct BitMarks {
+    RegionBits bits;
+    i64 top, bottom;
+    void Mark(i64 y, i64 left, i64 right)
+    {
+        bits.Mark(y, left, right);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    bool Marked(i64 x, i64 y) const { return bits.Has(x, y); }
+    i64 After(i64 x, i64 y) const { return bits.Next(y, x, false); }
+};
+
+void Fill(const Target& t, i64 x, i64 y, Connectivity connectivity, const CopyPen& pen)
+{
+    if (t.pixels[y * t.stride + x].argb == pen.word) return;  // nothing would change
+    DrawnMarks<CopyPen> marks{t, pen};
+    Search(t, x, y, connectivity, marks);
+}
 
 template <class Pen>
-void Fill(const Target& t, i64 x, i64 y, Connectivity connectivity, Pen pen)
+void Fill(const Target& t, i64 x, i64 y, Connectivity connectivity, const Pen& pen)
 {
-    if (ChangesNothing(pen, t.pixels[y * t.stride + x].argb)) return;
-    RegionBits bits(t.width, t.height);
-    i64 top = 0, bottom = 0;
-    FindRegion(t, x, y, connectivity, bits, top, bottom);
-    for (i64 row = top; row <= bottom; ++row)
-        for (i64 left = bits.Next(row, 0, true); left < t.width;) {
-            const i64 right = bits.Next(row, left, false);
+    BitMarks marks{RegionBits(t.width, t.height), y, y};
+    Search(t, x, y, connectivity, marks);
+    for (i64 row = marks.top; row <= marks.bottom; ++row)
+        for (i64 left = marks.bits.Next(row, 0, true); left < t.width;) {
+            const i64 right = marks.bits.Next(row, left, false);
             pen.Run(t.pixels + row * t.stride + left, right - left);
-            left = bits.Next(row, right, true);
+            left = marks.bits.Next(row, right, true);
         }
 }
 
