@@ -97,6 +97,7 @@ void Search(const Target& t, i64 x, i64 y, Connectivity connectivity, Marks& mar
 {
     const std::uint32_t seed = t.pixels[y * t.stride + x].argb;
     std::vector<Run> queue;  // waiting: queue[head] .. queue.back()
+    queue.reserve(256);
     std::size_t head = 0;
     Run parent = {std::int32_t(y), std::int32_t(x), std::int32_t(x), -1, 0, 0};
     const std::size_t newestFirst = std::size_t(NewestFirstBelow(t));
