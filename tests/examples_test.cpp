@@ -222,7 +222,8 @@ TEST_F(Xserver, TheSketchFillsPolygonsAndFloods)
     client.Click(window, 181, 331, 3);
     ASSERT_TRUE(WaitForOutput(program, "polygon  3 corners\n")) << program.Out();
     ASSERT_TRUE(client.Tap("Return"));
-    ASSERT_TRUE(WaitForOutput(program, "polygon 3 20 20 120 30 60 110 ff268bd2\n")) << program.Out();
+    ASSERT_TRUE(WaitForOutput(program, "polygon 3 20 20 120 30 60 110 ff268bd2\n"))
+        << program.Out();
     // A closed outline of four lines in colour 2 (a square, 200..260 by
     // 40..100), flooded inside in colour 4, then the paper in colour 5.
     ASSERT_TRUE(client.Tap("2"));

@@ -69,7 +69,8 @@ Picture RandomPicture(std::mt19937& random, int w, int h, int percent)
 {
     Picture p{w, h, {}};
     std::uniform_int_distribution<int> roll(0, 99);
-    for (int i = 0; i < w * h; ++i) p.words.push_back(roll(random) < percent ? kSeedColour : kOther);
+    for (int i = 0; i < w * h; ++i)
+        p.words.push_back(roll(random) < percent ? kSeedColour : kOther);
     return p;
 }
 
@@ -107,7 +108,8 @@ Picture Maze(std::mt19937& random, int w, int h, bool loops)
         stack.push_back({nx, ny});
     }
     if (loops)
-        for (int i = 0; i < w * h / 40; ++i) at(int(random() % unsigned(w)), int(random() % unsigned(h))) = kSeedColour;
+        for (int i = 0; i < w * h / 40; ++i)
+            at(int(random() % unsigned(w)), int(random() % unsigned(h))) = kSeedColour;
     return p;
 }
 
@@ -119,7 +121,7 @@ TEST(FloodFill, MatchesBreadthFirstSearchOnEachPicture)
     std::uniform_int_distribution<int> side(1, 40);
     for (int i = 0; i < 3000; ++i) {
         const int w = side(random), h = side(random);
-        Picture p = i % 10 == 0   ? Checkerboard(w, h)
+        Picture p = i % 10 == 0  ? Checkerboard(w, h)
                     : i % 3 == 0 ? Maze(random, w, h, i % 2 == 0)
                                  : RandomPicture(random, w, h, 30 + i % 50);
         const int x = int(random() % unsigned(w)), y = int(random() % unsigned(h));
@@ -225,7 +227,9 @@ TEST(FloodFill, TheScreenFormDrawsIntoTheScreen)
     screen.pixels = nullptr;
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 12; ++x)
-            ASSERT_EQ(pixels[std::size_t(x + y * 12)], x < 5 ? kFill : x == 5 ? kOther : kSeedColour);
+            ASSERT_EQ(pixels[std::size_t(x + y * 12)], x < 5    ? kFill
+                                                       : x == 5 ? kOther
+                                                                : kSeedColour);
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ std::string Art(int w, const std::vector<int>& counts)
 
 std::vector<int> Filled(int w, int h, const std::vector<Point>& p, FillRule rule)
 {
-    return Counts(w, h, [&](const Canvas& c) { FillPolygon(c, p.data(), int(p.size()), kOne, rule); });
+    return Counts(w, h,
+                  [&](const Canvas& c) { FillPolygon(c, p.data(), int(p.size()), kOne, rule); });
 }
 std::vector<int> FillModel(int w, int h, const std::vector<Point>& p, FillRule rule)
 {
@@ -102,29 +103,44 @@ TEST(FillPolygon, SmallCasesDrawnOut)
         FillRule rule;
         const char* art;  // 8 x 5
     } cases[] = {
-        {"a rectangle: FillRect's half-open set", {{1, 1}, {5, 1}, {5, 4}, {1, 4}}, FillRule::EvenOdd,
+        {"a rectangle: FillRect's half-open set",
+         {{1, 1}, {5, 1}, {5, 4}, {1, 4}},
+         FillRule::EvenOdd,
          "........\n.####...\n.####...\n.####...\n........\n"},
-        {"the same, wound the other way", {{1, 1}, {1, 4}, {5, 4}, {5, 1}}, FillRule::NonZero,
+        {"the same, wound the other way",
+         {{1, 1}, {1, 4}, {5, 4}, {5, 1}},
+         FillRule::NonZero,
          "........\n.####...\n.####...\n.####...\n........\n"},
-        {"concave: a notch from the top", {{0, 0}, {3, 0}, {4, 3}, {5, 0}, {8, 0}, {8, 5}, {0, 5}},
-         FillRule::EvenOdd, "###..###\n###.####\n########\n########\n########\n"},
-        {"a bow tie crossing itself", {{0, 0}, {8, 5}, {8, 0}, {0, 5}}, FillRule::EvenOdd,
+        {"concave: a notch from the top",
+         {{0, 0}, {3, 0}, {4, 3}, {5, 0}, {8, 0}, {8, 5}, {0, 5}},
+         FillRule::EvenOdd,
+         "###..###\n###.####\n########\n########\n########\n"},
+        {"a bow tie crossing itself",
+         {{0, 0}, {8, 5}, {8, 0}, {0, 5}},
+         FillRule::EvenOdd,
          "#......#\n##....##\n########\n##....##\n#......#\n"},
-        {"repeated and collinear points", {{1, 1}, {1, 1}, {3, 1}, {5, 1}, {5, 3}, {5, 3}, {1, 3}},
-         FillRule::EvenOdd, "........\n.####...\n.####...\n........\n........\n"},
+        {"repeated and collinear points",
+         {{1, 1}, {1, 1}, {3, 1}, {5, 1}, {5, 3}, {5, 3}, {1, 3}},
+         FillRule::EvenOdd,
+         "........\n.####...\n.####...\n........\n........\n"},
         {"a loop twice round: even-odd leaves it empty",
-         {{1, 1}, {6, 1}, {6, 4}, {1, 4}, {1, 1}, {6, 1}, {6, 4}, {1, 4}}, FillRule::EvenOdd,
+         {{1, 1}, {6, 1}, {6, 4}, {1, 4}, {1, 1}, {6, 1}, {6, 4}, {1, 4}},
+         FillRule::EvenOdd,
          "........\n........\n........\n........\n........\n"},
         {"a loop twice round: non-zero fills it",
-         {{1, 1}, {6, 1}, {6, 4}, {1, 4}, {1, 1}, {6, 1}, {6, 4}, {1, 4}}, FillRule::NonZero,
+         {{1, 1}, {6, 1}, {6, 4}, {1, 4}, {1, 1}, {6, 1}, {6, 4}, {1, 4}},
+         FillRule::NonZero,
          "........\n.#####..\n.#####..\n.#####..\n........\n"},
-        {"zero area: all on one line", {{0, 0}, {4, 2}, {8, 4}}, FillRule::NonZero,
+        {"zero area: all on one line",
+         {{0, 0}, {4, 2}, {8, 4}},
+         FillRule::NonZero,
          "........\n........\n........\n........\n........\n"},
-        {"two points", {{0, 0}, {8, 5}}, FillRule::NonZero,
+        {"two points",
+         {{0, 0}, {8, 5}},
+         FillRule::NonZero,
          "........\n........\n........\n........\n........\n"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Art(8, Filled(8, 5, c.points, c.rule)), c.art) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(Art(8, Filled(8, 5, c.points, c.rule)), c.art) << c.what;
     // A pentagram: its middle is wound twice.
     const std::vector<Point> star = {{10, 0}, {16, 19}, {0, 7}, {20, 7}, {4, 19}};
     const std::vector<int> evenOdd = Filled(21, 20, star, FillRule::EvenOdd);
@@ -149,8 +165,8 @@ TEST(FillPolygon, RandomOutlinesMatchTheModelWrittenOnce)
     for (int i = 0; i < 4000; ++i) {
         std::vector<Point> p(std::size_t(corners(random)));
         for (Point& q : p) q = {coordinate(random), coordinate(random)};
-        if (i % 5 == 0) p[1] = p[0];               // a repeated point
-        if (i % 7 == 0) p[2].y = p[1].y;           // a horizontal edge
+        if (i % 5 == 0) p[1] = p[0];      // a repeated point
+        if (i % 7 == 0) p[2].y = p[1].y;  // a horizontal edge
         const FillRule rule = kRules[i % 2];
         ASSERT_EQ(Filled(w, h, p, rule), FillModel(w, h, p, rule))
             << Describe(p) << (i % 2 ? " non-zero" : " even-odd");

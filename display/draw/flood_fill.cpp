@@ -85,7 +85,7 @@ private:
 i64 NewestFirstBelow(const Target& t) { return 4 * (t.width + t.height); }
 
 struct Run {
-    std::int32_t y, left, right;                 // left <= x < right
+    std::int32_t y, left, right;                    // left <= x < right
     std::int32_t parentY, parentLeft, parentRight;  // the run it was found from
 };
 

@@ -58,7 +58,8 @@ void Polygon(const Target& t, const Point* points, int count, FillRule rule, Pen
         // Edges that begin at or above this row join; those over by now leave.
         for (; next < edges.size() && edges[next].top.y <= y; ++next) {
             const PolygonEdge& e = edges[next];
-            if (e.bottom.y > y) active.push_back({Edge(e.top, e.bottom, y), e.bottom.y, e.winding, 0});
+            if (e.bottom.y > y)
+                active.push_back({Edge(e.top, e.bottom, y), e.bottom.y, e.winding, 0});
         }
         active.erase(std::remove_if(active.begin(), active.end(),
                                     [y](const ActiveEdge& a) { return a.bottom <= y; }),

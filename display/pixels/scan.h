@@ -65,8 +65,7 @@ inline std::ptrdiff_t Leading(const Color* first, std::ptrdiff_t n, std::uint32_
         if (lanes != go) return i + scan_detail::TrailingZeros(equal ? ~lanes & 0xFu : lanes);
     }
 #endif
-    for (; i < n && (first[i].argb == word) == equal; ++i) {
-    }
+    for (; i < n && (first[i].argb == word) == equal; ++i) {}
     return i;
 }
 
@@ -83,8 +82,7 @@ inline std::ptrdiff_t LeadingEqualLeftward(const Color* last, std::ptrdiff_t n, 
         if (same != 0xFu) return i + scan_detail::LeadingZeros4(~same & 0xFu);
     }
 #endif
-    for (; i < n && last[-i - 1].argb == word; ++i) {
-    }
+    for (; i < n && last[-i - 1].argb == word; ++i) {}
     return i;
 }
 

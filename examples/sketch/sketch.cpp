@@ -71,7 +71,8 @@ void DrawStatus(const Canvas& strip, int colourIndex, bool triangle, int size, T
 {
     Clear(strip, kStatusPaper);
     FillRect(strip, 2, 3, 10, 11, kColours[colourIndex]);
-    std::string what = std::string(triangle ? "triangle" : "disc") + "  size " + std::to_string(size);
+    std::string what =
+        std::string(triangle ? "triangle" : "disc") + "  size " + std::to_string(size);
     if (tool == Tool::Polygon)
         what = "polygon  " + std::to_string(corners) + (corners == 1 ? " corner" : " corners");
     if (tool == Tool::Fill) what = "fill";
@@ -133,7 +134,8 @@ int main(int argc, char* argv[])
             size = size < 1 ? 1 : size > 100 ? 100 : size;
             if (logCalls) std::printf("size %d\n", size);
         }
-        if (tool == Tool::Polygon && (input.KeyPressed(KeyEnter) || input.KeyPressed(KeypadEnter))) {
+        if (tool == Tool::Polygon &&
+            (input.KeyPressed(KeyEnter) || input.KeyPressed(KeypadEnter))) {
             FillPolygon(paper, corners.data(), int(corners.size()), colour);
             if (logCalls) {
                 std::printf("polygon %zu", corners.size());

@@ -36,7 +36,9 @@ void FuzzFloodFill(int width, int height, const std::int32_t* c, const std::uint
     if (!canvas.GuardIntact()) std::abort();
     const bool on = c[0] >= 0 && c[0] < width && c[1] >= 0 && c[1] < height;
     std::vector<int> region(before.size(), 0);
-    if (on) region = flood_reference::BreadthFirst(before.data(), width, height, c[0], c[1], connectivity);
+    if (on)
+        region =
+            flood_reference::BreadthFirst(before.data(), width, height, c[0], c[1], connectivity);
     for (std::size_t i = 0; i < before.size(); ++i)
         if (screen.pixels[i] != (region[i] != 0 ? kInk : before[i])) std::abort();
 }

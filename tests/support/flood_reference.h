@@ -16,7 +16,9 @@ namespace flood_reference {
 inline std::vector<int> BreadthFirst(const Color* words, int w, int h, int x, int y, Connectivity c)
 {
     std::vector<int> region(std::size_t(w) * std::size_t(h), 0);
-    auto at = [&](int px, int py) { return words[std::size_t(px) + std::size_t(py) * std::size_t(w)]; };
+    auto at = [&](int px, int py) {
+        return words[std::size_t(px) + std::size_t(py) * std::size_t(w)];
+    };
     const Color seed = at(x, y);
     std::deque<std::pair<int, int>> queue = {{x, y}};
     region[std::size_t(x) + std::size_t(y) * std::size_t(w)] = 1;

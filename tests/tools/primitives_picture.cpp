@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 int main(int argc, char* argv[])
@@ -20,11 +20,10 @@ int main(int argc, char* argv[])
     } scenes[] = {{"primitives", scene::kWidth, scene::kHeight, scene::Draw},
                   {"shapes", scene::kShapesWidth, scene::kShapesHeight, scene::DrawShapes},
                   {"regions", scene::kRegionsWidth, scene::kRegionsHeight, scene::DrawRegions}};
-    const auto* chosen = argc == 3 ? std::find_if(std::begin(scenes), std::end(scenes),
-                                                  [&](const auto& s) {
-                                                      return std::strcmp(argv[1], s.name) == 0;
-                                                  })
-                                   : std::end(scenes);
+    const auto* chosen =
+        argc == 3 ? std::find_if(std::begin(scenes), std::end(scenes),
+                                 [&](const auto& s) { return std::strcmp(argv[1], s.name) == 0; })
+                  : std::end(scenes);
     if (chosen == std::end(scenes)) {
         std::fprintf(stderr, "usage: primitives-picture primitives|shapes|regions OUT.png\n");
         return 2;
