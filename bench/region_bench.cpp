@@ -137,7 +137,9 @@ const std::vector<Color>& Maze()
 {
     static const std::vector<Color> maze = [] {
         std::vector<Color> m(std::size_t(kWidth) * kHeight, kInk);
-        auto at = [&](int x, int y) -> Color& { return m[std::size_t(x + y * kWidth)]; };
+        auto at = [&](int x, int y) -> Color& {
+            return m[std::size_t(x) + std::size_t(y) * kWidth];
+        };
         std::mt19937 random(1);
         std::vector<std::pair<int, int>> stack = {{0, 0}};
         at(0, 0) = kPaper;

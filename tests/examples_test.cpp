@@ -227,11 +227,11 @@ TEST_F(Xserver, TheSketchFillsPolygonsAndFloods)
     // A closed outline of four lines in colour 2 (a square, 200..260 by
     // 40..100), flooded inside in colour 4, then the paper in colour 5.
     ASSERT_TRUE(client.Tap("2"));
-    const int square[][2] = {{200, 40}, {260, 40}, {260, 100}, {200, 100}, {200, 40}};
-    client.Press(window, square[0][0] * 3 + 1, square[0][1] * 3 + 1, 1);
+    const Point square[] = {{200, 40}, {260, 40}, {260, 100}, {200, 100}, {200, 40}};
+    client.Press(window, square[0].x * 3 + 1, square[0].y * 3 + 1, 1);
     Pause();
-    for (const auto& corner : square) {
-        client.MoveTo(window, corner[0] * 3 + 1, corner[1] * 3 + 1);
+    for (const Point corner : square) {
+        client.MoveTo(window, corner.x * 3 + 1, corner.y * 3 + 1);
         Pause();
     }
     client.Release(1);

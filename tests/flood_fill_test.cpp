@@ -26,7 +26,10 @@ const Color kFill(0xFFE0C040u);
 struct Picture {
     int width, height;
     std::vector<Color> words;
-    Color At(int x, int y) const { return words[std::size_t(x + y * width)]; }
+    Color At(int x, int y) const
+    {
+        return words[std::size_t(x) + std::size_t(y) * std::size_t(width)];
+    }
 };
 
 std::vector<int> BreadthFirst(const Picture& p, int x, int y, Connectivity c)
@@ -87,8 +90,10 @@ Picture Checkerboard(int w, int h)
 // walls knocked through so that corridors meet again.
 Picture Maze(std::mt19937& random, int w, int h, bool loops)
 {
-    Picture p{w, h, std::vector<Color>(std::size_t(w * h), kOther)};
-    auto at = [&](int x, int y) -> Color& { return p.words[std::size_t(x + y * w)]; };
+    Picture p{w, h, std::vector<Color>(std::size_t(w) * std::size_t(h), kOther)};
+    auto at = [&](int x, int y) -> Color& {
+        return p.words[std::size_t(x) + std::size_t(y) * std::size_t(w)];
+    };
     std::vector<std::pair<int, int>> stack = {{0, 0}};
     at(0, 0) = kSeedColour;
     while (!stack.empty()) {
@@ -102,14 +107,15 @@ Picture Maze(std::mt19937& random, int w, int h, bool loops)
             stack.pop_back();
             continue;
         }
-        const auto [nx, ny] = next[std::size_t(random() % next.size())];
+        const auto [nx, ny] =
+            next[std::uniform_int_distribution<std::size_t>(0, next.size() - 1)(random)];
         at((x + nx) / 2, (y + ny) / 2) = kSeedColour;
         at(nx, ny) = kSeedColour;
         stack.push_back({nx, ny});
     }
+    std::uniform_int_distribution<int> across(0, w - 1), down(0, h - 1);
     if (loops)
-        for (int i = 0; i < w * h / 40; ++i)
-            at(int(random() % unsigned(w)), int(random() % unsigned(h))) = kSeedColour;
+        for (int i = 0; i < w * h / 40; ++i) at(across(random), down(random)) = kSeedColour;
     return p;
 }
 
@@ -218,18 +224,18 @@ TEST(FloodFill, ASerpentineOfOnePixelCorridorsFillsWhole)
 
 TEST(FloodFill, TheScreenFormDrawsIntoTheScreen)
 {
-    std::vector<Color> pixels(12 * 10, kSeedColour);
+    std::vector<Color> pixels(std::size_t(12) * 10, kSeedColour);
     screen.width = 12;
     screen.height = 10;
     screen.pixels = pixels.data();
-    for (int y = 0; y < 10; ++y) pixels[std::size_t(5 + y * 12)] = kOther;
+    for (int y = 0; y < 10; ++y) pixels[5 + std::size_t(y) * 12] = kOther;
     FloodFill(1, 1, kFill, Connectivity::Eight);
     screen.pixels = nullptr;
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 12; ++x)
-            ASSERT_EQ(pixels[std::size_t(x + y * 12)], x < 5    ? kFill
-                                                       : x == 5 ? kOther
-                                                                : kSeedColour);
+            ASSERT_EQ(pixels[std::size_t(x) + std::size_t(y) * 12], x < 5    ? kFill
+                                                                    : x == 5 ? kOther
+                                                                             : kSeedColour);
 }
 
 }  // namespace

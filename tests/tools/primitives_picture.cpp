@@ -5,26 +5,25 @@
 #include "tests/support/primitives_scene.h"
 #include "tests/support/regions_scene.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <vector>
 
 int main(int argc, char* argv[])
 {
-    const struct {
+    struct Scene {
         const char* name;
         int columns, rows;
         void (*draw)();
-    } scenes[] = {{"primitives", scene::kWidth, scene::kHeight, scene::Draw},
-                  {"shapes", scene::kShapesWidth, scene::kShapesHeight, scene::DrawShapes},
-                  {"regions", scene::kRegionsWidth, scene::kRegionsHeight, scene::DrawRegions}};
-    const auto* chosen =
-        argc == 3 ? std::find_if(std::begin(scenes), std::end(scenes),
-                                 [&](const auto& s) { return std::strcmp(argv[1], s.name) == 0; })
-                  : std::end(scenes);
-    if (chosen == std::end(scenes)) {
+    };
+    const Scene scenes[] = {
+        {"primitives", scene::kWidth, scene::kHeight, scene::Draw},
+        {"shapes", scene::kShapesWidth, scene::kShapesHeight, scene::DrawShapes},
+        {"regions", scene::kRegionsWidth, scene::kRegionsHeight, scene::DrawRegions}};
+    const Scene* chosen = nullptr;
+    for (const Scene& s : scenes)
+        if (argc == 3 && std::strcmp(argv[1], s.name) == 0) chosen = &s;
+    if (chosen == nullptr) {
         std::fprintf(stderr, "usage: primitives-picture primitives|shapes|regions OUT.png\n");
         return 2;
     }
