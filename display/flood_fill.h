@@ -16,8 +16,8 @@ enum class Connectivity : std::uint8_t { Four, Eight };
 // drawn, so Blend and Add see each pixel as it was. A seed off the canvas
 // draws nothing, and so does a Copy (or Mask, or opaque Blend) of the seed's
 // own word. Nothing outside the canvas (a Region's neighbours) is read or
-// written. No recursion: the memory is a bit per pixel of the canvas and a
-// queue of runs, far below the canvas's own size.
+// written. No recursion: the memory is a queue of runs and, for Blend and
+// Add, a bit per pixel of the canvas; far below the canvas's own size.
 void FloodFill(const Canvas& canvas, int x, int y, Color color,
                Connectivity connectivity = Connectivity::Four);
 void FloodFill(int x, int y, Color color, Connectivity connectivity = Connectivity::Four);

@@ -2,8 +2,9 @@
 // is grown from a pixel, marked and queued; each run taken from the queue
 // looks along the rows above and below it (one pixel further each way for
 // Eight) for unmarked pixels of the seed's word and grows a run from each.
-// A run is marked when queued, so it is queued once, and the queue is first
-// in, first out: its length follows the front of the search, not the region.
+// A run is marked when queued, so it is queued once; the rows are scanned
+// four pixels to a compare (display/pixels/scan.h), and the run a run was
+// found from is passed over when its row is scanned back.
 //
 // Marking is how the modes differ. A copy of another word marks a run by
 // drawing it: drawn pixels no longer hold the seed's word, and the others
@@ -75,8 +76,6 @@ private:
     std::vector<u64> words_;
 };
 
-// Canvas coordinates fit in an int; half the size of i64s, twice the runs
-// in a cache line.
 // Runs are taken newest first while fewer than 4 (width + height) wait,
 // oldest first once more do. Newest first keeps the search where it just
 // was, in the cache; oldest first keeps the queue as short as the front of
@@ -84,6 +83,8 @@ private:
 // checkerboard in Eight, to a run for every other pixel).
 i64 NewestFirstBelow(const Target& t) { return 4 * (t.width + t.height); }
 
+// Canvas coordinates fit in an int: half the size of i64s, twice the runs
+// in a cache line.
 struct Run {
     std::int32_t y, left, right;                    // left <= x < right
     std::int32_t parentY, parentLeft, parentRight;  // the run it was found from
