@@ -16,6 +16,7 @@
 #include "display/pixels/block.h"
 #include "display/pixels/scan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -90,6 +91,38 @@ struct Run {
     std::int32_t parentY, parentLeft, parentRight;  // the run it was found from
 };
 
+// The runs waiting, taken newest first while fewer than `newestFirst` wait
+// and oldest first once more do. The room doubles only when more than half
+// of it waits; otherwise the runs taken are dropped from its front.
+class RunQueue {
+public:
+    explicit RunQueue(std::size_t newestFirst) : newestFirst_(newestFirst), runs_(256) {}
+
+    bool Empty() const { return head_ == end_; }
+    void Push(const Run& run)
+    {
+        if (end_ == runs_.size()) MakeRoom();
+        runs_[end_++] = run;
+    }
+    Run Take() { return end_ - head_ < newestFirst_ ? runs_[--end_] : runs_[head_++]; }
+
+private:
+    void MakeRoom()
+    {
+        if (2 * head_ >= end_) {
+            std::copy(runs_.begin() + std::ptrdiff_t(head_), runs_.begin() + std::ptrdiff_t(end_),
+                      runs_.begin());
+            end_ -= head_;
+            head_ = 0;
+        } else {
+            runs_.resize(2 * runs_.size());
+        }
+    }
+
+    std::size_t newestFirst_, head_ = 0, end_ = 0;
+    std::vector<Run> runs_;
+};
+
 // The search from (x, y). marks.Mark(y, left, right) marks a run;
 // marks.Marked(x, y) tells whether a pixel of the seed's word is marked, and
 // marks.After(x, y) where the marked run through it ends.
@@ -97,11 +130,8 @@ template <class Marks>
 void Search(const Target& t, i64 x, i64 y, Connectivity connectivity, Marks& marks)
 {
     const std::uint32_t seed = t.pixels[y * t.stride + x].argb;
-    std::vector<Run> queue;  // waiting: queue[head] .. queue.back()
-    queue.reserve(256);
-    std::size_t head = 0;
+    RunQueue queue(std::size_t(NewestFirstBelow(t)));
     Run parent = {std::int32_t(y), std::int32_t(x), std::int32_t(x), -1, 0, 0};
-    const std::size_t newestFirst = std::size_t(NewestFirstBelow(t));
     // The run through (gx, gy), which is unmarked; `alone` when (gx - 1, gy)
     // is known not to be the seed's word.
     auto grow = [&](i64 gx, i64 gy, bool alone) {
@@ -109,32 +139,23 @@ void Search(const Target& t, i64 x, i64 y, Connectivity connectivity, Marks& mar
         const i64 left = alone ? gx : gx - LeadingEqualLeftward(row + gx, gx, seed);
         const i64 right = gx + 1 + Leading(row + gx + 1, t.width - gx - 1, seed, true);
         marks.Mark(gy, left, right);
-        queue.push_back({std::int32_t(gy), std::int32_t(left), std::int32_t(right), parent.y,
-                         parent.left, parent.right});
+        queue.Push({std::int32_t(gy), std::int32_t(left), std::int32_t(right), parent.y,
+                    parent.left, parent.right});
         return right;
     };
     grow(x, y, false);
     const i64 reach = connectivity == Connectivity::Eight ? 1 : 0;
-    while (head < queue.size()) {
-        Run run;
-        if (queue.size() - head < newestFirst) {
-            run = queue.back();
-            queue.pop_back();
-        } else {
-            run = queue[head++];
-        }
-        if (head == queue.size() || (head >= newestFirst && 2 * head > queue.size())) {
-            queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(head));  // drop what is taken
-            head = 0;
-        }
-        parent = run;
+    while (!queue.Empty()) {
+        const Run run = parent = queue.Take();
         const i64 from = std::max<i64>(run.left - reach, 0);
         const i64 to = std::min(run.right + reach, t.width);
         for (const i64 ny : {run.y - 1, run.y + 1}) {
             if (ny < 0 || ny >= t.height) continue;
-            // The run this one was found from is marked already: passed over.
+            // The run this one was found from is marked already: passed over
+            // (in a corridor, it is all there is to see that way).
             const bool back = ny == run.parentY;
             const i64 skipFrom = back ? run.parentLeft : to, skipTo = back ? run.parentRight : to;
+            if (skipFrom <= from && skipTo >= to) continue;
             const Color* row = t.pixels + ny * t.stride;
             // Past the first pixel, the pixel left of a find is not the seed's
             // word: the scan has just passed it, or it ends a run.
