@@ -1,0 +1,307 @@
+// BlitRotated: for each target row, the span of pixels whose sample lies in
+// the source is solved from four linear inequalities, then walked with two
+// integer sums (see display/blit.h for the definition).
+#include "display/blend.h"
+#include "display/blit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+using i64 = std::int64_t;
+using u32 = std::uint32_t;
+__extension__ typedef __int128 i128;
+
+constexpr i64 kHalf = 65536;    // half a source pixel, in the sums' units
+constexpr i64 kPixel = 131072;  // one source pixel
+constexpr i64 kChunk = 256;     // pixels sampled together before they are stored
+
+// cos and sin of an angle in degrees by their series on at most 45 degrees,
+// with only the four basic operations (each exactly rounded by IEEE 754),
+// so that every machine and compiler gets the same bits; exact at the
+// multiples of 90.
+struct Turn {
+    double cos, sin;
+};
+
+double SinSeries(double x)  // |x| <= pi / 4: the terms past x^17 are below 1e-19
+{
+    const double x2 = x * x;
+    double sum = 1.0;
+    for (int k = 17; k >= 3; k -= 2) sum = 1.0 - sum * x2 / double(k * (k - 1));
+    return x * sum;
+}
+
+double CosSeries(double x)
+{
+    const double x2 = x * x;
+    double sum = 1.0;
+    for (int k = 18; k >= 2; k -= 2) sum = 1.0 - sum * x2 / double(k * (k - 1));
+    return sum;
+}
+
+Turn TurnOf(double degrees)
+{
+    double r = std::fmod(degrees, 360.0);  // exact
+    if (r < 0) r += 360.0;
+    if (r >= 360.0) r = 0.0;
+    const int quarter = r >= 270.0 ? 3 : r >= 180.0 ? 2 : r >= 90.0 ? 1 : 0;
+    const double t = r - 90.0 * quarter;  // exact (Sterbenz): 0 <= t < 90
+    const double pi = 3.14159265358979323846;
+    double c = 1.0, s = 0.0;
+    if (t > 45.0) {
+        const double a = (90.0 - t) * (pi / 180.0);
+        c = SinSeries(a);
+        s = CosSeries(a);
+    } else if (t > 0.0) {
+        const double a = t * (pi / 180.0);
+        c = CosSeries(a);
+        s = SinSeries(a);
+    }
+    switch (quarter) {  // turned on by whole quarters: (c, s) -> (-s, c)
+    case 1:
+        return {-s, c};
+    case 2:
+        return {-c, -s};
+    case 3:
+        return {s, -c};
+    default:
+        return {c, s};
+    }
+}
+
+constexpr i128 kI64Min = std::numeric_limits<i64>::min();
+constexpr i128 kI64Max = std::numeric_limits<i64>::max();
+
+// floor(n / d) for d > 0; in 64 bits whenever the numbers fit.
+i128 FloorDiv(i128 n, i128 d)
+{
+    if (n >= kI64Min && n <= kI64Max && d <= kI64Max) {
+        const i64 a = i64(n), b = i64(d);
+        const i64 q = a / b;
+        return a % b < 0 ? q - 1 : q;
+    }
+    const i128 q = n / d;
+    return n % d < 0 ? q - 1 : q;
+}
+
+// Cuts [first, last) to the columns p where lo <= k0 + k1 · p < hi.
+void Cut(i128 k0, i128 k1, i128 lo, i128 hi, i64& first, i64& last)
+{
+    i128 from, to;  // the solutions: from <= p < to
+    if (k1 == 0) {
+        if (k0 >= lo && k0 < hi) return;
+        last = first;
+        return;
+    }
+    if (k1 > 0) {
+        from = -FloorDiv(k0 - lo, k1);  // ceil((lo - k0) / k1)
+        to = -FloorDiv(k0 - hi, k1);
+    } else {
+        from = FloorDiv(k0 - hi, -k1) + 1;
+        to = FloorDiv(k0 - lo, -k1) + 1;
+    }
+    if (from > first) first = from >= last ? last : i64(from);
+    if (to < last) last = to <= first ? first : i64(to);
+}
+
+// The source as sampled: pixel (u, v) of the flipped source is at
+// base[u · dx + v · dy].
+struct Source {
+    const Color* base;
+    i64 dx, dy;
+    i64 w, h;
+
+    Color At(i64 u, i64 v) const { return base[u * dx + v * dy]; }
+};
+
+// Nearest: n pixels from sums A and B (both inside [0, 131072 · side)),
+// stepped by dA and dB.
+void Nearest(Color* out, i64 n, i64 a, i64 b, i64 dA, i64 dB, const Source& s)
+{
+    for (i64 k = 0; k < n; ++k, a += dA, b += dB) out[k] = s.At(a >> 17, b >> 17);
+}
+
+// The four weighted by `w` alone, with alpha `alpha`.
+Color Plain(Color p00, Color p10, Color p01, Color p11, u32 w00, u32 w10, u32 w01, u32 w11,
+            u32 alpha)
+{
+    u32 out = alpha << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const u32 sum =
+            w00 * blend::Channel(p00.argb, shift) + w10 * blend::Channel(p10.argb, shift) +
+            w01 * blend::Channel(p01.argb, shift) + w11 * blend::Channel(p11.argb, shift);
+        out |= ((sum + 32768) >> 16) << shift;
+    }
+    return Color(out);
+}
+
+// The bilinear mix of four pixels with 8-bit weights fx, fy toward the
+// second column and row, colours weighted by alpha.
+Color Mix(Color p00, Color p10, Color p01, Color p11, u32 fx, u32 fy)
+{
+    const u32 w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy,
+              w11 = fx * fy;
+    const u32 a00 = p00.Alpha(), a10 = p10.Alpha(), a01 = p01.Alpha(), a11 = p11.Alpha();
+    if (a00 == a10 && a00 == a01 && a00 == a11)  // the alphas cancel: no division
+        return Plain(p00, p10, p01, p11, w00, w10, w01, w11, a00);
+    const u32 m00 = w00 * a00, m10 = w10 * a10, m01 = w01 * a01, m11 = w11 * a11;
+    const u32 total = m00 + m10 + m01 + m11;  // below 65536 · 256
+    if (total == 0) return Plain(p00, p10, p01, p11, w00, w10, w01, w11, 0);
+    u32 out = ((total + 32768) >> 16) << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        // At most 65536 · 255 · 255 + total / 2: below 2^32.
+        const u32 sum =
+            m00 * blend::Channel(p00.argb, shift) + m10 * blend::Channel(p10.argb, shift) +
+            m01 * blend::Channel(p01.argb, shift) + m11 * blend::Channel(p11.argb, shift);
+        out |= ((sum + total / 2) / total) << shift;
+    }
+    return Color(out);
+}
+
+// Smooth: as Nearest, the sums inside [-65024, 131072 · side + 65536).
+void Smooth(Color* out, i64 n, i64 a, i64 b, i64 dA, i64 dB, const Source& s)
+{
+    const Color clear(0);
+    for (i64 k = 0; k < n; ++k, a += dA, b += dB) {
+        const i64 ca = a + kHalf, cb = b + kHalf;  // from the centre of pixel -1: > 0
+        const i64 u = ca >> 17, v = cb >> 17;      // the second column and row
+        const u32 fx = u32(ca >> 9) & 255, fy = u32(cb >> 9) & 255;
+        if (u >= 1 && u < s.w && v >= 1 && v < s.h) {
+            const Color* p = s.base + (u - 1) * s.dx + (v - 1) * s.dy;
+            out[k] = Mix(p[0], p[s.dx], p[s.dy], p[s.dx + s.dy], fx, fy);
+            continue;
+        }
+        const bool left = u >= 1, right = u < s.w, top = v >= 1, bottom = v < s.h;
+        out[k] = Mix(left && top ? s.At(u - 1, v - 1) : clear, right && top ? s.At(u, v - 1) : clear,
+                     left && bottom ? s.At(u - 1, v) : clear,
+                     right && bottom ? s.At(u, v) : clear, fx, fy);
+    }
+}
+
+void Store(DrawMode mode, Color* dst, const Color* src, i64 n)
+{
+    switch (mode) {
+    case DrawMode::Copy:
+        std::memcpy(static_cast<void*>(dst), src, std::size_t(n) * sizeof(Color));
+        return;
+    case DrawMode::Mask:
+        MaskRow(dst, src, n);
+        return;
+    case DrawMode::Blend:
+        BlendRow(dst, src, n);
+        return;
+    case DrawMode::Add:
+        AddRow(dst, src, n);
+        return;
+    }
+}
+
+// Whether the source's pixels and the target's share a word. Canvases of
+// one stride are placed in one grid (as parts of one image are); others
+// are taken to share whenever their memory meets.
+bool SharePixels(const Canvas& target, const Canvas& source)
+{
+    const auto address = [](const Canvas& c, i64 row, i64 column) {
+        return reinterpret_cast<std::uintptr_t>(c.pixels + row * c.stride + column);
+    };
+    if (address(target, 0, 0) >= address(source, source.height - 1, source.width) ||
+        address(source, 0, 0) >= address(target, target.height - 1, target.width))
+        return false;
+    const i64 stride = target.stride;
+    if (source.stride != stride || target.width > stride || source.width > stride) return true;
+    const i64 diff = source.pixels - target.pixels;
+    const i64 column = ((diff % stride) + stride) % stride, row = (diff - column) / stride;
+    // Source pixel (sx, sy) is target pixel (sx + column, sy + row), or
+    // (sx + column - stride, sy + row + 1).
+    for (const i64 k : {i64(0), i64(1)}) {
+        const i64 left = column - k * stride, top = row + k;
+        if (left < target.width && left + source.width > 0 && top < target.height &&
+            top + source.height > 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void BlitRotated(const Canvas& target, int x, int y, const Canvas& source, double degrees,
+                 double scale, const BlitOptions& options)
+{
+    if (target.Empty() || source.Empty() || options.scale < 1) return;
+    if (!std::isfinite(degrees) || !std::isfinite(scale) || !(scale > 0)) return;
+    if (target.mode != DrawMode::Copy && options.tint.Alpha() == 0) return;  // every alpha 0
+    const double whole = scale * options.scale;
+    if (!std::isfinite(whole) || !(whole > 0)) return;
+    const Turn turn = TurnOf(degrees);
+    const double cd = std::round(65536.0 * turn.cos / whole),
+                 sd = std::round(65536.0 * turn.sin / whole);
+    // Past 2^47 no pixel centre (|DX|, |DY| >= 1) can land inside: A - 65536w
+    // and B - 65536h would reach sqrt(2 (C² + S²)) > 2^48 > 65536 · sqrt(w² + h²).
+    const double far = 281474976710656.0;  // 2^48
+    if (!(std::fabs(cd) < far) || !(std::fabs(sd) < far)) return;
+    if (SharePixels(target, source)) return;
+    const i64 c = i64(cd), s = i64(sd);
+    const i64 w = source.width, h = source.height;
+    const bool smooth = options.smooth;
+    // Where the sums must lie: A in [loA, hiA), B in [loB, hiB).
+    const i64 loA = smooth ? -kHalf + 512 : 0, hiA = kPixel * w + (smooth ? kHalf : 0);
+    const i64 loB = smooth ? -kHalf + 512 : 0, hiB = kPixel * h + (smooth ? kHalf : 0);
+
+    // The rows the turned source can reach: with a = A - 65536w and b = B -
+    // 65536h, DY = (S · a + C · b) / (C² + S²), so |DY| <= M = (|S| · maxA +
+    // |C| · maxB) / (C² + S²); a scale so large that C = S = 0 covers all.
+    const i128 den = i128(c) * c + i128(s) * s;
+    i64 top = 0, bottom = target.height;  // rows top <= py < bottom
+    if (den != 0) {
+        const i128 maxA = kHalf * w + (smooth ? kHalf : 0), maxB = kHalf * h + (smooth ? kHalf : 0);
+        const i128 m = ((s < 0 ? -i128(s) : i128(s)) * maxA + (c < 0 ? -i128(c) : i128(c)) * maxB) /
+                       den;  // |2(py - y) + 1| <= m
+        if (m == 0) return;
+        top = i64(std::max<i128>(i128(y) - (m + 1) / 2, 0));
+        bottom = i64(std::min<i128>(i128(y) + (m - 1) / 2 + 1, target.height));
+    }
+
+    const Source from{source.pixels + (options.flipX ? w - 1 : 0) +
+                          (options.flipY ? (h - 1) * i64(source.stride) : 0),
+                      options.flipX ? -1 : 1, options.flipY ? -i64(source.stride) : source.stride,
+                      w, h};
+    const bool white = options.tint.argb == 0xFFFFFFFFu;
+    const bool direct = white && target.mode == DrawMode::Copy;
+    const i128 e = 1 - 2 * i128(x);  // DX = 2 px + e
+    Color buffer[kChunk];
+    for (i64 py = top; py < bottom; ++py) {
+        const i128 dy = 2 * (i128(py) - y) + 1;
+        const i128 a0 = i128(kHalf) * w + i128(c) * e + i128(s) * dy;  // A at px = 0
+        const i128 b0 = i128(kHalf) * h - i128(s) * e + i128(c) * dy;
+        i64 first = 0, last = target.width;
+        Cut(a0, 2 * i128(c), loA, hiA, first, last);
+        Cut(b0, -2 * i128(s), loB, hiB, first, last);
+        if (first >= last) continue;
+        i64 a = i64(a0 + 2 * i128(c) * first), b = i64(b0 - 2 * i128(s) * first);
+        Color* dst = target.pixels + py * target.stride + first;
+        for (i64 px = first; px < last; px += kChunk) {
+            const i64 n = std::min(kChunk, last - px);
+            Color* out = direct ? dst + (px - first) : buffer;
+            if (smooth)
+                Smooth(out, n, a, b, 2 * c, -2 * s, from);
+            else
+                Nearest(out, n, a, b, 2 * c, -2 * s, from);
+            a += 2 * c * n;
+            b -= 2 * s * n;
+            if (direct) continue;
+            if (!white) TintRow(buffer, buffer, n, options.tint);
+            Store(target.mode, dst + (px - first), buffer, n);
+        }
+    }
+}
+
+void BlitRotated(int x, int y, const Canvas& source, double degrees, double scale,
+                 const BlitOptions& options)
+{
+    BlitRotated(screen.Canvas(), x, y, source, degrees, scale, options);
+}
