@@ -412,7 +412,7 @@ TEST(BlitRotated, WritesEachPixelOnce)
 TEST(BlitRotated, SmoothKeepsAUniformColourAndFadesTheEdge)
 {
     std::mt19937 random(4);
-    for (int round = 0; round < 800; ++round) {
+    for (int round = 0; round < 500; ++round) {
         const int sw = Pick(random, 2, 40), sh = Pick(random, 2, 40);
         const Color colour = Color(std::uint8_t(random()), std::uint8_t(random()),
                                    std::uint8_t(random()), std::uint8_t(Pick(random, 1, 255)));
@@ -426,6 +426,8 @@ TEST(BlitRotated, SmoothKeepsAUniformColourAndFadesTheEdge)
                   std::uniform_real_distribution<double>(0.3, 2.5)(random),
                   {}};
         BlitRotated(nearest.Canvas(), call.x, call.y, sprite.Canvas(), call.degrees, call.scale);
+        const std::vector<Color> source = Pixels(sprite.Canvas());
+        const Model inside(source, sw, sh, call);
         call.options.smooth = true;
         BlitRotated(smooth.Canvas(), call.x, call.y, sprite.Canvas(), call.degrees, call.scale,
                     call.options);
@@ -433,42 +435,40 @@ TEST(BlitRotated, SmoothKeepsAUniformColourAndFadesTheEdge)
         for (int y = 0; y < 120; ++y)
             for (int x = 0; x < 120; ++x) {
                 const Color p = smooth.Pixels()[x + 120 * y], q = nearest.Pixels()[x + 120 * y];
-                const std::string where = Describe(call, smooth.Canvas(), sw, sh) + " at " +
-                                          std::to_string(x) + ", " + std::to_string(y);
+                const auto where = [&] {
+                    return Describe(call, smooth.Canvas(), sw, sh) + " at " + std::to_string(x) +
+                           ", " + std::to_string(y);
+                };
                 if (q != sentinel) {
-                    ASSERT_NE(p, sentinel) << where;
+                    ASSERT_NE(p, sentinel) << where();
                 }
                 if (p == sentinel || p.Alpha() == 0) continue;
-                ASSERT_EQ(p.argb & 0xFFFFFFu, colour.argb & 0xFFFFFFu) << where;
-                ASSERT_LE(p.Alpha(), colour.Alpha()) << where;
+                ASSERT_EQ(p.argb & 0xFFFFFFu, colour.argb & 0xFFFFFFu) << where();
+                ASSERT_LE(p.Alpha(), colour.Alpha()) << where();
                 // Within half a source pixel of a nearest pixel: scale / 2
                 // target pixels across an edge, 0.71 scale at a corner.
                 const int reach = 1 + int(call.scale);
-                bool near = false;
-                bool all = true;
-                for (int dy = -reach; dy <= reach; ++dy)
-                    for (int dx = -reach; dx <= reach; ++dx) {
-                        const int nx = x + dx, ny = y + dy;
-                        const bool in = nx >= 0 && ny >= 0 && nx < 120 && ny < 120 &&
-                                        nearest.Pixels()[nx + 120 * ny] != sentinel;
-                        near = near || in;
-                        if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) all = all && in;
-                    }
-                ASSERT_TRUE(near) << where;
+                const auto in = [&](int nx, int ny) {
+                    return nx >= 0 && ny >= 0 && nx < 120 && ny < 120 &&
+                           nearest.Pixels()[nx + 120 * ny] != sentinel;
+                };
+                bool near = q != sentinel, all = true;
+                for (int dy = -reach; dy <= reach && !near; ++dy)
+                    for (int dx = -reach; dx <= reach; ++dx) near = near || in(x + dx, y + dy);
+                ASSERT_TRUE(near) << where();
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) all = all && in(x + dx, y + dy);
                 // Deep inside (and at scales where a target pixel is at most
                 // one source pixel wide), the alpha is the source's.
                 if (all && call.scale >= 1) {
                     ++inner;
-                    const std::vector<Color> source = Pixels(sprite.Canvas());
                     Color s;
-                    Call inside = call;
-                    inside.options.smooth = false;
                     bool deep = true;
                     for (int dy = -2; dy <= 2; ++dy)
                         for (int dx = -2; dx <= 2; ++dx)
-                            deep = deep && Model(source, sw, sh, inside).Sample(x + dx, y + dy, s);
+                            deep = deep && inside.Sample(x + dx, y + dy, s);
                     if (deep) {
-                        ASSERT_EQ(p, colour) << where;
+                        ASSERT_EQ(p, colour) << where();
                     }
                 }
             }

@@ -126,41 +126,50 @@ void Nearest(Color* out, i64 n, i64 a, i64 b, i64 dA, i64 dB, const Source& s)
     for (i64 k = 0; k < n; ++k, a += dA, b += dB) out[k] = s.At(a >> 17, b >> 17);
 }
 
-// The four weighted by `w` alone, with alpha `alpha`.
-Color Plain(Color p00, Color p10, Color p01, Color p11, u32 w00, u32 w10, u32 w01, u32 w11,
-            u32 alpha)
+// Red and blue of a word in two 32-bit lanes, so that one multiplication
+// weighs both: every sum below stays under 2^32 in its lane.
+std::uint64_t RedBlue(Color c) { return std::uint64_t(c.argb & 0xFF0000u) << 16 | (c.argb & 0xFFu); }
+
+// The four weighted by w alone (the weights sum to 65536), with `alpha`.
+inline Color Plain(const Color (&p)[4], const u32 (&w)[4], u32 alpha)
 {
-    u32 out = alpha << 24;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const u32 sum =
-            w00 * blend::Channel(p00.argb, shift) + w10 * blend::Channel(p10.argb, shift) +
-            w01 * blend::Channel(p01.argb, shift) + w11 * blend::Channel(p11.argb, shift);
-        out |= ((sum + 32768) >> 16) << shift;
+    std::uint64_t rb = 32768 | std::uint64_t(32768) << 32;
+    u32 g = 32768;
+    for (int k = 0; k < 4; ++k) {
+        rb += w[k] * RedBlue(p[k]);
+        g += w[k] * blend::Channel(p[k].argb, 8);
     }
-    return Color(out);
+    return Color(alpha << 24 | u32(rb >> 48) << 16 | (g >> 16) << 8 | (u32(rb) >> 16));
 }
 
-// The bilinear mix of four pixels with 8-bit weights fx, fy toward the
-// second column and row, colours weighted by alpha.
-Color Mix(Color p00, Color p10, Color p01, Color p11, u32 fx, u32 fy)
+// The bilinear mix of four pixels (the second column and row weighted fx
+// and fy of 256), colours weighted by alpha.
+inline Color Mix(const Color (&p)[4], u32 fx, u32 fy)
 {
-    const u32 w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy,
-              w11 = fx * fy;
-    const u32 a00 = p00.Alpha(), a10 = p10.Alpha(), a01 = p01.Alpha(), a11 = p11.Alpha();
-    if (a00 == a10 && a00 == a01 && a00 == a11)  // the alphas cancel: no division
-        return Plain(p00, p10, p01, p11, w00, w10, w01, w11, a00);
-    const u32 m00 = w00 * a00, m10 = w10 * a10, m01 = w01 * a01, m11 = w11 * a11;
-    const u32 total = m00 + m10 + m01 + m11;  // below 65536 · 256
-    if (total == 0) return Plain(p00, p10, p01, p11, w00, w10, w01, w11, 0);
-    u32 out = ((total + 32768) >> 16) << 24;
-    for (int shift = 0; shift < 24; shift += 8) {
-        // At most 65536 · 255 · 255 + total / 2: below 2^32.
-        const u32 sum =
-            m00 * blend::Channel(p00.argb, shift) + m10 * blend::Channel(p10.argb, shift) +
-            m01 * blend::Channel(p01.argb, shift) + m11 * blend::Channel(p11.argb, shift);
-        out |= ((sum + total / 2) / total) << shift;
+    const u32 w[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
+    const u32 a = p[0].Alpha();
+    if (a == p[1].Alpha() && a == p[2].Alpha() && a == p[3].Alpha())
+        return Plain(p, w, a);  // the alphas cancel: no division
+    u32 m[4], total = 0;
+    for (int k = 0; k < 4; ++k) {
+        m[k] = w[k] * p[k].Alpha();
+        total += m[k];  // below 65536 · 256
     }
-    return Color(out);
+    if (total == 0) return Plain(p, w, 0);
+    // Each sum at most 65536 · 255 · 255 + total / 2: below 2^32.
+    std::uint64_t rb = total / 2 | std::uint64_t(total / 2) << 32;
+    u32 g = total / 2;
+    for (int k = 0; k < 4; ++k) {
+        rb += m[k] * RedBlue(p[k]);
+        g += m[k] * blend::Channel(p[k].argb, 8);
+    }
+    // floor(n / total) as n times the reciprocal: its error is below 2^-44,
+    // and a fraction other than 0 is at least 2^-24, so a nudge of 2^-30
+    // makes it exact: three multiplications instead of three divisions.
+    const double reciprocal = 1.0 / double(total);
+    const auto quotient = [&](u32 n) { return u32(double(n) * reciprocal + 0x1p-30); };
+    return Color(((total + 32768) >> 16) << 24 | quotient(u32(rb >> 32)) << 16 |
+                 quotient(g) << 8 | quotient(u32(rb)));
 }
 
 // Smooth: as Nearest, the sums inside [-65024, 131072 · side + 65536).
@@ -173,13 +182,16 @@ void Smooth(Color* out, i64 n, i64 a, i64 b, i64 dA, i64 dB, const Source& s)
         const u32 fx = u32(ca >> 9) & 255, fy = u32(cb >> 9) & 255;
         if (u >= 1 && u < s.w && v >= 1 && v < s.h) {
             const Color* p = s.base + (u - 1) * s.dx + (v - 1) * s.dy;
-            out[k] = Mix(p[0], p[s.dx], p[s.dy], p[s.dx + s.dy], fx, fy);
+            const Color four[4] = {p[0], p[s.dx], p[s.dy], p[s.dx + s.dy]};
+            out[k] = Mix(four, fx, fy);
             continue;
         }
         const bool left = u >= 1, right = u < s.w, top = v >= 1, bottom = v < s.h;
-        out[k] = Mix(left && top ? s.At(u - 1, v - 1) : clear, right && top ? s.At(u, v - 1) : clear,
-                     left && bottom ? s.At(u - 1, v) : clear,
-                     right && bottom ? s.At(u, v) : clear, fx, fy);
+        const Color four[4] = {left && top ? s.At(u - 1, v - 1) : clear,
+                               right && top ? s.At(u, v - 1) : clear,
+                               left && bottom ? s.At(u - 1, v) : clear,
+                               right && bottom ? s.At(u, v) : clear};
+        out[k] = Mix(four, fx, fy);
     }
 }
 
