@@ -10,6 +10,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace {
 
 using i64 = std::int64_t;
@@ -124,6 +128,62 @@ struct Source {
 void Nearest(Color* out, i64 n, i64 a, i64 b, i64 dA, i64 dB, const Source& s)
 {
     for (i64 k = 0; k < n; ++k, a += dA, b += dB) out[k] = s.At(a >> 17, b >> 17);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+
+// The same eight pixels at a time with AVX2, in 32-bit lanes: for
+// sources whose sums and word offsets stay below 2^31 (Fits). Every lane of
+// a full group is a pixel of the span, so its sums are in range; the last
+// step past the span may wrap, and is not used.
+__attribute__((target("avx2"))) void NearestAvx2(Color* out, i64 n, i64 a, i64 b, i64 dA,
+                                                  i64 dB, const Source& s)
+{
+    i64 k = 0;
+    if (n >= 8) {
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        __m256i va = _mm256_add_epi32(_mm256_set1_epi32(int(a)),
+                                      _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(dA))));
+        __m256i vb = _mm256_add_epi32(_mm256_set1_epi32(int(b)),
+                                      _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(dB))));
+        const __m256i stepA = _mm256_set1_epi32(int(8 * dA)), stepB = _mm256_set1_epi32(int(8 * dB));
+        const __m256i dx = _mm256_set1_epi32(int(s.dx)), dy = _mm256_set1_epi32(int(s.dy));
+        const Color* base = s.base;
+        // The offsets worked out in the vector, the loads done one by one:
+        // faster than the gather instruction on the processors measured.
+        for (; k + 8 <= n; k += 8) {
+            const __m256i u = _mm256_sign_epi32(_mm256_srli_epi32(va, 17), dx);
+            const __m256i v = _mm256_mullo_epi32(_mm256_srli_epi32(vb, 17), dy);
+            alignas(32) int at[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(u, v));
+            for (int j = 0; j < 8; ++j) out[k + j] = base[at[j]];
+            va = _mm256_add_epi32(va, stepA);
+            vb = _mm256_add_epi32(vb, stepB);
+        }
+    }
+    Nearest(out + k, n - k, a + k * dA, b + k * dB, dA, dB, s);
+}
+
+// The AVX2 loop where the blend loops use AVX2 (so BC_BLEND=plain or =sse2
+// tests the plain loop on every machine).
+bool Gathers() { return std::strcmp(BlendPath(), "avx2") == 0; }
+
+#else
+
+void NearestAvx2(Color* out, i64 n, i64 a, i64 b, i64 dA, i64 dB, const Source& s)
+{
+    Nearest(out, n, a, b, dA, dB, s);
+}
+bool Gathers() { return false; }
+
+#endif
+
+// Sums below 131072 · side and word offsets of the source below 2^31.
+bool Fits(const Source& s)
+{
+    const i64 limit = i64(1) << 31;
+    return kPixel * s.w < limit && kPixel * s.h < limit &&
+           (s.h - 1) * (s.dy < 0 ? -s.dy : s.dy) + s.w < limit;
 }
 
 // Red and blue of a word in two 32-bit lanes, so that one multiplication
@@ -284,6 +344,7 @@ void BlitRotated(const Canvas& target, int x, int y, const Canvas& source, doubl
                       w, h};
     const bool white = options.tint.argb == 0xFFFFFFFFu;
     const bool direct = white && target.mode == DrawMode::Copy;
+    const bool gather = !smooth && Gathers() && Fits(from);
     const i128 e = 1 - 2 * i128(x);  // DX = 2 px + e
     Color buffer[kChunk];
     for (i64 py = top; py < bottom; ++py) {
@@ -301,6 +362,8 @@ void BlitRotated(const Canvas& target, int x, int y, const Canvas& source, doubl
             Color* out = direct ? dst + (px - first) : buffer;
             if (smooth)
                 Smooth(out, n, a, b, 2 * c, -2 * s, from);
+            else if (gather)
+                NearestAvx2(out, n, a, b, 2 * c, -2 * s, from);
             else
                 Nearest(out, n, a, b, 2 * c, -2 * s, from);
             a += 2 * c * n;
