@@ -232,27 +232,121 @@ inline Color Mix(const Color (&p)[4], u32 fx, u32 fy)
                  quotient(g) << 8 | quotient(u32(rb)));
 }
 
-// Smooth: as Nearest, the sums inside [-65024, 131072 · side + 65536).
-void Smooth(Color* out, i64 n, i64 a, i64 b, i64 dA, i64 dB, const Source& s)
+// The four source pixels around each sample of a chunk and its weights.
+struct Quads {
+    Color p[4][kChunk];  // the first and second column of the first row, then of the second
+    u32 fx[kChunk], fy[kChunk];
+};
+
+inline Color MixAt(const Quads& q, i64 k)
 {
+    const Color four[4] = {q.p[0][k], q.p[1][k], q.p[2][k], q.p[3][k]};
+    return Mix(four, q.fx[k], q.fy[k]);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+
+// floor(n / total) for eight lanes of n < 2^32 as in Mix, each half of
+// four in double, given the reciprocals of total.
+__attribute__((target("avx2"))) inline __m128i Quotients4(__m128i n, __m256d reciprocal)
+{
+    // n is read as signed, so 2^31 lower: added back in double (exactly).
+    const __m256d value = _mm256_add_pd(_mm256_cvtepi32_pd(n), _mm256_set1_pd(2147483648.0));
+    return _mm256_cvttpd_epi32(
+        _mm256_add_pd(_mm256_mul_pd(value, reciprocal), _mm256_set1_pd(0x1p-30)));
+}
+
+__attribute__((target("avx2"))) inline __m256i Quotients(__m256i n, __m256d low, __m256d high)
+{
+    const __m256i s = _mm256_xor_si256(n, _mm256_set1_epi32(INT32_MIN));
+    return _mm256_set_m128i(Quotients4(_mm256_extracti128_si256(s, 1), high),
+                            Quotients4(_mm256_castsi256_si128(s), low));
+}
+
+// Mix for eight samples at a time in 32-bit lanes: the same sums, the same
+// quotients (where no alpha weighs, the weights alone).
+__attribute__((target("avx2"))) void MixAvx2(Color* out, const Quads& q, i64 n)
+{
+    i64 k = 0;
+    const __m256i byte = _mm256_set1_epi32(255), full = _mm256_set1_epi32(256);
+    const __m256i half = _mm256_set1_epi32(32768);
+    for (; k + 8 <= n; k += 8) {
+        __m256i p[4];
+        for (int j = 0; j < 4; ++j)
+            p[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q.p[j] + k));
+        const __m256i fx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q.fx + k));
+        const __m256i fy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q.fy + k));
+        const __m256i gx = _mm256_sub_epi32(full, fx), gy = _mm256_sub_epi32(full, fy);
+        const __m256i w[4] = {_mm256_mullo_epi32(gx, gy), _mm256_mullo_epi32(fx, gy),
+                              _mm256_mullo_epi32(gx, fy), _mm256_mullo_epi32(fx, fy)};
+        __m256i m[4], total = _mm256_setzero_si256();
+        for (int j = 0; j < 4; ++j) {
+            m[j] = _mm256_mullo_epi32(w[j], _mm256_srli_epi32(p[j], 24));
+            total = _mm256_add_epi32(total, m[j]);
+        }
+        const __m256i none = _mm256_cmpeq_epi32(total, _mm256_setzero_si256());
+        const __m256d totalD[2] = {_mm256_cvtepi32_pd(_mm256_castsi256_si128(total)),
+                                   _mm256_cvtepi32_pd(_mm256_extracti128_si256(total, 1))};
+        const __m256d one = _mm256_set1_pd(1.0);
+        const __m256d low = _mm256_div_pd(one, totalD[0]), high = _mm256_div_pd(one, totalD[1]);
+        const __m256i rounding = _mm256_srli_epi32(total, 1);
+        __m256i word = _mm256_andnot_si256(
+            none, _mm256_slli_epi32(_mm256_srli_epi32(_mm256_add_epi32(total, half), 16), 24));
+        for (int shift = 0; shift < 24; shift += 8) {
+            __m256i weighted = rounding, plain = half;
+            for (int j = 0; j < 4; ++j) {
+                const __m256i c = _mm256_and_si256(_mm256_srli_epi32(p[j], shift), byte);
+                weighted = _mm256_add_epi32(weighted, _mm256_mullo_epi32(m[j], c));
+                plain = _mm256_add_epi32(plain, _mm256_mullo_epi32(w[j], c));
+            }
+            const __m256i channel = _mm256_blendv_epi8(Quotients(weighted, low, high),
+                                                       _mm256_srli_epi32(plain, 16), none);
+            word = _mm256_or_si256(word, _mm256_slli_epi32(channel, shift));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), word);
+    }
+    for (; k < n; ++k) out[k] = MixAt(q, k);
+}
+
+#else
+
+void MixAvx2(Color* out, const Quads& q, i64 n)
+{
+    for (i64 k = 0; k < n; ++k) out[k] = MixAt(q, k);
+}
+
+#endif
+
+// Smooth: as Nearest, the sums inside [-65024, 131072 · side + 65536); the
+// neighbours gathered first, then mixed (eight at a time with `vector`).
+void Smooth(Color* out, i64 n, i64 a, i64 b, i64 dA, i64 dB, const Source& s, bool vector)
+{
+    Quads q;
     const Color clear(0);
     for (i64 k = 0; k < n; ++k, a += dA, b += dB) {
         const i64 ca = a + kHalf, cb = b + kHalf;  // from the centre of pixel -1: > 0
         const i64 u = ca >> 17, v = cb >> 17;      // the second column and row
-        const u32 fx = u32(ca >> 9) & 255, fy = u32(cb >> 9) & 255;
+        q.fx[k] = u32(ca >> 9) & 255;
+        q.fy[k] = u32(cb >> 9) & 255;
         if (u >= 1 && u < s.w && v >= 1 && v < s.h) {
             const Color* p = s.base + (u - 1) * s.dx + (v - 1) * s.dy;
-            const Color four[4] = {p[0], p[s.dx], p[s.dy], p[s.dx + s.dy]};
-            out[k] = Mix(four, fx, fy);
+            q.p[0][k] = p[0];
+            q.p[1][k] = p[s.dx];
+            q.p[2][k] = p[s.dy];
+            q.p[3][k] = p[s.dx + s.dy];
             continue;
         }
         const bool left = u >= 1, right = u < s.w, top = v >= 1, bottom = v < s.h;
-        const Color four[4] = {left && top ? s.At(u - 1, v - 1) : clear,
-                               right && top ? s.At(u, v - 1) : clear,
-                               left && bottom ? s.At(u - 1, v) : clear,
-                               right && bottom ? s.At(u, v) : clear};
-        out[k] = Mix(four, fx, fy);
+        q.p[0][k] = left && top ? s.At(u - 1, v - 1) : clear;
+        q.p[1][k] = right && top ? s.At(u, v - 1) : clear;
+        q.p[2][k] = left && bottom ? s.At(u - 1, v) : clear;
+        q.p[3][k] = right && bottom ? s.At(u, v) : clear;
     }
+    if (vector) {
+        MixAvx2(out, q, n);
+        return;
+    }
+    for (i64 k = 0; k < n; ++k) out[k] = MixAt(q, k);
 }
 
 void Store(DrawMode mode, Color* dst, const Color* src, i64 n)
@@ -344,7 +438,8 @@ void BlitRotated(const Canvas& target, int x, int y, const Canvas& source, doubl
                       w, h};
     const bool white = options.tint.argb == 0xFFFFFFFFu;
     const bool direct = white && target.mode == DrawMode::Copy;
-    const bool gather = !smooth && Gathers() && Fits(from);
+    const bool vector = Gathers();
+    const bool gather = !smooth && vector && Fits(from);
     const i128 e = 1 - 2 * i128(x);  // DX = 2 px + e
     Color buffer[kChunk];
     for (i64 py = top; py < bottom; ++py) {
@@ -361,7 +456,7 @@ void BlitRotated(const Canvas& target, int x, int y, const Canvas& source, doubl
             const i64 n = std::min(kChunk, last - px);
             Color* out = direct ? dst + (px - first) : buffer;
             if (smooth)
-                Smooth(out, n, a, b, 2 * c, -2 * s, from);
+                Smooth(out, n, a, b, 2 * c, -2 * s, from, vector);
             else if (gather)
                 NearestAvx2(out, n, a, b, 2 * c, -2 * s, from);
             else
