@@ -33,7 +33,9 @@ void Paint(Image& image)
         for (int x = 0; x < w; ++x) {
             const int dx = 2 * x - w + 1, dy = 2 * y - h + 1;
             const long long q = (long long)dx * dx + (long long)dy * dy, r = (long long)w * w;
-            const int alpha = q >= r ? 0 : q * 4 < r ? 255 : int(255 - 255 * (q - r / 4) / (r - r / 4));
+            const int alpha = q >= r      ? 0
+                              : q * 4 < r ? 255
+                                          : int(255 - 255 * (q - r / 4) / (r - r / 4));
             image.Pixels()[x + y * w] = Color(std::uint8_t(x * 255 / w), std::uint8_t(y * 255 / h),
                                               std::uint8_t(160), std::uint8_t(alpha));
         }

@@ -34,6 +34,7 @@ int Pick(std::mt19937& random, int lo, int hi)
 }
 
 // Random words, a quarter with alpha 0 and a quarter with alpha 255.
+// cppcheck-suppress constParameter ; drawing numbers changes the generator
 void Scribble(const Canvas& c, std::mt19937& random)
 {
     for (int y = 0; y < c.height; ++y)
@@ -178,9 +179,9 @@ private:
     i128 c_ = 0, s_ = 0;
 };
 
-const double kAngles[] = {0,     90,   180,  270,   360,   450,    -90,   -270, -30,
-                          30,    45,   -45,  12.5,  137,   359.9,  1e-7,  -720, 1000.25,
-                          60.0,  89.9, 90.1, 233.3, -1e6,  1e15,   3600,  7.77, -179.5};
+const double kAngles[] = {0,    90,   180,  270,   360,  450,   -90,  -270, -30,
+                          30,   45,   -45,  12.5,  137,  359.9, 1e-7, -720, 1000.25,
+                          60.0, 89.9, 90.1, 233.3, -1e6, 1e15,  3600, 7.77, -179.5};
 const double kScales[] = {0.3, 0.5, 0.77, 1, 1, 1, 1.5, 2, 3.25, 0.09, 6.5};
 
 Color TintOf(std::mt19937& random)
@@ -210,9 +211,9 @@ void Check(const Call& call, int tw, int th, const Canvas& sprite, DrawMode mode
     BlitRotated(target, call.x, call.y, sprite, call.degrees, call.scale, call.options);
     const auto got = Pixels(picture.Canvas()), want = Pixels(expected.Canvas());
     for (std::size_t i = 0; i < got.size(); ++i)
-        ASSERT_EQ(got[i], want[i]) << Describe(call, target, sprite.width, sprite.height)
-                                   << ": pixel (" << i % std::size_t(tw + 6) << ", "
-                                   << i / std::size_t(tw + 6) << ") of the image";
+        ASSERT_EQ(got[i], want[i])
+            << Describe(call, target, sprite.width, sprite.height) << ": pixel ("
+            << i % std::size_t(tw + 6) << ", " << i / std::size_t(tw + 6) << ") of the image";
 }
 
 TEST(BlitRotated, MatchesTheDefinitionAtEveryAngleScaleModeAndSampling)
@@ -243,9 +244,9 @@ TEST(BlitRotated, MatchesTheDefinitionAtEveryAngleScaleModeAndSampling)
 TEST(BlitRotated, ExtremeIntsScalesAndAnglesMatchTheDefinition)
 {
     const int kPositions[] = {INT_MIN, INT_MIN + 1, INT_MAX, INT_MAX - 1, -(1 << 30), 1 << 30,
-                              -5, 0, 7};
-    const double kExtremeScales[] = {1e9,  1e-9, 0,    -1,    kNaN,  kInf,  -kInf, 1e300,
-                                     1e-300, 4e-324, 1e-5, 1e5,   2.5e8, 3e-5, 1};
+                              -5,      0,           7};
+    const double kExtremeScales[] = {1e9,    1e-9,   0,    -1,  kNaN,  kInf, -kInf, 1e300,
+                                     1e-300, 4e-324, 1e-5, 1e5, 2.5e8, 3e-5, 1};
     const double kExtremeAngles[] = {0, 30, 90, -135, 1e300, -1e300, kNaN, kInf, -kInf, 4e-324};
     std::mt19937 random(8);
     Image sprite(7, 4);
@@ -317,8 +318,7 @@ TEST(BlitRotated, SpecialAnglesAreBlits)
                 blit.flipX = !blit.flipX;
                 blit.flipY = !blit.flipY;
             }
-            Blit(expected.Canvas().With(mode), x - w * n / 2, y - h * n / 2, sprite.Canvas(),
-                 blit);
+            Blit(expected.Canvas().With(mode), x - w * n / 2, y - h * n / 2, sprite.Canvas(), blit);
         } else {
             // The flips apply to the source before it turns.
             Image flipped(w, h);
@@ -327,23 +327,24 @@ TEST(BlitRotated, SpecialAnglesAreBlits)
             flips.flipY = o.flipY;
             Blit(flipped.Canvas(), 0, 0, sprite.Canvas(), flips);
             Image turned = QuarterTurn(flipped.Canvas());
-            if (turn == 3) turned = [&] {
-                Image back(h, w);
-                Blit(back.Canvas(), 0, 0, turned.Canvas(), {true, true, 1, Color(0xFFFFFFFFu)});
-                return back;
-            }();
+            if (turn == 3)
+                turned = [&] {
+                    Image back(h, w);
+                    Blit(back.Canvas(), 0, 0, turned.Canvas(), {true, true, 1, Color(0xFFFFFFFFu)});
+                    return back;
+                }();
             blit.flipX = blit.flipY = false;
-            Blit(expected.Canvas().With(mode), x - h * n / 2, y - w * n / 2, turned.Canvas(),
-                 blit);
+            Blit(expected.Canvas().With(mode), x - h * n / 2, y - w * n / 2, turned.Canvas(), blit);
         }
         const auto got = Pixels(picture.Canvas()), want = Pixels(expected.Canvas());
         std::size_t i = 0;
         while (i < got.size() && got[i] == want[i]) ++i;
-        ASSERT_EQ(i, got.size())
-            << "pixel " << i % std::size_t(tw) << ", " << i / std::size_t(tw) << ": "
-            << got[i].argb << " not " << want[i].argb << ", turn " << turn << " scale " << n << (byOptions ? " in the options" : "")
-            << (rotated.smooth ? " smooth" : "") << " source " << w << "x" << h << " at (" << x
-            << ", " << y << ") mode " << int(mode);
+        if (i < got.size())
+            FAIL() << "pixel " << i % std::size_t(tw) << ", " << i / std::size_t(tw) << ": "
+                   << got[i].argb << " not " << want[i].argb << ", turn " << turn << " scale " << n
+                   << (byOptions ? " in the options" : "") << (rotated.smooth ? " smooth" : "")
+                   << " source " << w << "x" << h << " at (" << x << ", " << y << ") mode "
+                   << int(mode);
     }
 }
 
@@ -382,7 +383,8 @@ TEST(BlitRotated, WritesEachPixelOnce)
         Image sprite(sw, sh), picture(160, 140);
         Clear(sprite.Canvas(), Color(1, 1, 1, 255));
         Clear(picture.Canvas(), Color(0, 0, 0, 255));
-        Call call{Pick(random, -40, 200), Pick(random, -40, 180),
+        Call call{Pick(random, -40, 200),
+                  Pick(random, -40, 180),
                   std::uniform_real_distribution<double>(-400, 400)(random),
                   std::uniform_real_distribution<double>(0.2, 3.5)(random),
                   {}};
@@ -421,7 +423,8 @@ TEST(BlitRotated, SmoothKeepsAUniformColourAndFadesTheEdge)
         const Color sentinel(0x00010203u);
         Clear(smooth.Canvas(), sentinel);
         Clear(nearest.Canvas(), sentinel);
-        Call call{Pick(random, 30, 90), Pick(random, 30, 90),
+        Call call{Pick(random, 30, 90),
+                  Pick(random, 30, 90),
                   std::uniform_real_distribution<double>(-360, 360)(random),
                   std::uniform_real_distribution<double>(0.3, 2.5)(random),
                   {}};
@@ -498,9 +501,9 @@ TEST(BlitRotated, SmoothOnAndOffTheGrid)
     // the target's.
     Image three(3, 2), row(8, 2);
     for (int y = 0; y < 2; ++y) {
-        three.Pixels()[3 * y] = Color(0, 0, 0);
-        three.Pixels()[3 * y + 1] = Color(100, 100, 100);
-        three.Pixels()[3 * y + 2] = Color(200, 200, 200);
+        three.Canvas().Row(y)[0] = Color(0, 0, 0);
+        three.Canvas().Row(y)[1] = Color(100, 100, 100);
+        three.Canvas().Row(y)[2] = Color(200, 200, 200);
     }
     BlitRotated(row.Canvas(), 4, 1, three.Canvas(), 0, 1, smooth);
     EXPECT_EQ(row.Pixels()[1], Color(0));
@@ -517,7 +520,8 @@ TEST(BlitRotated, PartsOfOneImage)
     std::mt19937 random(6);
     Image sheet(40, 20);
     Scribble(sheet.Canvas(), random);
-    const Canvas left = sheet.Canvas().Region(0, 0, 20, 20), right = sheet.Canvas().Region(20, 0, 20, 20);
+    const Canvas left = sheet.Canvas().Region(0, 0, 20, 20),
+                 right = sheet.Canvas().Region(20, 0, 20, 20);
     Image expected = sheet.Copy();
     const Image cell = [&] {
         Image copy(20, 20);

@@ -136,8 +136,8 @@ void Nearest(Color* out, i64 n, i64 a, i64 b, i64 dA, i64 dB, const Source& s)
 // sources whose sums and word offsets stay below 2^31 (Fits). Every lane of
 // a full group is a pixel of the span, so its sums are in range; the last
 // step past the span may wrap, and is not used.
-__attribute__((target("avx2"))) void NearestAvx2(Color* out, i64 n, i64 a, i64 b, i64 dA,
-                                                  i64 dB, const Source& s)
+__attribute__((target("avx2"))) void NearestAvx2(Color* out, i64 n, i64 a, i64 b, i64 dA, i64 dB,
+                                                 const Source& s)
 {
     i64 k = 0;
     if (n >= 8) {
@@ -146,7 +146,8 @@ __attribute__((target("avx2"))) void NearestAvx2(Color* out, i64 n, i64 a, i64 b
                                       _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(dA))));
         __m256i vb = _mm256_add_epi32(_mm256_set1_epi32(int(b)),
                                       _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(dB))));
-        const __m256i stepA = _mm256_set1_epi32(int(8 * dA)), stepB = _mm256_set1_epi32(int(8 * dB));
+        const __m256i stepA = _mm256_set1_epi32(int(8 * dA)),
+                      stepB = _mm256_set1_epi32(int(8 * dB));
         const __m256i dx = _mm256_set1_epi32(int(s.dx)), dy = _mm256_set1_epi32(int(s.dy));
         const Color* base = s.base;
         // The offsets worked out in the vector, the loads done one by one:
@@ -164,19 +165,18 @@ __attribute__((target("avx2"))) void NearestAvx2(Color* out, i64 n, i64 a, i64 b
     Nearest(out + k, n - k, a + k * dA, b + k * dB, dA, dB, s);
 }
 
-// The AVX2 loop where the blend loops use AVX2 (so BC_BLEND=plain or =sse2
-// tests the plain loop on every machine).
-bool Gathers() { return std::strcmp(BlendPath(), "avx2") == 0; }
-
 #else
 
 void NearestAvx2(Color* out, i64 n, i64 a, i64 b, i64 dA, i64 dB, const Source& s)
 {
     Nearest(out, n, a, b, dA, dB, s);
 }
-bool Gathers() { return false; }
 
 #endif
+
+// The AVX2 loops where the blend loops use AVX2 (so BC_BLEND=plain or =sse2
+// tests the plain ones on every machine).
+bool Gathers() { return std::strcmp(BlendPath(), "avx2") == 0; }
 
 // Sums below 131072 · side and word offsets of the source below 2^31.
 bool Fits(const Source& s)
@@ -188,7 +188,10 @@ bool Fits(const Source& s)
 
 // Red and blue of a word in two 32-bit lanes, so that one multiplication
 // weighs both: every sum below stays under 2^32 in its lane.
-std::uint64_t RedBlue(Color c) { return std::uint64_t(c.argb & 0xFF0000u) << 16 | (c.argb & 0xFFu); }
+std::uint64_t RedBlue(Color c)
+{
+    return std::uint64_t(c.argb & 0xFF0000u) << 16 | (c.argb & 0xFFu);
+}
 
 // The four weighted by w alone (the weights sum to 65536), with `alpha`.
 inline Color Plain(const Color (&p)[4], const u32 (&w)[4], u32 alpha)
@@ -228,8 +231,8 @@ inline Color Mix(const Color (&p)[4], u32 fx, u32 fy)
     // makes it exact: three multiplications instead of three divisions.
     const double reciprocal = 1.0 / double(total);
     const auto quotient = [&](u32 n) { return u32(double(n) * reciprocal + 0x1p-30); };
-    return Color(((total + 32768) >> 16) << 24 | quotient(u32(rb >> 32)) << 16 |
-                 quotient(g) << 8 | quotient(u32(rb)));
+    return Color(((total + 32768) >> 16) << 24 | quotient(u32(rb >> 32)) << 16 | quotient(g) << 8 |
+                 quotient(u32(rb)));
 }
 
 // The four source pixels around each sample of a chunk and its weights.
@@ -439,7 +442,8 @@ void BlitRotated(const Canvas& target, int x, int y, const Canvas& source, doubl
     const bool white = options.tint.argb == 0xFFFFFFFFu;
     const bool direct = white && target.mode == DrawMode::Copy;
     const bool vector = Gathers();
-    const bool gather = !smooth && vector && Fits(from);
+    void (*const nearest)(Color*, i64, i64, i64, i64, i64, const Source&) =
+        vector && Fits(from) ? NearestAvx2 : Nearest;
     const i128 e = 1 - 2 * i128(x);  // DX = 2 px + e
     Color buffer[kChunk];
     for (i64 py = top; py < bottom; ++py) {
@@ -457,10 +461,8 @@ void BlitRotated(const Canvas& target, int x, int y, const Canvas& source, doubl
             Color* out = direct ? dst + (px - first) : buffer;
             if (smooth)
                 Smooth(out, n, a, b, 2 * c, -2 * s, from, vector);
-            else if (gather)
-                NearestAvx2(out, n, a, b, 2 * c, -2 * s, from);
             else
-                Nearest(out, n, a, b, 2 * c, -2 * s, from);
+                nearest(out, n, a, b, 2 * c, -2 * s, from);
             a += 2 * c * n;
             b -= 2 * s * n;
             if (direct) continue;

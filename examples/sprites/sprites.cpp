@@ -97,8 +97,8 @@ void Add(std::vector<Sprite>& sprites, int x, int y)
     int vx = Random(97) - 48, vy = Random(97) - 48;
     if (vx == 0) vx = 17;
     const int spin = Random(7) - 3;
-    sprites.push_back({x * 16, y * 16, vx, vy, Random(kColumns * kRows), spin == 0 ? 4 : spin,
-                       Random(120)});
+    sprites.push_back(
+        {x * 16, y * 16, vx, vy, Random(kColumns * kRows), spin == 0 ? 4 : spin, Random(120)});
 }
 
 void Move(Sprite& s)

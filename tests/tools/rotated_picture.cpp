@@ -53,7 +53,8 @@ int main(int argc, char* argv[])
         BlitOptions options;
         options.smooth = row == 1;
         for (int i = 0; i < 7; ++i) {
-            const int x = i * kPitch + kPitch / 2, y = kTop + row * (kPitch + kTop) + kPitch / 2 - 6;
+            const int x = i * kPitch + kPitch / 2,
+                      y = kTop + row * (kPitch + kTop) + kPitch / 2 - 6;
             BlitRotated(picture.Canvas().With(DrawMode::Blend), x, y, ship.Canvas(),
                         turns[i].degrees, turns[i].scale, options);
             char text[32];
