@@ -58,7 +58,8 @@ void Blit(const Canvas& target, int x, int y, const Canvas& source,
 // pixel weighs.
 //
 // Draws nothing when the scale is not finite and positive, options.scale is
-// below 1, the angle is not finite, or source and target share pixels. Any
+// below 1, the angle is not finite, or source and target share pixels
+// (canvases of different strides whose memory meets count as sharing). Any
 // ints: cut exactly to the target, work bounded by the rows and pixels the
 // turned source covers there, nothing allocated.
 void BlitRotated(const Canvas& target, int x, int y, const Canvas& source, double degrees,

@@ -409,8 +409,9 @@ void BlitRotated(const Canvas& target, int x, int y, const Canvas& source, doubl
     const Turn turn = TurnOf(degrees);
     const double cd = std::round(65536.0 * turn.cos / whole),
                  sd = std::round(65536.0 * turn.sin / whole);
-    // Past 2^47 no pixel centre (|DX|, |DY| >= 1) can land inside: A - 65536w
-    // and B - 65536h would reach sqrt(2 (C² + S²)) > 2^48 > 65536 · sqrt(w² + h²).
+    // From 2^48 on no pixel centre lands inside: with a = A - 65536w, b = B -
+    // 65536h and |DX|, |DY| >= 1, a² + b² = (C² + S²)(DX² + DY²) >= 2^97, while
+    // inside a² + b² < 2^32 ((w + 1)² + (h + 1)²) <= 2^95.
     const double far = 281474976710656.0;  // 2^48
     if (!(std::fabs(cd) < far) || !(std::fabs(sd) < far)) return;
     if (SharePixels(target, source)) return;
