@@ -6,7 +6,11 @@ packages_demo=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libpng-de
 packages_test=("${packages_demo[@]}" libgtest-dev zlib1g-dev libjpeg-dev xvfb libx11-dev libxtst-dev x11-xkb-utils clang
     libclang-rt-dev libbenchmark-dev libpixman-1-dev libsdl2-gfx-dev git
     xfonts-base pcf2bdf)
-packages_check=("${packages_test[@]}" valgrind cppcheck clang-tidy clang-format)
+# scripts/web: emscripten and node build the pages (the libraries from Debian's
+# source packages, unpacked by dpkg-source), Debian's Chromium and
+# python3-websocket test them, GoogleTest's sources build the wasm tests.
+packages_web=(cmake make emscripten nodejs dpkg-dev xz-utils bzip2 chromium python3 python3-websocket googletest gzip)
+packages_check=("${packages_test[@]}" valgrind cppcheck clang-tidy clang-format "${packages_web[@]}")
 # scripts/pictures: ImageMagick and gifsicle make the animated picture.
 packages_pictures=("${packages_test[@]}" imagemagick gifsicle)
 
