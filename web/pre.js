@@ -7,7 +7,8 @@
 // (#SDL_RENDER_DRIVER=software), what the program prints goes to
 // <pre id="output">, the title gains " (exited N)" when it ends, the page's
 // files are fetched into the program's folder first, and each PNG file it
-// writes is offered as a download below the canvas.
+// writes is offered as a download below the canvas; a program that ends
+// leaves its last frame on the canvas.
 //
 // Under node: getenv sees the environment, and the host's folders are the
 // program's own (emscripten's in-memory file system would lose what it
@@ -133,6 +134,17 @@
       });
     }
   });
+
+  // SDL shrinks the canvas to nothing when its window is destroyed (a canvas
+  // cannot be taken away); the page keeps the program's last frame instead.
+  for (const side of ['width', 'height']) {
+    const property = Object.getOwnPropertyDescriptor(HTMLCanvasElement.prototype, side);
+    Object.defineProperty(Module.canvas, side, {
+      configurable: true,
+      get: function () { return property.get.call(this); },
+      set: function (value) { if (value !== 0) property.set.call(this, value); }
+    });
+  }
 
   // Keys reach the program without a click first.
   window.addEventListener('load', function () { Module.canvas.focus(); });
