@@ -207,6 +207,12 @@ class Browser:
         return result["result"].get("value")
 
     def open(self, url, timeout=30):
+        if "#" in url:
+            # A new document even where only the fragment differs (which the
+            # browser would take as a move within the page).
+            self.events.clear()
+            self.call("Page.navigate", url="about:blank")
+            self.wait_event("Page.loadEventFired", timeout)
         self.events.clear()
         self.call("Page.navigate", url=url)
         self.wait_event("Page.loadEventFired", timeout)
