@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -15,19 +17,23 @@ struct Size {
     int width, height;
 };
 
-// Every one is more than PTRDIFF_MAX bytes of pixels on 32 bits; the first
-// ones wrap there, the last ones on 64 bits too are only refused for room.
+// Every one is more than PTRDIFF_MAX bytes of pixels on 32 bits, and the
+// first ones wrap there; on 64 bits the last one is too large as well.
 const Size kTooLargeOn32Bits[] = {{65536, 65536}, {65536, 65537}, {65537, 65536},    {40000, 40000},
                                   {INT_MAX, 2},   {2, INT_MAX},   {INT_MAX, INT_MAX}};
 
-bool AddressSpaceIs32Bits() { return sizeof(std::size_t) == 4; }
+// Whether the size's bytes fit the address space: then it is real memory
+// that is asked for, and the case is left out (on 64 bits, all but the last).
+bool Fits(const Size& size)
+{
+    return double(size.width) * double(size.height) * 4 <= double(PTRDIFF_MAX);
+}
 
 TEST(ImageSize, TheDecodersBufferRefusesWhatDoesNotFit)
 {
     for (const Size& size : kTooLargeOn32Bits) {
         SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
-        const std::int64_t bytes = std::int64_t(size.width) * size.height * 4;
-        if (!AddressSpaceIs32Bits() && bytes <= PTRDIFF_MAX) continue;  // real memory asked
+        if (Fits(size)) continue;
         Color* pixels = image_decode::Allocate(size.width, size.height);
         EXPECT_EQ(pixels, nullptr);
         image_decode::Free(pixels);
@@ -42,8 +48,7 @@ TEST(ImageSize, TheDecodersBufferRefusesWhatDoesNotFit)
 TEST(ImageSizeDeathTest, AnImageThatDoesNotFitEndsWithOneLine)
 {
     for (const Size& size : kTooLargeOn32Bits) {
-        const std::int64_t bytes = std::int64_t(size.width) * size.height * 4;
-        if (!AddressSpaceIs32Bits() && bytes <= PTRDIFF_MAX) continue;
+        if (Fits(size)) continue;
         EXPECT_EXIT(
             {
                 const Image image(size.width, size.height);
