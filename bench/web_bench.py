@@ -2,15 +2,19 @@
 client of the browser tests: each page's time to its first frame, a
 Present's main-thread time (bench/web_present.cpp) with SDL's WebGL renderer
 and with its software renderer, breakout's frames a second while it plays by
-itself, and each page's .wasm and .js sizes, raw and gzipped.
+itself, each page's .wasm and .js sizes, raw and gzipped, and the drawing
+loops in wasm (-msimd128) under node against the native build's plain loops
+(BC_BLEND=plain, BC_ROW_FILL=baseline: no AVX).
 
-usage: web_bench.py PAGES [DOC]
+usage: web_bench.py PAGES WASM_LOOPS NATIVE_LOOPS [DOC]
+  WASM_LOOPS, NATIVE_LOOPS  bench/loops_bench.cpp built for node (.js) and natively
 Prints the figures; with DOC, writes them between DOC's "<!-- web -->" and
 "<!-- /web -->" lines. Ends with status 1 and one line for each missed target."""
 
 import gzip
 import os
 import statistics
+import subprocess
 import sys
 import time
 
@@ -95,9 +99,19 @@ def sizes(pages):
     return rows
 
 
+def loops(command, env):
+    """Each case's nanoseconds a call, by bench/loops_bench.cpp."""
+    out = subprocess.run(command, env=dict(os.environ, **env), stdin=subprocess.DEVNULL,
+                         capture_output=True, text=True, timeout=600, check=True).stdout
+    return dict((line.rsplit(" ", 1)[0], float(line.rsplit(" ", 1)[1]))
+                for line in out.splitlines() if line.strip())
+
+
 def main():
-    pages = sys.argv[1]
-    doc = sys.argv[2] if len(sys.argv) > 2 else None
+    pages, wasm_loops, native_loops = sys.argv[1:4]
+    doc = sys.argv[4] if len(sys.argv) > 4 else None
+    wasm = loops(["/usr/bin/node", "--no-experimental-fetch", wasm_loops], {})
+    native = loops([native_loops], {"BC_BLEND": "plain", "BC_ROW_FILL": "baseline"})
     server = devtools.Server(pages)
     misses = []
     try:
@@ -154,6 +168,18 @@ def main():
                  % fps_software)
     if fps_median < 58:
         misses.append("breakout: %.1f frames a second, target 60" % fps_median)
+    lines += ["", "The drawing loops (`bench/loops_bench.cpp`, best of 15 rounds of 20 ms), in wasm "
+              "with `-msimd128` under node %s against the native Release build's "
+              "plain loops (`BC_BLEND=plain BC_ROW_FILL=baseline`); target ≤ 1.5×:"
+              % subprocess.run(["/usr/bin/node", "--version"], capture_output=True,
+                               text=True).stdout.strip(), "",
+              "| case | wasm | native plain | wasm / native | holds |", "| --- | --- | --- | --- | --- |"]
+    for case, wasm_ns in wasm.items():
+        ratio = wasm_ns / native[case]
+        holds = "yes" if ratio <= 1.5 else "**no**"
+        if ratio > 1.5:
+            misses.append("wasm %s: %.2f× the native plain loop, target ≤ 1.5×" % (case, ratio))
+        lines.append("| %s | %.0f ns | %.0f ns | %.2f | %s |" % (case, wasm_ns, native[case], ratio, holds))
     lines.append("")
     text = "\n".join(lines)
     print(text)
