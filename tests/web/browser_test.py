@@ -111,7 +111,7 @@ def wait_paper(browser, condition, what, timeout=15):
 
 
 @check
-def sketch_draws_along_a_drag_and_c_clears(browser, url):
+def sketch_draws_along_a_drag_saves_and_c_clears(browser, url):
     browser.open(url + "sketch.html")
     wait_paper(browser, lambda p: all(c == PAPER for c in p.values()), "blank paper")
     (x1, y1), (x2, y2) = (20, 20), (100, 50)
@@ -138,6 +138,10 @@ def sketch_draws_along_a_drag_and_c_clears(browser, url):
     for x, y in ink:
         on_line = y1 + (x - x1) * (y2 - y1) / (x2 - x1)
         expect(x1 <= x <= x2 and abs(y - on_line) <= 1.5, "ink off the path at (%d, %d)" % (x, y))
+    # S saves sketch.png: the page offers it as a download.
+    browser.press("s", "KeyS", 83, "s")
+    browser.wait_for("[...document.querySelectorAll('#files a')].some(a => a.download == 'sketch.png')",
+                     "sketch.png offered for download after S", 10)
     browser.press("c", "KeyC", 67, "c")
     wait_paper(browser, lambda p: all(c == PAPER for c in p.values()), "the paper cleared by C")
 

@@ -73,6 +73,7 @@ def chromium_flags(profile):
         "--disable-background-networking", "--disable-component-update", "--disable-sync",
         "--no-first-run", "--no-default-browser-check", "--disable-quic",
         "--disable-extensions", "--disable-background-timer-throttling",
+        "--disable-dev-shm-usage",  # containers often have a small /dev/shm
         "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows",
     ]
     if os.geteuid() == 0:
