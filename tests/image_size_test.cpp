@@ -3,12 +3,14 @@
 // 65536 x 65536 is 0 there, and 65536 x 65537 a buffer of 65536 pixels.
 #include "display/files/image_decode.h"
 #include "display/image.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -44,20 +46,19 @@ TEST(ImageSize, TheDecodersBufferRefusesWhatDoesNotFit)
     image_decode::Free(small);
 }
 
-#if GTEST_HAS_DEATH_TEST
-TEST(ImageSizeDeathTest, AnImageThatDoesNotFitEndsWithOneLine)
+TEST(ImageSize, AnImageThatDoesNotFitEndsWithOneLine)
 {
     for (const Size& size : kTooLargeOn32Bits) {
         if (Fits(size)) continue;
-        EXPECT_EXIT(
-            {
-                const Image image(size.width, size.height);
-                (void)image;
-            },
-            testing::ExitedWithCode(1), "")
+        const ChildResult child = RunInChild([&] {
+            const Image image(size.width, size.height);
+            std::printf("made %d x %d\n", image.Width(), image.Height());
+        });
+        EXPECT_TRUE(child.exited) << size.width << " x " << size.height;
+        EXPECT_EQ(child.status, 1) << size.width << " x " << size.height;
+        EXPECT_EQ(child.out, "Error in Image::Image : the image is too large\n")
             << size.width << " x " << size.height;
     }
 }
-#endif
 
 }  // namespace

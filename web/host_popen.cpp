@@ -12,12 +12,13 @@
 namespace {
 
 // Runs COMMAND; the size of what it printed, kept until CopyOutput.
+// clang-format off
 EM_JS(int, RunOnHost, (const char* command), {
     let output;
     try {
         output = require('child_process').execSync(UTF8ToString(command), {
-            stdio : [ 'ignore', 'pipe', 'inherit' ],
-            maxBuffer : 1 << 28
+            stdio: ['ignore', 'pipe', 'inherit'],
+            maxBuffer: 1 << 28
         });
     } catch (error) {
         output = error.stdout || new Uint8Array(0);
@@ -30,6 +31,7 @@ EM_JS(void, CopyOutput, (char* to), {
     HEAPU8.set(Module.bcHostOutput, to);
     Module.bcHostOutput = undefined;
 });
+// clang-format on
 
 std::map<FILE*, char*> buffers;  // each stream's bytes, freed by pclose
 
