@@ -99,7 +99,7 @@ for command in apt-get git cmake clang-format cppcheck nproc; do
 done
 chmod +x "$work/yes/"*
 last=$(PATH="$work/yes:$PATH" "$source/scripts/check" format cppcheck 2>&1 | tail -n 1)
-[ "$last" = "== passed: format cppcheck (not run: test asan debug clang long fuzz tidy)" ] ||
+[ "$last" = "== passed: format cppcheck (not run: test asan debug clang long fuzz web tidy)" ] ||
     fail "scripts/check format cppcheck ended with: $last"
 
 if [ -e "$work/called" ]; then
