@@ -1,11 +1,12 @@
 # Sourced by scripts/web: build_web_libs ROOT builds the browser's libraries
-# (SDL2, SDL2_image with its stb backend, libpng, zlib, giflib) from Debian's
+# (SDL2, SDL2_image with its stb backend, SDL2_mixer with its built-in
+# decoders, libpng, zlib, giflib) from Debian's
 # source packages with Debian's emscripten into ROOT/prefix, once: a stamp
 # (ROOT/prefix/built) names what was built, and a second call with the same
 # stamp does nothing. The source packages come through a private deb-src list
 # and list folder beside them; the system's apt configuration is left as it is.
 
-web_lib_sources=(libsdl2 libsdl2-image zlib libpng1.6 giflib)
+web_lib_sources=(libsdl2 libsdl2-image libsdl2-mixer zlib libpng1.6 giflib)
 web_lib_jobs=$(($(nproc) < 4 ? $(nproc) : 4))
 
 # The deb-src twin of each of the system's Debian archives (its URI and
@@ -82,12 +83,13 @@ build_web_libs() {
     mkdir -p "$prefix/include" "$prefix/lib"
     web_lib_fetch "$root" || return 1
 
-    local zlib png gif sdl image
+    local zlib png gif sdl image mixer
     zlib=$(web_lib_dir "$root" zlib)
     png=$(web_lib_dir "$root" libpng1.6)
     gif=$(web_lib_dir "$root" giflib)
     sdl=$(web_lib_dir "$root" libsdl2)
     image=$(web_lib_dir "$root" libsdl2-image)
+    mixer=$(web_lib_dir "$root" libsdl2-mixer)
 
     echo "Building zlib, libpng and giflib for the browser"
     web_lib_archive "$zlib" "$prefix" libz -DHAVE_UNISTD_H -DHAVE_STDARG_H -- adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c \
@@ -122,6 +124,22 @@ build_web_libs() {
     cmake --build "$image/web-build" -j "$web_lib_jobs" >"$root/sdl2-image-build.log" 2>&1 ||
         { tail -n 30 "$root/sdl2-image-build.log" >&2; return 1; }
     cmake --install "$image/web-build" >/dev/null
+
+    # WAVE, and through the decoders in its own sources Ogg Vorbis (stb),
+    # FLAC and MP3 (dr_libs); nothing loaded at run time.
+    echo "Building SDL2_mixer for the browser (WAVE, Ogg Vorbis, FLAC, MP3)"
+    emcmake cmake -S "$mixer" -B "$mixer/web-build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_SAMPLES=OFF \
+        -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF \
+        -DSDL2MIXER_FLAC=ON -DSDL2MIXER_FLAC_LIBFLAC=OFF -DSDL2MIXER_FLAC_DRFLAC=ON \
+        -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON \
+        -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
+        -DSDL2_DIR="$prefix/lib/cmake/SDL2" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node >"$root/sdl2-mixer-configure.log" 2>&1 ||
+        { tail -n 30 "$root/sdl2-mixer-configure.log" >&2; return 1; }
+    cmake --build "$mixer/web-build" -j "$web_lib_jobs" >"$root/sdl2-mixer-build.log" 2>&1 ||
+        { tail -n 30 "$root/sdl2-mixer-build.log" >&2; return 1; }
+    cmake --install "$mixer/web-build" >/dev/null
 
     printf '%s\n' "$stamp" >"$prefix/built"
     echo "Built the browser's libraries into $prefix in $((SECONDS - start)) s"
