@@ -1,6 +1,8 @@
 #include "media/csdl.h"
 
 #include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_opengl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -197,6 +199,11 @@ int CSDL::RenderSetLogicalSize(SDL_Renderer* renderer, int w, int h)
     return result;
 }
 
+SDL_Renderer* CSDL::TryCreateRenderer(SDL_Window* window, int index, std::uint32_t flags)
+{
+    return SDL_CreateRenderer(window, index, flags);
+}
+
 void CSDL::DestroyWindow(SDL_Window* window) { SDL_DestroyWindow(window); }
 void CSDL::DestroyRenderer(SDL_Renderer* renderer) { SDL_DestroyRenderer(renderer); }
 void CSDL::DestroyTexture(SDL_Texture* texture) { SDL_DestroyTexture(texture); }
@@ -220,6 +227,20 @@ int CSDL::GetCurrentDisplayMode(int displayIndex, SDL_DisplayMode* mode)
 {
     return SDL_GetCurrentDisplayMode(displayIndex, mode);
 }
+int CSDL::GetRendererInfo(SDL_Renderer* renderer, SDL_RendererInfo* info)
+{
+    return SDL_GetRendererInfo(renderer, info);
+}
+const char* CSDL::GetHint(const char* name) { return SDL_GetHint(name); }
+const char* CSDL::GL_GetString(unsigned name)
+{
+    // Asking with no context current would crash some drivers.
+    if (SDL_GL_GetCurrentContext() == nullptr) return nullptr;
+    using GetString = decltype(&glGetString);  // its calling convention included
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (getString == nullptr) return nullptr;
+    return reinterpret_cast<const char*>(getString(GLenum(name)));
+}
 void CSDL::Free(void* memory) { SDL_free(memory); }
 SDL_RWops* CSDL::RWFromConstMem(const void* memory, int size)
 {
@@ -237,6 +258,37 @@ SDL_Surface* CSDL::ConvertSurfaceFormat(SDL_Surface* surface, std::uint32_t form
     return SDL_ConvertSurfaceFormat(surface, format, flags);
 }
 void CSDL::FreeSurface(SDL_Surface* surface) { SDL_FreeSurface(surface); }
+
+int CSDL::InitSubSystem(std::uint32_t flags) { return SDL_InitSubSystem(flags); }
+void CSDL::QuitSubSystem(std::uint32_t flags) { SDL_QuitSubSystem(flags); }
+const char* CSDL::GetCurrentAudioDriver() { return SDL_GetCurrentAudioDriver(); }
+int CSDL::OpenAudioDevice(int frequency, std::uint16_t format, int channels, int chunksize,
+                          const char* device, int allowedChanges)
+{
+    return Mix_OpenAudioDevice(frequency, format, channels, chunksize, device, allowedChanges);
+}
+void CSDL::CloseAudio() { Mix_CloseAudio(); }
+int CSDL::AllocateChannels(int count) { return Mix_AllocateChannels(count); }
+Mix_Chunk* CSDL::LoadWAV_RW(SDL_RWops* source, int freeSource)
+{
+    return Mix_LoadWAV_RW(source, freeSource);
+}
+Mix_Chunk* CSDL::QuickLoad_RAW(std::uint8_t* samples, std::uint32_t bytes)
+{
+    return Mix_QuickLoad_RAW(samples, bytes);
+}
+void CSDL::FreeChunk(Mix_Chunk* chunk) { Mix_FreeChunk(chunk); }
+int CSDL::PlayChannel(int channel, Mix_Chunk* chunk, int loops)
+{
+    return Mix_PlayChannel(channel, chunk, loops);
+}
+int CSDL::HaltChannel(int channel) { return Mix_HaltChannel(channel); }
+int CSDL::Playing(int channel) { return Mix_Playing(channel); }
+int CSDL::Volume(int channel, int volume) { return Mix_Volume(channel, volume); }
+int CSDL::SetPanning(int channel, std::uint8_t left, std::uint8_t right)
+{
+    return Mix_SetPanning(channel, left, right);
+}
 
 namespace {
 

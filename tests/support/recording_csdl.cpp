@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <strings.h>
 
 CSDL sdl;
 
@@ -18,10 +19,14 @@ std::uint64_t frequency = 1000000;
 std::vector<std::uint32_t> uploaded;
 int textureHeight = 0;
 int refreshRate = 60;
+std::string renderDriver;
+std::string glRenderer = "stand-in GPU";
+std::uint32_t rendererFlags = 0;
 
 SDL_Window* const window = reinterpret_cast<SDL_Window*>(0x1000);
 SDL_Renderer* const renderer = reinterpret_cast<SDL_Renderer*>(0x2000);
 SDL_Texture* const texture = reinterpret_cast<SDL_Texture*>(0x3000);
+Mix_Chunk* const chunk = reinterpret_cast<Mix_Chunk*>(0x4000);
 
 void Reset()
 {
@@ -33,6 +38,9 @@ void Reset()
     uploaded.clear();
     textureHeight = 0;
     refreshRate = 60;
+    renderDriver.clear();
+    glRenderer = "stand-in GPU";
+    rendererFlags = 0;
 }
 
 }  // namespace standin
@@ -45,6 +53,7 @@ std::string Name(const void* handle)
     if (handle == standin::window) return "window";
     if (handle == standin::renderer) return "renderer";
     if (handle == standin::texture) return "texture";
+    if (handle == standin::chunk) return "chunk";
     return "pixels";
 }
 
@@ -85,6 +94,17 @@ SDL_Renderer* CSDL::CreateRenderer(SDL_Window* w, int index, std::uint32_t flags
 {
     if (Record("CreateRenderer", Name(w) + ", " + Num(index) + ", " + Hex(flags)))
         Error("CSDL::CreateRenderer");
+    standin::rendererFlags = strcasecmp(standin::renderDriver.c_str(), "software") == 0
+                                 ? std::uint32_t(SDL_RENDERER_SOFTWARE)
+                                 : flags;
+    return standin::renderer;
+}
+
+SDL_Renderer* CSDL::TryCreateRenderer(SDL_Window* w, int index, std::uint32_t flags)
+{
+    if (Record("TryCreateRenderer", Name(w) + ", " + Num(index) + ", " + Hex(flags)))
+        return nullptr;
+    standin::rendererFlags = flags;
     return standin::renderer;
 }
 
@@ -140,7 +160,11 @@ int CSDL::RenderSetLogicalSize(SDL_Renderer* r, int w, int h)
 }
 
 void CSDL::DestroyWindow(SDL_Window* w) { Record("DestroyWindow", Name(w)); }
-void CSDL::DestroyRenderer(SDL_Renderer* r) { Record("DestroyRenderer", Name(r)); }
+void CSDL::DestroyRenderer(SDL_Renderer* r)
+{
+    Record("DestroyRenderer", Name(r));
+    standin::rendererFlags = 0;
+}
 void CSDL::DestroyTexture(SDL_Texture* t) { Record("DestroyTexture", Name(t)); }
 void CSDL::RenderPresent(SDL_Renderer* r) { Record("RenderPresent", Name(r)); }
 void CSDL::Quit() { Record("Quit", ""); }
@@ -189,6 +213,30 @@ int CSDL::GetCurrentDisplayMode(int displayIndex, SDL_DisplayMode* mode)
     mode->refresh_rate = standin::refreshRate;
     return 0;
 }
+// The three queries are not recorded, like GetError: the calls show what
+// was done, and the queries' answers show in it.
+// cppcheck-suppress constParameter ; the wrapper's signature
+int CSDL::GetRendererInfo(SDL_Renderer* r, SDL_RendererInfo* info)
+{
+    if (r == nullptr || standin::failing == "CSDL::GetRendererInfo") return -1;
+    *info = SDL_RendererInfo{};
+    info->name = (standin::rendererFlags & SDL_RENDERER_SOFTWARE) != 0 ? "software" : "opengl";
+    info->flags = standin::rendererFlags;
+    return 0;
+}
+const char* CSDL::GetHint(const char* name)
+{
+    const bool driver = std::string(name) == SDL_HINT_RENDER_DRIVER;
+    return driver && !standin::renderDriver.empty() ? standin::renderDriver.c_str() : nullptr;
+}
+// Only an accelerated renderer has an OpenGL context, and only while it
+// lives.
+const char* CSDL::GL_GetString(unsigned name)
+{
+    const bool context = (standin::rendererFlags & SDL_RENDERER_ACCELERATED) != 0;
+    if (name != 0x1F01 || !context || standin::glRenderer.empty()) return nullptr;
+    return standin::glRenderer.c_str();
+}
 // The stand-in encodes nothing: saving is tested with the real wrapper.
 int CSDL::EncodePNG(const void*, int w, int h, int pitch, void**, std::size_t*)
 {
@@ -229,6 +277,68 @@ void CSDL::FreeSurface(SDL_Surface* surface) { Record("FreeSurface", Name(surfac
 void CSDL::SetAllocationLimit(std::size_t bytes)
 {
     Record("SetAllocationLimit", Num(static_cast<long long>(bytes)));
+}
+
+// Sound: recorded, and answered as a machine with a device would. Named in
+// `failing`, a call answers as a failure (-1 or nullptr) instead.
+int CSDL::InitSubSystem(std::uint32_t flags)
+{
+    return Record("InitSubSystem", Hex(flags)) ? -1 : 0;
+}
+void CSDL::QuitSubSystem(std::uint32_t flags) { Record("QuitSubSystem", Hex(flags)); }
+const char* CSDL::GetCurrentAudioDriver()
+{
+    return Record("GetCurrentAudioDriver", "") ? nullptr : "stand-in";
+}
+int CSDL::OpenAudioDevice(int frequency, std::uint16_t format, int channels, int chunksize,
+                          const char* device, int allowedChanges)
+{
+    return Record("OpenAudioDevice", Num(frequency) + ", " + Hex(format) + ", " + Num(channels) +
+                                         ", " + Num(chunksize) + ", " + Name(device) + ", " +
+                                         Num(allowedChanges))
+               ? -1
+               : 0;
+}
+void CSDL::CloseAudio() { Record("CloseAudio", ""); }
+int CSDL::AllocateChannels(int count)
+{
+    Record("AllocateChannels", Num(count));
+    return count;
+}
+// Nothing is decoded or mixed (the chunk is a fake handle): sound is tested
+// with the real wrapper.
+Mix_Chunk* CSDL::LoadWAV_RW(SDL_RWops* source, int freeSource)
+{
+    Record("LoadWAV_RW", Name(source) + ", " + Num(freeSource));
+    return nullptr;
+}
+Mix_Chunk* CSDL::QuickLoad_RAW(std::uint8_t* samples, std::uint32_t bytes)
+{
+    return Record("QuickLoad_RAW", Name(samples) + ", " + Num(bytes)) ? nullptr : standin::chunk;
+}
+void CSDL::FreeChunk(Mix_Chunk* chunk) { Record("FreeChunk", Name(chunk)); }
+int CSDL::PlayChannel(int channel, Mix_Chunk* chunk, int loops)
+{
+    return Record("PlayChannel", Num(channel) + ", " + Name(chunk) + ", " + Num(loops)) ? -1 : 0;
+}
+int CSDL::HaltChannel(int channel)
+{
+    Record("HaltChannel", Num(channel));
+    return 0;
+}
+int CSDL::Playing(int channel)
+{
+    Record("Playing", Num(channel));
+    return 0;
+}
+int CSDL::Volume(int channel, int volume)
+{
+    Record("Volume", Num(channel) + ", " + Num(volume));
+    return 128;
+}
+int CSDL::SetPanning(int channel, std::uint8_t left, std::uint8_t right)
+{
+    return Record("SetPanning", Num(channel) + ", " + Num(left) + ", " + Num(right)) ? 0 : 1;
 }
 
 void CSDL::Error(const char* where) { Error(where, "stand-in failure"); }

@@ -13,6 +13,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct Mix_Chunk;
 
 namespace standin {
 
@@ -33,10 +34,20 @@ extern int textureHeight;
 // RenderSetVSync, GetWindowDisplayIndex and GetCurrentDisplayMode are plain:
 // named in `failing`, they return -1 instead of ending the program.
 extern int refreshRate;
+// What GetHint answers for SDL_RENDER_DRIVER (empty: not set; other hints
+// are never set) and GL_GetString for GL_RENDERER while an accelerated
+// renderer lives (empty: no OpenGL). A renderer made while renderDriver is
+// "software" is a software one, as SDL's is; otherwise it has the flags it
+// was asked for. GetRendererInfo and TryCreateRenderer are plain: named in
+// `failing`, they fail (-1, null) instead of ending the program. The
+// queries (GetHint, GL_GetString, GetRendererInfo) are not recorded.
+extern std::string renderDriver;
+extern std::string glRenderer;
 
 extern SDL_Window* const window;
 extern SDL_Renderer* const renderer;
 extern SDL_Texture* const texture;
+extern Mix_Chunk* const chunk;  // what QuickLoad_RAW hands out
 
 void Reset();
 
