@@ -1,7 +1,9 @@
 // The primitives' golden images: the scenes of tests/support/primitives_scene.h
-// must match tests/golden/primitives.txt and shapes.txt pixel for pixel.
+// and tests/support/regions_scene.h must match tests/golden/primitives.txt,
+// shapes.txt and regions.txt pixel for pixel.
 #include "tests/support/primitives_scene.h"
 #include "tests/support/raster_reference.h"
+#include "tests/support/regions_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +29,8 @@ TEST(GoldenImage, EachSceneMatchesPixelForPixel)
         int width, height;
         void (*draw)();
     } scenes[] = {{"primitives.txt", scene::kWidth, scene::kHeight, scene::Draw},
-                  {"shapes.txt", scene::kShapesWidth, scene::kShapesHeight, scene::DrawShapes}};
+                  {"shapes.txt", scene::kShapesWidth, scene::kShapesHeight, scene::DrawShapes},
+                  {"regions.txt", scene::kRegionsWidth, scene::kRegionsHeight, scene::DrawRegions}};
     for (const auto& s : scenes) {
         raster_reference::GuardedScreen canvas(s.width, s.height);
         s.draw();

@@ -3,6 +3,8 @@
 //
 //   left-drag        draw lines          right-click   place a shape
 //   wheel            shape size          O / T         disc / triangle
+//   P                polygon: right-clicks add corners, Enter fills it
+//   F                flood fill: right-click fills the area under it
 //   1 ... 6          colour              C             clear
 //   S                save sketch.png     Escape        quit
 //
@@ -10,6 +12,8 @@
 // call it makes, one a line, and each new status line as "status SWATCH
 // TEXT", so that a test can make the same calls and compare pictures.
 // --help prints the usage.
+#include "display/flood_fill.h"
+#include "display/polygon.h"
 #include "display/raster.h"
 #include "display/screen.h"
 #include "display/text.h"
@@ -20,6 +24,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -40,6 +45,8 @@ const char kUsage[] = "usage: sketch [--log] [--help]\n"
                       "A drawing program on a 320 x 240 buffer shown at 3x:\n"
                       "  left-drag  draw lines         right-click  place a disc (or a triangle)\n"
                       "  wheel      the shape's size   O / T        discs / triangles\n"
+                      "  P          polygon: right-clicks add corners, Enter fills it\n"
+                      "  F          flood fill: a right-click fills the area under it\n"
                       "  1 ... 6    colour             C            clear\n"
                       "  S          save sketch.png in the current folder\n"
                       "  Escape     quit\n"
@@ -53,14 +60,23 @@ void Log(const char* call, int a, int b, int c, int d = 0, int e = 0, int f = 0,
         std::printf("%s %d %d %d %d %d %d %08x\n", call, a, b, c, d, e, f, unsigned(colour.argb));
 }
 
-// The bottom strip: "red  disc  size 13", in the colour's own colour as a
-// swatch first.
-void DrawStatus(const Canvas& strip, int colourIndex, bool triangle, int size)
+// What a right-click does: place the shape, add a polygon's corner, or
+// flood-fill.
+enum class Tool { Shape, Polygon, Fill };
+
+// The bottom strip: "red  disc  size 13" ("red  polygon  2 corners", "red
+// fill"), in the colour's own colour as a swatch first.
+void DrawStatus(const Canvas& strip, int colourIndex, bool triangle, int size, Tool tool,
+                std::size_t corners)
 {
     Clear(strip, kStatusPaper);
     FillRect(strip, 2, 3, 10, 11, kColours[colourIndex]);
-    const std::string text = std::string(kColourNames[colourIndex]) + "  " +
-                             (triangle ? "triangle" : "disc") + "  size " + std::to_string(size);
+    std::string what =
+        std::string(triangle ? "triangle" : "disc") + "  size " + std::to_string(size);
+    if (tool == Tool::Polygon)
+        what = "polygon  " + std::to_string(corners) + (corners == 1 ? " corner" : " corners");
+    if (tool == Tool::Fill) what = "fill";
+    const std::string text = std::string(kColourNames[colourIndex]) + "  " + what;
     DrawText(strip, 14, 1, text, kStatusInk);
     if (logCalls)
         std::printf("status %08x %s\n", unsigned(kColours[colourIndex].argb), text.c_str());
@@ -88,8 +104,10 @@ int main(int argc, char* argv[])
     int colourIndex = 0;
     bool triangle = false;
     int size = 12;
+    Tool tool = Tool::Shape;
+    std::vector<Point> corners;  // the polygon's so far
     int lastX = 0, lastY = 0;
-    DrawStatus(strip, colourIndex, triangle, size);
+    DrawStatus(strip, colourIndex, triangle, size, tool, corners.size());
     screen.Present();
     input.Update();
     if (logCalls) std::printf("ready\n");
@@ -98,19 +116,34 @@ int main(int argc, char* argv[])
         input.Delay(10);
         input.Update();
 
-        const int was[] = {colourIndex, triangle ? 1 : 0, size};
+        const int was[] = {colourIndex, triangle ? 1 : 0, size, int(tool), int(corners.size())};
         for (int i = 0; i < 6; ++i)
             if (input.KeyPressed(kColourKeys[i])) colourIndex = i;
         const Color colour = kColours[colourIndex];
-        if (input.KeyPressed(KeyO)) triangle = false;
-        if (input.KeyPressed(KeyT)) triangle = true;
+        if (input.KeyPressed(KeyO) || input.KeyPressed(KeyT)) {
+            triangle = input.KeyPressed(KeyT);
+            tool = Tool::Shape;
+        }
+        if (input.KeyPressed(KeyP)) {
+            tool = Tool::Polygon;
+            corners.clear();
+        }
+        if (input.KeyPressed(KeyF)) tool = Tool::Fill;
         if (input.wheelY != 0) {
             size += input.wheelY;
             size = size < 1 ? 1 : size > 100 ? 100 : size;
             if (logCalls) std::printf("size %d\n", size);
         }
-        if (was[0] != colourIndex || was[1] != (triangle ? 1 : 0) || was[2] != size)
-            DrawStatus(strip, colourIndex, triangle, size);
+        if (tool == Tool::Polygon &&
+            (input.KeyPressed(KeyEnter) || input.KeyPressed(KeypadEnter))) {
+            FillPolygon(paper, corners.data(), int(corners.size()), colour);
+            if (logCalls) {
+                std::printf("polygon %zu", corners.size());
+                for (const Point& p : corners) std::printf(" %d %d", p.x, p.y);
+                std::printf(" %08x\n", unsigned(colour.argb));
+            }
+            corners.clear();
+        }
         if (input.KeyPressed(KeyC)) {
             Clear(paper, kPaper);
             if (logCalls) std::printf("clear\n");
@@ -127,7 +160,20 @@ int main(int argc, char* argv[])
             DrawLine(paper, lastX, lastY, x, y, colour);
             Log("line", lastX, lastY, x, y, 0, 0, colour);
         }
-        if (input.pressed & ButtonRight) {
+        if ((input.pressed & ButtonRight) && tool == Tool::Polygon) {
+            // The outline so far shows where the polygon goes.
+            if (corners.empty()) {
+                FillRect(paper, x, y, x + 1, y + 1, colour);
+                Log("dot", x, y, 0, 0, 0, 0, colour);
+            } else {
+                DrawLine(paper, corners.back().x, corners.back().y, x, y, colour);
+                Log("line", corners.back().x, corners.back().y, x, y, 0, 0, colour);
+            }
+            corners.push_back({x, y});
+        } else if ((input.pressed & ButtonRight) && tool == Tool::Fill) {
+            FloodFill(paper, x, y, colour);
+            Log("fill", x, y, 0, 0, 0, 0, colour);
+        } else if (input.pressed & ButtonRight) {
             if (triangle) {
                 FillTriangle(paper, x, y - size, x + size, y + size, x - size, y + size, colour);
                 Log("triangle", x, y - size, x + size, y + size, x - size, y + size, colour);
@@ -138,6 +184,9 @@ int main(int argc, char* argv[])
         }
         lastX = x;
         lastY = y;
+        if (was[0] != colourIndex || was[1] != (triangle ? 1 : 0) || was[2] != size ||
+            was[3] != int(tool) || was[4] != int(corners.size()))
+            DrawStatus(strip, colourIndex, triangle, size, tool, corners.size());
 
         if (input.KeyPressed(KeyS)) {
             char folder[4096];

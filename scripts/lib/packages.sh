@@ -11,6 +11,9 @@ packages_test=("${packages_demo[@]}" libgtest-dev zlib1g-dev libjpeg-dev xvfb li
 # python3-websocket test them, GoogleTest's sources build the wasm tests.
 packages_web=(cmake make emscripten nodejs dpkg-dev xz-utils bzip2 chromium python3 python3-websocket googletest gzip)
 packages_check=("${packages_test[@]}" valgrind cppcheck clang-tidy clang-format "${packages_web[@]}")
+# scripts/bench: the report's chart, and OpenCV as the flood fill's peer (the
+# benchmarks build without it, leaving that case out).
+packages_bench=("${packages_test[@]}" python3 gnuplot-nox libopencv-dev)
 # scripts/pictures: ImageMagick and gifsicle make the animated picture.
 packages_pictures=("${packages_test[@]}" imagemagick gifsicle)
 
