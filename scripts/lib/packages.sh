@@ -6,7 +6,11 @@ packages_demo=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-m
 packages_test=("${packages_demo[@]}" libgtest-dev zlib1g-dev libjpeg-dev xvfb libx11-dev libxtst-dev x11-xkb-utils xdotool clang
     libclang-rt-dev libbenchmark-dev libpixman-1-dev libsdl2-gfx-dev git
     xfonts-base pcf2bdf)
-packages_check=("${packages_test[@]}" valgrind cppcheck clang-tidy clang-format)
+# scripts/web: emscripten and node build the pages (the libraries from Debian's
+# source packages, unpacked by dpkg-source), Debian's Chromium and
+# python3-websocket test them, GoogleTest's sources build the wasm tests.
+packages_web=(cmake make emscripten nodejs dpkg-dev xz-utils bzip2 chromium python3 python3-websocket googletest gzip)
+packages_check=("${packages_test[@]}" valgrind cppcheck clang-tidy clang-format "${packages_web[@]}")
 # scripts/bench: the report's chart, and OpenCV as the flood fill's peer (the
 # benchmarks build without it, leaving that case out).
 packages_bench=("${packages_test[@]}" python3 gnuplot-nox libopencv-dev)
