@@ -53,6 +53,9 @@ TEST(BreakoutSteps, AStallTakesAtMostFourStepsAndDropsTheRest)
     EXPECT_EQ(account.Take(0), 0);
     EXPECT_EQ(account.Take(-1.0), 0) << "a clock going back takes no steps";
     EXPECT_EQ(account.Take(StepAccount::kStepSeconds), 1) << "and owes none";
+    // Four steps and a bit is no stall: the bit is kept for the next frame.
+    EXPECT_EQ(account.Take(4.4 * StepAccount::kStepSeconds), StepAccount::kMaxSteps);
+    EXPECT_EQ(account.Take(0.2 * StepAccount::kStepSeconds), 1) << "the 0.4 left over is owed";
 }
 
 }  // namespace
