@@ -145,10 +145,15 @@ TEST(FloodFill, LargePicturesMatchToo)
 {
     std::mt19937 random(3);
     // The large checkerboard in Eight leaves more runs waiting than the
-    // search takes newest first: it takes the oldest from then on.
-    const Picture pictures[] = {Maze(random, 301, 199, false), Maze(random, 300, 200, true),
-                                RandomPicture(random, 320, 240, 55), Checkerboard(257, 255),
-                                Checkerboard(1000, 1000)};
+    // search takes newest first: it takes the oldest from then on. The open
+    // fields have runs across whole 64-pixel words of the region's bits.
+    const Picture pictures[] = {Maze(random, 301, 199, false),
+                                Maze(random, 300, 200, true),
+                                RandomPicture(random, 320, 240, 55),
+                                Checkerboard(257, 255),
+                                Checkerboard(1000, 1000),
+                                RandomPicture(random, 200, 90, 100),
+                                RandomPicture(random, 333, 120, 98)};
     for (const Picture& p : pictures)
         for (Connectivity c : kBoth) {
             const std::vector<int> region = BreadthFirst(p, 0, 0, c);
