@@ -534,6 +534,9 @@ TEST(BlitRotated, PartsOfOneImage)
     const Image before = sheet.Copy();
     BlitRotated(sheet.Canvas(), 20, 10, left, 33, 0.8);
     BlitRotated(sheet.Canvas().Region(10, 0, 20, 20), 10, 10, left, 33, 0.8);
+    // A source that shares only the target's last row.
+    BlitRotated(sheet.Canvas().Region(0, 0, 40, 10), 20, 5, sheet.Canvas().Region(0, 9, 20, 11), 33,
+                0.8);
     EXPECT_EQ(Pixels(sheet.Canvas()), Pixels(before.Canvas()));
 }
 
