@@ -37,6 +37,25 @@ TEST_F(WindowCalls, WithoutTheWindowCallsPresentIsAsItWas)
                      "RenderCopy(renderer, texture, null, null)", "RenderPresent(renderer)"}));
 }
 
+// Close ends the fit and the full screen: the next Open is a plain window.
+TEST_F(WindowCalls, AfterCloseAndOpenTheWindowIsPlainAgain)
+{
+    screen.SetResizable(true);
+    ASSERT_TRUE(screen.SetFullscreen(true));
+    screen.Close();
+    screen.Open("calls", 64, 48);
+    screen.CreateBuffer();
+    standin::calls.clear();
+    screen.Present();
+    EXPECT_EQ(standin::calls,
+              (Calls{"UpdateTexture(texture, null, pixels, 256)",
+                     "RenderCopy(renderer, texture, null, null)", "RenderPresent(renderer)"}));
+    standin::calls.clear();
+    EXPECT_TRUE(screen.SetFullscreen(false));
+    for (const std::string& call : standin::calls)
+        EXPECT_NE(call.rfind("SetWindowSize", 0), 0u) << "no earlier window to put back";
+}
+
 TEST_F(WindowCalls, SetResizableFitsTheBufferAndPresentClearsTheBandsFirst)
 {
     screen.SetResizable(true);
