@@ -425,6 +425,7 @@ TEST(AudioDevice, NoDeviceMeansOpenFalseAndTheProgramGoesOn)
             const Sound tone = Sound::Tone(options);
             Require(!tone.Empty(), "a tone needs no device");
             Require(!audio.Open(), "Open said true");
+            Require(SDL_WasInit(SDL_INIT_AUDIO) == 0, "SDL's audio left running");
             Require(audio.Error()[0] != '\0' && std::strchr(audio.Error(), '\n') == nullptr,
                     "no one-line reason");
             Require(audio.Play(tone) == -1, "a voice without a device");
