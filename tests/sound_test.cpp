@@ -16,6 +16,7 @@
 #include <iterator>
 #include <string>
 #include <type_traits>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -107,6 +108,65 @@ TEST(Tone, OutOfRangeOptionsAreBroughtIntoRange)
         for (std::int64_t i = 0; i < 2 * tone.Frames(); ++i)
             peak = std::max(peak, std::abs(int(tone.Samples()[i])));
         EXPECT_NEAR(peak, c.peak, 1) << c.what;
+    }
+}
+
+// At a quarter of the rate a cycle is four frames, at phases 0, 1/4, 1/2
+// and 3/4: each wave's shape at its corners, at full volume and with no
+// envelope.
+TEST(Tone, EachWaveAtTheQuartersOfItsCycle)
+{
+    const struct {
+        Wave wave;
+        int samples[4];
+    } cases[] = {
+        {Wave::Square, {32767, 32767, -32767, -32767}},
+        {Wave::Triangle, {0, 32767, 0, -32767}},
+        {Wave::Saw, {-32767, -16384, 0, 16384}},
+        {Wave::Sine, {0, 32767, 0, -32767}},
+    };
+    for (const auto& c : cases) {
+        ToneOptions options;
+        options.wave = c.wave;
+        options.frequency = Sound::kRate / 4.0;
+        options.seconds = 8.0 / Sound::kRate;
+        options.volume = 1;
+        options.attack = options.release = 0;
+        const Sound tone = Sound::Tone(options);
+        ASSERT_EQ(tone.Frames(), 8);
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(tone.Samples()[2 * i], c.samples[i % 4])
+                << "wave " << int(c.wave) << ", frame " << i;
+            EXPECT_EQ(tone.Samples()[2 * i + 1], tone.Samples()[2 * i]);
+        }
+    }
+}
+
+// The level rises over the attack from 0 and falls over the release to its
+// last frame, frame by frame; without them every frame is at full level.
+TEST(Tone, TheEnvelopeRisesAndFallsFrameByFrame)
+{
+    const double frame = 1.0 / Sound::kRate;
+    const struct {
+        const char* what;
+        double attack, release;
+        int first, second, tenth, last;  // the level at frames 0, 1, 10 and the last
+    } cases[] = {
+        {"no envelope", 0, 0, 32767, 32767, 32767, 32767},
+        {"an attack of 40 frames", 40 * frame, 0, 0, 819, 8192, 32767},
+        {"a release of 40 frames", 0, 40 * frame, 32767, 32767, 32767, 819},
+    };
+    for (const auto& c : cases) {
+        ToneOptions options;
+        options.volume = 1;
+        options.attack = c.attack;
+        options.release = c.release;
+        const Sound tone = Sound::Tone(options);
+        const auto level = [&](std::int64_t i) { return std::abs(int(tone.Samples()[2 * i])); };
+        EXPECT_NEAR(level(0), c.first, 1) << c.what;
+        EXPECT_NEAR(level(1), c.second, 1) << c.what;
+        EXPECT_NEAR(level(10), c.tenth, 1) << c.what;
+        EXPECT_NEAR(level(tone.Frames() - 1), c.last, 1) << c.what;
     }
 }
 
@@ -208,6 +268,14 @@ std::vector<BadFile> BadFiles()
     noFormat.replace(12, 4, "junk");
     std::string badRate = wav;
     Put32(badRate, 24, 0);
+    std::string noChannels = wav;  // the fmt chunk's channels: bytes 22 and 23
+    noChannels[22] = noChannels[23] = '\0';
+    std::string emptyComment = flac;  // the VORBIS_COMMENT block's one comment, of 0 bytes
+    Put32(emptyComment, 0x56, 0);
+    std::string twoInfos = flac;  // its last block, the VORBIS_COMMENT, made a STREAMINFO
+    twoInfos[0x2A] = char(0x80);
+    std::string xingMp3 = SilentMp3(2);  // a Xing header counting 20000 frames
+    xingMp3.replace(4 + 17, 12, std::string("Xing\0\0\0\x01\0\0\x4E\x20", 12));
     return {
         {"an empty file", "", "not a sound (an empty file)"},
         {"junk", std::string(600, 'x'), "not a sound (not WAV, OGG Vorbis, FLAC or MP3)"},
@@ -221,6 +289,7 @@ std::vector<BadFile> BadFiles()
          "too long (the header claims 194783.1 s, the limit is 300.0 s)"},
         {"a WAV without its fmt chunk", noFormat, "corrupt (data before the fmt chunk)"},
         {"a WAV at 0 Hz", badRate, "corrupt (0 frames a second)"},
+        {"a WAV of no channels", noChannels, "corrupt (0 channels)"},
         {"an OGG cut in a page", ogg.substr(0, ogg.size() - 100),
          "truncated (the file ends inside page"},
         {"an OGG claiming 2^40 frames", hugeOgg, "too long (the header claims"},
@@ -232,9 +301,13 @@ std::vector<BadFile> BadFiles()
          "truncated (the file ends inside its metadata)"},
         {"a FLAC claiming 2^35 frames", Flac(std::uint64_t(1) << 35),
          "too long (the header claims"},
+        {"a FLAC with an empty comment", emptyComment, "corrupt (a VORBIS_COMMENT block)"},
+        {"a FLAC with two STREAMINFO blocks", twoInfos, "corrupt (a second STREAMINFO block)"},
         {"an MP3 cut in its first frame", SilentMp3(1).substr(0, 200),
          "truncated (the file ends inside its first frame)"},
         {"an MP3 claiming 2^31 frames", hugeMp3, "too long (the header claims"},
+        {"an MP3 whose Xing header counts 20000 frames", xingMp3,
+         "too long (the header claims 522.4 s, the limit is 300.0 s)"},
         {"an MP3 of layer II", std::string("\xFF\xFD\x90\x00", 4) + std::string(500, '\0'),
          "not a sound (MPEG audio that is not layer III)"},
         {"an ID3 tag and nothing",
@@ -272,15 +345,51 @@ TEST(SoundFile, PathsThatAreNoSoundFile)
     std::ofstream(name) << "junk";
     EXPECT_FALSE(sound.Load(name.c_str()));
     EXPECT_EQ(std::strchr(sound.Error(), '\n'), nullptr) << "a control character in the name";
+    // A file larger than the limit could need is refused before it is read.
+    const std::string big = folder.path() + "/big.wav";
+    std::ofstream(big, std::ios::binary) << Bytes("tone.wav");
+    ASSERT_EQ(truncate(big.c_str(), 8 << 20), 0);
+    sound.SetLoadLimit(Sound::kRate);  // a second: files up to 2.5 MB
+    EXPECT_FALSE(sound.Load(big.c_str()));
+    EXPECT_NE(std::string(sound.Error()).find("big.wav: too long (a file of 8388608 bytes)"),
+              std::string::npos)
+        << sound.Error();
     EXPECT_TRUE(sound.Empty());
 }
 
+// Headers that are fine go on to the decoder, which needs the device: the
+// header check lets each of these through.
 TEST(SoundFile, DecodingNeedsTheDeviceAndSaysSo)
 {
-    Sound sound;
-    const std::string wav = Bytes("tone.wav");
-    EXPECT_FALSE(sound.LoadFromMemory(wav.data(), wav.size()));
-    EXPECT_STREQ(sound.Error(), "cannot load memory: no audio device open to decode with");
+    const std::string wav = Bytes("tone.wav");  // 4800 frames at 48 kHz
+    std::string oddChunk = wav;                 // a chunk of 3 bytes and its pad byte
+    oddChunk.insert(36, std::string("LIST\x03\0\0\0abc\0", 12));
+    std::string unfinished = Bytes("tone.ogg");  // no packet ends on the last page
+    const std::size_t last = unfinished.rfind("OggS");
+    Put32(unfinished, last + 6, 0xFFFFFFFFu);
+    Put32(unfinished, last + 10, 0xFFFFFFFFu);
+    const std::string footer = std::string("ID3\x04\0\x10\0\0\0\0", 10) +
+                               std::string("3DI\x04\0\x10\0\0\0\0", 10) + SilentMp3(2);
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::int64_t limit;
+    } files[] = {
+        {"a WAV", wav, Sound::kDefaultLoadLimit},
+        {"a WAV whose data ends the file, without its pad byte", wav.substr(0, wav.size() - 1),
+         Sound::kDefaultLoadLimit},
+        {"a WAV with an odd-sized chunk before its data", oddChunk, Sound::kDefaultLoadLimit},
+        {"a WAV exactly as long as the limit", wav, 4800},
+        {"an OGG whose last page ends no packet", unfinished, Sound::kDefaultLoadLimit},
+        {"an MP3 after an ID3 tag with a footer", footer, Sound::kDefaultLoadLimit},
+    };
+    for (const auto& f : files) {
+        Sound sound;
+        sound.SetLoadLimit(f.limit);
+        EXPECT_FALSE(sound.LoadFromMemory(f.bytes.data(), f.bytes.size())) << f.what;
+        EXPECT_STREQ(sound.Error(), "cannot load memory: no audio device open to decode with")
+            << f.what;
+    }
 }
 
 // With the disk driver, in a child: every format decodes into 48 kHz stereo
@@ -341,6 +450,17 @@ TEST(SoundFile, EachFormatDecodesAtFortyEightKilohertz)
             const std::string unknown = Flac(0);
             const bool limitedLoaded = limited.LoadFromMemory(unknown.data(), unknown.size());
             std::printf("limited %d %s\n", int(limitedLoaded), limited.Error());
+            // The limit holds to the frame: as many as it decodes to load,
+            // one fewer does not.
+            Sound exact;
+            const bool exactLoaded = exact.LoadFromMemory(unknown.data(), unknown.size());
+            const std::int64_t frames = exact.Frames();
+            exact.SetLoadLimit(frames);
+            const bool atLimit = exact.LoadFromMemory(unknown.data(), unknown.size());
+            exact.SetLoadLimit(frames - 1);
+            const bool pastLimit = exact.LoadFromMemory(unknown.data(), unknown.size());
+            std::printf("to the frame %d %d %d\n", int(exactLoaded && frames > 0), int(atLimit),
+                        int(pastLimit));
         },
         std::chrono::seconds(15));
     EXPECT_TRUE(child.exited && child.status == 0) << child.err;
@@ -358,6 +478,7 @@ TEST(SoundFile, EachFormatDecodesAtFortyEightKilohertz)
                   "limited 0 cannot load memory: too long (0.2 s decoded, the limit is 0.1 s)"),
               std::string::npos)
         << child.out;
+    EXPECT_NE(child.out.find("to the frame 1 1 0\n"), std::string::npos) << child.out;
 }
 
 }  // namespace
