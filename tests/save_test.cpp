@@ -3,6 +3,7 @@
 // folder, a folder in the way, a full disk, and through the file-call seam a
 // failing write, flush or close) that report a reason and leave the file
 // that was there byte for byte as it was.
+#include "display/files/png_file.h"
 #include "display/raster.h"
 #include "display/screen.h"
 #include "media/csdl.h"
@@ -216,19 +217,28 @@ TEST_F(SavePng, TheModeIsReadWriteForAllLessTheUmask)
 }
 
 // A file saved over keeps its mode, whatever the umask, as a shell redirect
-// would leave it.
-TEST_F(SavePng, AReplacedFileKeepsItsMode)
+// would leave it, the sticky and set-group bits too; and its owner, which
+// only root can give away (to "nobody" here; anyone else keeps their own).
+TEST_F(SavePng, AReplacedFileKeepsItsModeAndOwner)
 {
     const mode_t before = umask(022);
-    for (const mode_t mode : {0600, 0640, 0604, 0666, 0700, 0660}) {
+    const bool root = geteuid() == 0;
+    const uid_t owner = root ? 65534 : geteuid();
+    const gid_t group = root ? 65534 : getegid();
+    for (const mode_t mode : {0600, 0640, 0604, 0666, 0700, 0660, 01644, 02640}) {
         const std::string path = folder + "/kept-" + std::to_string(mode) + ".png";
         ASSERT_TRUE(screen.SavePng(path.c_str())) << screen.SaveError();
+        if (root) {
+            ASSERT_EQ(chown(path.c_str(), owner, group), 0);
+        }
         ASSERT_EQ(chmod(path.c_str(), mode), 0);
         pixels[0].argb ^= 1;  // a new picture over the old one
         EXPECT_TRUE(screen.SavePng(path.c_str())) << screen.SaveError();
         struct stat about {};
         ASSERT_EQ(stat(path.c_str(), &about), 0);
         EXPECT_EQ(about.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(about.st_uid, owner) << std::oct << mode;
+        EXPECT_EQ(about.st_gid, group) << std::oct << mode;
     }
     umask(before);
 }
@@ -383,6 +393,30 @@ TEST_F(SavePng, ALongPathKeepsItsReason)
             if (continuation) cut += i == 0 || why[i - 1] != '\xC3';
         }
         EXPECT_EQ(cut, 0u) << why;
+    }
+}
+
+// The path gives way only where the whole line would not fit, and then by
+// no more than it must: each side of the fit, down to a line too short for
+// any of the path.
+TEST(FileErrorLine, ThePathGivesWayOnlyAsFarAsTheLineNeeds)
+{
+    const char* path = "/a/long/path/to/the/picture.png";
+    const struct {
+        std::size_t size;
+        const char* line;
+    } cases[] = {
+        {55, "cannot write /a/long/path/to/the/picture.png: No space"},
+        {54, "cannot write /a/long/path/...he/picture.png: No space"},
+        {30, "cannot write /...ng: No space"},
+        {27, "cannot write ...: No space"},
+        {10, "cannot wr"},
+    };
+    for (const auto& c : cases) {
+        char line[64];
+        std::memset(line, 'x', sizeof line);
+        EXPECT_FALSE(FileError(line, c.size, "cannot write", path, "No space"));
+        EXPECT_STREQ(line, c.line) << "a line of " << c.size;
     }
 }
 
