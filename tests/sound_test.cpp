@@ -196,6 +196,9 @@ TEST(Tone, ASlideMovesThePitchAndTheSeedTheNoise)
     const Sound two = Sound::Tone(noise);
     EXPECT_NE(Hash(one), Hash(two));
     EXPECT_GT(crossings(one, 0, 9600), 50);
+    noise.seed = 0;  // a seed like any other, not a sequence stuck at one level
+    const Sound zero = Sound::Tone(noise);
+    EXPECT_GT(crossings(zero, 0, 9600), 50);
 }
 
 TEST(Sound, MovesAndNeverCopies)
