@@ -25,6 +25,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -1104,6 +1105,10 @@ TEST_F(ImageFile, LoadLimitIsInclusive)
     EXPECT_EQ(image.LoadLimit(), 20);
     Image fresh;
     EXPECT_EQ(fresh.LoadLimit(), Image::kDefaultLoadLimit);
+    // The limit goes with the image, moved or copied.
+    fresh = std::move(image);
+    EXPECT_EQ(fresh.LoadLimit(), 20);
+    EXPECT_EQ(fresh.Copy().LoadLimit(), 20);
 }
 
 // ---- PngSuite ------------------------------------------------------------------
