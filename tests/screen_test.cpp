@@ -130,6 +130,12 @@ TEST_F(ScreenTest, OpenTakesTheSoftwareRendererWhereOpenGLIsItselfSoftware)
         ASSERT_EQ(sdl.GetRendererInfo(screen.renderer, &info), 0);
         EXPECT_EQ((info.flags & SDL_RENDERER_SOFTWARE) != 0, c.software) << where;
     }
+    // SDL_RENDER_DRIVER set to nothing names no driver: chosen as unset.
+    standin::Reset();
+    standin::renderDriverSet = true;
+    standin::glRenderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    screen.Open("Bresenham circle", 640, 480);
+    EXPECT_EQ(standin::calls, switched) << "SDL_RENDER_DRIVER=\"\"";
 }
 
 // When the software renderer cannot be made, the accelerated one serves and

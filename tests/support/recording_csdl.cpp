@@ -25,6 +25,7 @@ SDL_Rect output{};
 int axisValue = 0;
 bool integerScale = false;
 std::string renderDriver;
+bool renderDriverSet = false;
 std::string glRenderer = "stand-in GPU";
 std::uint32_t rendererFlags = 0;
 
@@ -49,6 +50,7 @@ void Reset()
     axisValue = 0;
     integerScale = false;
     renderDriver.clear();
+    renderDriverSet = false;
     glRenderer = "stand-in GPU";
     rendererFlags = 0;
 }
@@ -241,7 +243,8 @@ int CSDL::GetRendererInfo(SDL_Renderer* r, SDL_RendererInfo* info)
 const char* CSDL::GetHint(const char* name)
 {
     const bool driver = std::string(name) == SDL_HINT_RENDER_DRIVER;
-    return driver && !standin::renderDriver.empty() ? standin::renderDriver.c_str() : nullptr;
+    const bool set = standin::renderDriverSet || !standin::renderDriver.empty();
+    return driver && set ? standin::renderDriver.c_str() : nullptr;
 }
 // Only an accelerated renderer has an OpenGL context, and only while it
 // lives.

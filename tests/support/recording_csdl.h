@@ -49,14 +49,16 @@ extern bool integerScale;
 // is i + 100; GameControllerGetAxis reads `axisValue`, GameControllerGetButton
 // says released.
 extern int axisValue;
-// What GetHint answers for SDL_RENDER_DRIVER (empty: not set; other hints
-// are never set) and GL_GetString for GL_RENDERER while an accelerated
-// renderer lives (empty: no OpenGL). A renderer made while renderDriver is
-// "software" is a software one, as SDL's is; otherwise it has the flags it
-// was asked for. GetRendererInfo and TryCreateRenderer are plain: named in
-// `failing`, they fail (-1, null) instead of ending the program. The
-// queries (GetHint, GL_GetString, GetRendererInfo) are not recorded.
+// What GetHint answers for SDL_RENDER_DRIVER (empty: not set, unless
+// renderDriverSet says it is set to ""; other hints are never set) and
+// GL_GetString for GL_RENDERER while an accelerated renderer lives (empty:
+// no OpenGL). A renderer made while renderDriver is "software" is a
+// software one, as SDL's is; otherwise it has the flags it was asked for.
+// GetRendererInfo and TryCreateRenderer are plain: named in `failing`, they
+// fail (-1, null) instead of ending the program. The queries (GetHint,
+// GL_GetString, GetRendererInfo) are not recorded.
 extern std::string renderDriver;
+extern bool renderDriverSet;
 extern std::string glRenderer;
 
 extern SDL_Window* const window;
