@@ -1,5 +1,6 @@
 // The primitives' golden images: the scenes of tests/support/primitives_scene.h
 // must match tests/golden/primitives.txt and shapes.txt pixel for pixel.
+#include "tests/support/curves_scene.h"
 #include "tests/support/primitives_scene.h"
 #include "tests/support/raster_reference.h"
 
@@ -17,6 +18,9 @@ char Letter(Color c)
     if (c == scene::kFill) return 'F';
     if (c == scene::kLine) return 'L';
     if (c == scene::kClipped) return 'C';
+    // White blended over the paper by an anti-aliased line: its weight, 0 to 9.
+    if (c.Red() == c.Alpha() && c.Green() == c.Alpha() && c.Blue() == c.Alpha() && c.Alpha() != 0)
+        return char('0' + (c.Alpha() * 9 + 127) / 255);
     return c == raster_reference::kPaper ? '.' : '?';
 }
 
@@ -27,7 +31,8 @@ TEST(GoldenImage, EachSceneMatchesPixelForPixel)
         int width, height;
         void (*draw)();
     } scenes[] = {{"primitives.txt", scene::kWidth, scene::kHeight, scene::Draw},
-                  {"shapes.txt", scene::kShapesWidth, scene::kShapesHeight, scene::DrawShapes}};
+                  {"shapes.txt", scene::kShapesWidth, scene::kShapesHeight, scene::DrawShapes},
+                  {"curves.txt", scene::kCurvesWidth, scene::kCurvesHeight, scene::DrawCurves}};
     for (const auto& s : scenes) {
         raster_reference::GuardedScreen canvas(s.width, s.height);
         s.draw();

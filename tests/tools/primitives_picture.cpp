@@ -1,7 +1,8 @@
-// primitives-picture primitives|shapes OUT.png: one of the primitives'
+// primitives-picture primitives|shapes|curves OUT.png: one of the primitives'
 // scenes, each pixel drawn as a 12 x 12 square with a grid between them, for
 // the README.
 #include "tests/support/png.h"
+#include "tests/support/curves_scene.h"
 #include "tests/support/primitives_scene.h"
 
 #include <cstdio>
@@ -11,17 +12,18 @@
 int main(int argc, char* argv[])
 {
     const bool shapes = argc == 3 && std::strcmp(argv[1], "shapes") == 0;
-    if (argc != 3 || (!shapes && std::strcmp(argv[1], "primitives") != 0)) {
-        std::fprintf(stderr, "usage: primitives-picture primitives|shapes OUT.png\n");
+    const bool curves = argc == 3 && std::strcmp(argv[1], "curves") == 0;
+    if (argc != 3 || (!shapes && !curves && std::strcmp(argv[1], "primitives") != 0)) {
+        std::fprintf(stderr, "usage: primitives-picture primitives|shapes|curves OUT.png\n");
         return 2;
     }
-    const int columns = shapes ? scene::kShapesWidth : scene::kWidth;
-    const int rows = shapes ? scene::kShapesHeight : scene::kHeight;
+    const int columns = shapes ? scene::kShapesWidth : curves ? scene::kCurvesWidth : scene::kWidth;
+    const int rows = shapes ? scene::kShapesHeight : curves ? scene::kCurvesHeight : scene::kHeight;
     std::vector<Color> pixels(std::size_t(columns) * std::size_t(rows), Color(0xFF202020u));
     screen.width = columns;
     screen.height = rows;
     screen.pixels = pixels.data();
-    (shapes ? scene::DrawShapes : scene::Draw)();
+    (shapes ? scene::DrawShapes : curves ? scene::DrawCurves : scene::Draw)();
 
     const int cell = 12;
     const int width = columns * cell + 1, height = rows * cell + 1;
