@@ -274,6 +274,41 @@ TEST(Ellipses, EqualRadiiAreTheCircle)
     }
 }
 
+// Radii on both sides of 2^14, where the rows' arithmetic widens from 64 to
+// 128 bits, with the curves crossing the canvas at any angle.
+TEST(Ellipses, LargeRadiiMatchTheModels)
+{
+    std::mt19937 random(13);
+    std::uniform_int_distribution<int> radius(16000, 16800), width(1, 40);
+    std::uniform_real_distribution<double> angle(0, 6.283);
+    Counted canvas(40, 40);
+    for (int i = 0; i < 1500; ++i) {
+        const int rx = radius(random), ry = radius(random), t = width(random);
+        const double a = angle(random);
+        const int cx = int(20 - rx * std::cos(a)), cy = int(20 - ry * std::sin(a));
+        const std::string call = std::to_string(cx) + ", " + std::to_string(cy) + ", " +
+                                 std::to_string(rx) + ", " + std::to_string(ry);
+        canvas.Reset();
+        FillEllipse(canvas.View(), cx, cy, rx, ry, kCount);
+        ASSERT_EQ(Mismatch(canvas,
+                           [&](i64 x, i64 y) { return EllipseFillHas(rx, ry, x - cx, y - cy); }),
+                  "")
+            << call;
+        canvas.Reset();
+        DrawEllipse(canvas.View(), cx, cy, rx, ry, kCount);
+        ASSERT_EQ(Mismatch(canvas,
+                           [&](i64 x, i64 y) { return EllipseOutlineHas(rx, ry, x - cx, y - cy); }),
+                  "")
+            << call;
+        canvas.Reset();
+        DrawEllipse(canvas.View(), cx, cy, rx, ry, t, kCount);
+        ASSERT_EQ(Mismatch(canvas,
+                           [&](i64 x, i64 y) { return EllipseRingHas(rx, ry, t, x - cx, y - cy); }),
+                  "")
+            << call << " width " << t;
+    }
+}
+
 // Rings of consecutive widths tile the fill: every pixel once, no gap.
 TEST(Rings, ConsecutiveWidthsTileTheFill)
 {
