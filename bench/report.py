@@ -11,7 +11,7 @@ TOOLKIT.json and SWEEP.json are Google Benchmark's JSON output of
 toolkit_bench and sweep_bench (with interleaved repetitions: every ratio is
 taken between the best rounds of ours and of its peer, from the same run);
 PROCESS.json is process_bench's output (with breakout's rows when it ran), FRAMES.json frame_bench's; each
-MORE.json (text_bench's, blit_bench's) adds its cases to TOOLKIT.json's. The results go
+MORE.json (text_bench's, blit_bench's, curves_bench's) adds its cases to TOOLKIT.json's. The results go
 between the <!-- results --> and <!-- /results --> lines of PERFORMANCE.md;
 the chart is drawn by gnuplot.
 """
@@ -69,6 +69,10 @@ TARGETS = [
     ("Image/FillCircle", "screen", 1.02, "≤ 1.02× the same call on the screen"),
     ("Image/FillTriangle", "screen", 1.02, "≤ 1.02× the same call on the screen"),
     ("Image/SetPixel", "screen", None, "(against the unchecked Screen::SetPixel)"),
+    ("FillEllipse/200x120", "rows", 1.10, "≤ 1.1× FillRect of its own rows"),
+    ("FillEllipse/200x120", "SDL2_gfx", 0.30, "≤ 0.3× SDL2_gfx's filledEllipseRGBA"),
+    ("DrawThickLine/random-500", "SDL2_gfx", 0.30, "≤ 0.3× SDL2_gfx's thickLineRGBA"),
+    ("DrawLineAA/random-500", "SDL2_gfx", 0.30, "≤ 0.3× SDL2_gfx's aalineRGBA"),
 ]
 
 
