@@ -1,7 +1,9 @@
 // libFuzzer target for the raster primitives: any screen size up to 48 x 48,
 // any int arguments. Every call must leave the guard band alone and ink
 // exactly the on-screen pixels of its definition.
+#include "display/ellipse.h"
 #include "display/raster.h"
+#include "tests/support/curve_models.h"
 #include "tests/support/raster_reference.h"
 
 #include <cstdint>
@@ -13,7 +15,7 @@ using namespace raster_reference;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 3 + 6 * sizeof(std::int32_t)) return 0;
-    const int width = 1 + data[0] % 48, height = 1 + data[1] % 48, primitive = data[2] % 6;
+    const int width = 1 + data[0] % 48, height = 1 + data[1] % 48, primitive = data[2] % 11;
     std::int32_t c[6];
     std::memcpy(c, data + 3, sizeof c);
 
@@ -34,8 +36,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 4:
         FillCircle(c[0], c[1], c[2], kInk);
         break;
-    default:
+    case 5:
         FillTriangle(c[0], c[1], c[2], c[3], c[4], c[5], kInk);
+        break;
+    case 6:
+        FillEllipse(c[0], c[1], c[2], c[3], kInk);
+        break;
+    case 7:
+        DrawEllipse(c[0], c[1], c[2], c[3], kInk);
+        break;
+    case 8:
+        DrawEllipse(c[0], c[1], c[2], c[3], c[4], kInk);
+        break;
+    case 9:
+        DrawRect(c[0], c[1], c[2], c[3], c[4], kInk);
+        break;
+    default:
+        DrawThickLine(c[0], c[1], c[2], c[3], c[4], kInk);
         break;
     }
     if (!canvas.GuardIntact()) std::abort();
@@ -60,8 +77,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 4:
                 has = DiscHas(c[0], c[1], c[2], x, y);
                 break;
-            default:
+            case 5:
                 has = TriangleHas(c[0], c[1], c[2], c[3], c[4], c[5], x, y);
+                break;
+            case 6:
+                has = curve_models::EllipseFillHas(c[2], c[3], x - c[0], y - c[1]);
+                break;
+            case 7:
+                has = curve_models::EllipseOutlineHas(c[2], c[3], x - c[0], y - c[1]);
+                break;
+            case 8:
+                has = curve_models::EllipseRingHas(c[2], c[3], c[4], x - c[0], y - c[1]);
+                break;
+            case 9:
+                has = curve_models::ThickRectHas(c[0], c[1], c[2], c[3], c[4], x, y);
+                break;
+            default:
+                has = curve_models::CapsuleHas(c[0], c[1], c[2], c[3], c[4], x, y);
                 break;
             }
             if (has) expected.insert({x, y});
