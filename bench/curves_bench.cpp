@@ -131,7 +131,8 @@ void AaOurs(benchmark::State& state)
 {
     const Canvas canvas = Target().Canvas();
     for (auto _ : state) {
-        for (const Line& l : RandomLines()) DrawLineAA(canvas, l.x1, l.y1, l.x2, l.y2, kTranslucent);
+        for (const Line& l : RandomLines())
+            DrawLineAA(canvas, l.x1, l.y1, l.x2, l.y2, kTranslucent);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 500);

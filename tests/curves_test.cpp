@@ -102,25 +102,24 @@ TEST(Ellipses, RandomCasesMatchTheModelsCutToTheCanvas)
                                      std::to_string(h);
             canvas.Reset();
             FillEllipse(canvas.View(), cx, cy, rx, ry, kCount);
-            ASSERT_EQ(Mismatch(canvas,
-                               [&](i64 x, i64 y) { return EllipseFillHas(rx, ry, x - cx, y - cy); }),
-                      "")
+            ASSERT_EQ(
+                Mismatch(canvas,
+                         [&](i64 x, i64 y) { return EllipseFillHas(rx, ry, x - cx, y - cy); }),
+                "")
                 << "FillEllipse" << call;
             canvas.Reset();
             DrawEllipse(canvas.View(), cx, cy, rx, ry, kCount);
-            ASSERT_EQ(Mismatch(canvas,
-                               [&](i64 x, i64 y) {
-                                   return EllipseOutlineHas(rx, ry, x - cx, y - cy);
-                               }),
-                      "")
+            ASSERT_EQ(
+                Mismatch(canvas,
+                         [&](i64 x, i64 y) { return EllipseOutlineHas(rx, ry, x - cx, y - cy); }),
+                "")
                 << "DrawEllipse" << call;
             canvas.Reset();
             DrawEllipse(canvas.View(), cx, cy, rx, ry, t, kCount);
-            ASSERT_EQ(Mismatch(canvas,
-                               [&](i64 x, i64 y) {
-                                   return EllipseRingHas(rx, ry, t, x - cx, y - cy);
-                               }),
-                      "")
+            ASSERT_EQ(
+                Mismatch(canvas,
+                         [&](i64 x, i64 y) { return EllipseRingHas(rx, ry, t, x - cx, y - cy); }),
+                "")
                 << "DrawEllipse with a width" << call;
             canvas.Reset();
             DrawRect(canvas.View(), cx, cy, cx + rx, cy + ry, t, kCount);
@@ -149,6 +148,10 @@ struct Outline {
             for (int x = 0; x < canvas.width; ++x)
                 if (canvas.Count(x, y) != 0) pixels.push_back({x, y});
     }
+    std::size_t Index(int x, int y) const
+    {
+        return std::size_t(x) + std::size_t(y) * std::size_t(canvas.width);
+    }
     bool Has(int x, int y) const
     {
         return x >= 0 && y >= 0 && x < canvas.width && y < canvas.height && canvas.Count(x, y) == 1;
@@ -159,7 +162,7 @@ struct Outline {
     {
         std::vector<char> seen(std::size_t(canvas.width * canvas.height), 0);
         std::vector<Pixel> todo = {pixels.front()};
-        seen[std::size_t(pixels.front().first + pixels.front().second * canvas.width)] = 1;
+        seen[Index(pixels.front().first, pixels.front().second)] = 1;
         std::size_t reached = 1;
         while (!todo.empty()) {
             const Pixel p = todo.back();
@@ -167,8 +170,8 @@ struct Outline {
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
                     const int x = p.first + dx, y = p.second + dy;
-                    if (!Has(x, y) || seen[std::size_t(x + y * canvas.width)]) continue;
-                    seen[std::size_t(x + y * canvas.width)] = 1;
+                    if (!Has(x, y) || seen[Index(x, y)]) continue;
+                    seen[Index(x, y)] = 1;
                     ++reached;
                     todo.push_back({x, y});
                 }
@@ -220,8 +223,7 @@ TEST(Ellipses, OutlinePropertiesForEveryRadiusUpTo120)
             if (rx < ry) {
                 const Outline swapped(ry, rx);
                 ASSERT_EQ(swapped.pixels.size(), e.pixels.size()) << name;
-                for (const Pixel& p : e.pixels)
-                    ASSERT_TRUE(swapped.Has(p.second, p.first)) << name;
+                for (const Pixel& p : e.pixels) ASSERT_TRUE(swapped.Has(p.second, p.first)) << name;
             }
             // The fill: row by row from the outline's leftmost to its rightmost.
             Counted fill(e.canvas.width, e.canvas.height, 1);
@@ -260,9 +262,9 @@ TEST(Ellipses, EqualRadiiAreTheCircle)
     };
     for (int r = 0; r <= 3000; ++r) {
         const int w = 2 * r + 3, diagonal = int(r * 0.7071);
-        ASSERT_EQ(compare(w, 4, r + 1, r + 1, r), "");           // the top rows
-        ASSERT_EQ(compare(w, 6, r + 1, diagonal + 3, r), "");    // about 45 degrees
-        ASSERT_EQ(compare(w, 3, r + 1, 1, r), "");               // the middle rows
+        ASSERT_EQ(compare(w, 4, r + 1, r + 1, r), "");         // the top rows
+        ASSERT_EQ(compare(w, 6, r + 1, diagonal + 3, r), "");  // about 45 degrees
+        ASSERT_EQ(compare(w, 3, r + 1, 1, r), "");             // the middle rows
     }
     std::mt19937 random(5);
     std::uniform_int_distribution<int> radius(1, INT_MAX);
@@ -290,9 +292,9 @@ TEST(Ellipses, LargeRadiiMatchTheModels)
                                  std::to_string(rx) + ", " + std::to_string(ry);
         canvas.Reset();
         FillEllipse(canvas.View(), cx, cy, rx, ry, kCount);
-        ASSERT_EQ(Mismatch(canvas,
-                           [&](i64 x, i64 y) { return EllipseFillHas(rx, ry, x - cx, y - cy); }),
-                  "")
+        ASSERT_EQ(
+            Mismatch(canvas, [&](i64 x, i64 y) { return EllipseFillHas(rx, ry, x - cx, y - cy); }),
+            "")
             << call;
         canvas.Reset();
         DrawEllipse(canvas.View(), cx, cy, rx, ry, kCount);
@@ -326,11 +328,10 @@ TEST(Rings, ConsecutiveWidthsTileTheFill)
             outer += t;
             if (std::min(rx, ry) - outer < 0) break;  // that ring took the rest
         }
-        ASSERT_EQ(Mismatch(canvas,
-                           [&](i64 x, i64 y) {
-                               return EllipseFillHas(rx, ry, x - rx - 1, y - ry - 1);
-                           }),
-                  "")
+        ASSERT_EQ(
+            Mismatch(canvas,
+                     [&](i64 x, i64 y) { return EllipseFillHas(rx, ry, x - rx - 1, y - ry - 1); }),
+            "")
             << rx << " x " << ry;
     }
 }
@@ -347,7 +348,8 @@ TEST(Rings, ThickCircleIsTheDiscMinusTheInnerDisc)
         ASSERT_EQ(Mismatch(canvas,
                            [&](i64 x, i64 y) {
                                return t >= 1 && raster_reference::DiscHas(cx, cy, r, x, y) &&
-                                      !(r - t >= 0 && raster_reference::DiscHas(cx, cy, r - t, x, y));
+                                      !(r - t >= 0 &&
+                                        raster_reference::DiscHas(cx, cy, r - t, x, y));
                            }),
                   "")
             << cx << ", " << cy << ", " << r << ", " << t;
@@ -360,14 +362,15 @@ TEST(ThickRects, SmallCasesAndWidthOneIsDrawRect)
         int x1, y1, x2, y2, width;
         int count;  // pixels drawn on a 12 x 12 canvas at (0, 0)
     } cases[] = {
-        {1, 1, 8, 6, 1, 24},   {1, 1, 8, 6, 2, 40},  {1, 1, 8, 6, 3, 48}, {1, 1, 8, 6, 9, 48},
-        {1, 1, 8, 6, 0, 0},    {8, 1, 1, 6, 2, 0},   {1, 6, 8, 1, 2, 0},  {3, 3, 3, 3, 1, 1},
-        {3, 3, 3, 3, 5, 1},    {0, 2, 11, 2, 3, 12}, {-5, -5, 4, 4, 2, 25 - 9},
+        {1, 1, 8, 6, 1, 24}, {1, 1, 8, 6, 2, 40},  {1, 1, 8, 6, 3, 48},       {1, 1, 8, 6, 9, 48},
+        {1, 1, 8, 6, 0, 0},  {8, 1, 1, 6, 2, 0},   {1, 6, 8, 1, 2, 0},        {3, 3, 3, 3, 1, 1},
+        {3, 3, 3, 3, 5, 1},  {0, 2, 11, 2, 3, 12}, {-5, -5, 4, 4, 2, 25 - 9},
     };
     for (const auto& c : cases) {
         Counted canvas(12, 12);
         DrawRect(canvas.View(), c.x1, c.y1, c.x2, c.y2, c.width, kCount);
-        EXPECT_EQ(int(Inked(canvas).size()), c.count) << c.x1 << ", " << c.y1 << " width " << c.width;
+        EXPECT_EQ(int(Inked(canvas).size()), c.count)
+            << c.x1 << ", " << c.y1 << " width " << c.width;
         EXPECT_EQ(Mismatch(canvas,
                            [&](i64 x, i64 y) {
                                return ThickRectHas(c.x1, c.y1, c.x2, c.y2, c.width, x, y);
@@ -384,17 +387,18 @@ TEST(ThickRects, SmallCasesAndWidthOneIsDrawRect)
 // Any int: the visible part only, exactly, in bounded time.
 TEST(Curves, ExtremeArgumentsMatchTheModels)
 {
-    const int big[] = {INT_MIN, INT_MIN + 1, -1000000000, -1, 0, 1, 17, 1000000000, INT_MAX - 1,
-                       INT_MAX};
+    const int big[] = {INT_MIN, INT_MIN + 1, -1000000000, -1,          0,
+                       1,       17,          1000000000,  INT_MAX - 1, INT_MAX};
     Counted canvas(24, 24);
     for (const int cx : big)
         for (const int rx : big)
             for (const int ry : {INT_MAX, 1000000000, 30, 0}) {
                 canvas.Reset();
                 FillEllipse(canvas.View(), cx, 12, rx, ry, kCount);
-                ASSERT_EQ(Mismatch(canvas,
-                                   [&](i64 x, i64 y) { return EllipseFillHas(rx, ry, x - cx, y - 12); }),
-                          "")
+                ASSERT_EQ(
+                    Mismatch(canvas,
+                             [&](i64 x, i64 y) { return EllipseFillHas(rx, ry, x - cx, y - 12); }),
+                    "")
                     << cx << " " << rx << " " << ry;
                 canvas.Reset();
                 DrawEllipse(canvas.View(), cx, 12, rx, ry, kCount);
@@ -426,12 +430,18 @@ TEST(Curves, ExtremeArgumentsMatchTheModels)
 TEST(Curves, ScreenFormsDrawIntoTheScreen)
 {
     const std::function<void(const Canvas*)> calls[] = {
-        [](const Canvas* c) { c ? FillEllipse(*c, 9, 7, 8, 5, kCount) : FillEllipse(9, 7, 8, 5, kCount); },
-        [](const Canvas* c) { c ? DrawEllipse(*c, 9, 7, 8, 5, kCount) : DrawEllipse(9, 7, 8, 5, kCount); },
+        [](const Canvas* c) {
+            c ? FillEllipse(*c, 9, 7, 8, 5, kCount) : FillEllipse(9, 7, 8, 5, kCount);
+        },
+        [](const Canvas* c) {
+            c ? DrawEllipse(*c, 9, 7, 8, 5, kCount) : DrawEllipse(9, 7, 8, 5, kCount);
+        },
         [](const Canvas* c) {
             c ? DrawEllipse(*c, 9, 7, 8, 5, 2, kCount) : DrawEllipse(9, 7, 8, 5, 2, kCount);
         },
-        [](const Canvas* c) { c ? DrawCircle(*c, 9, 7, 6, 3, kCount) : DrawCircle(9, 7, 6, 3, kCount); },
+        [](const Canvas* c) {
+            c ? DrawCircle(*c, 9, 7, 6, 3, kCount) : DrawCircle(9, 7, 6, 3, kCount);
+        },
         [](const Canvas* c) {
             c ? DrawRect(*c, 2, 2, 15, 12, 3, kCount) : DrawRect(2, 2, 15, 12, 3, kCount);
         },
@@ -445,7 +455,8 @@ TEST(Curves, ScreenFormsDrawIntoTheScreen)
         EXPECT_TRUE(screenCanvas.GuardIntact());
         for (int y = 0; y < 15; ++y)
             for (int x = 0; x < 20; ++x)
-                ASSERT_EQ(screen.pixels[x + y * 20] == kCount, canvas.At(x, y) == kCount) << x << "," << y;
+                ASSERT_EQ(screen.pixels[x + y * 20] == kCount, canvas.At(x, y) == kCount)
+                    << x << "," << y;
     }
 }
 

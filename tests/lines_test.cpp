@@ -46,7 +46,7 @@ int Inked(const Counted& c)
 std::string Call(std::initializer_list<i64> args)
 {
     std::string s = "(";
-    for (const i64 a : args) s += std::to_string(a) + (s.size() > 1 ? "" : "") + ", ";
+    for (const i64 a : args) s += (s.size() > 1 ? ", " : "") + std::to_string(a);
     return s + ")";
 }
 
@@ -195,7 +195,7 @@ std::string CheckWu(const Weights& w, i64 x1, i64 y1, i64 x2, i64 y2)
                 both = false;
                 continue;
             }
-            touched[std::size_t(x + y * w.width)] = 1;
+            touched[std::size_t(x) + std::size_t(y) * std::size_t(w.width)] = 1;
             const long double want = 255 * (1 - std::fabs((long double)minor - exact));
             if (std::fabs(weight - want) > 1.0001L)
                 return "weight " + std::to_string(weight) + " at " + std::to_string(x) + ", " +
@@ -203,11 +203,12 @@ std::string CheckWu(const Weights& w, i64 x1, i64 y1, i64 x2, i64 y2)
             if ((k == 0 || k == n) && minor == low && weight != 255) return "an end not at 255";
             sum += weight;
         }
-        if (both && sum != 255) return "step " + std::to_string(k) + " sums to " + std::to_string(sum);
+        if (both && sum != 255)
+            return "step " + std::to_string(k) + " sums to " + std::to_string(sum);
     }
     for (int y = 0; y < w.height; ++y)
         for (int x = 0; x < w.width; ++x)
-            if (!touched[std::size_t(x + y * w.width)] && w.At(x, y) != 0)
+            if (!touched[std::size_t(x) + std::size_t(y) * std::size_t(w.width)] && w.At(x, y) != 0)
                 return "pixel " + std::to_string(x) + ", " + std::to_string(y) + " off the line";
     return "";
 }
@@ -237,9 +238,10 @@ TEST(AntiAliasedLines, StraightLinesAreDrawLinesAndDirectionChangesLittle)
     for (int i = 0; i < 3000; ++i) {
         const int x1 = near(random), y1 = near(random), l = length(random);
         const int kind = i % 4;
-        const int x2 = kind == 1 ? x1 : x1 + l, y2 = kind == 0 ? y1 : kind == 1 ? y1 + l
-                                                     : kind == 2              ? y1 + l
-                                                                              : y1 - l;
+        const int x2 = kind == 1 ? x1 : x1 + l, y2 = kind == 0   ? y1
+                                                     : kind == 1 ? y1 + l
+                                                     : kind == 2 ? y1 + l
+                                                                 : y1 - l;
         Weights aa(40, 40);
         DrawLineAA(aa.View(), x1, y1, x2, y2, colors::white);
         Counted line(40, 40);
@@ -256,7 +258,8 @@ TEST(AntiAliasedLines, StraightLinesAreDrawLinesAndDirectionChangesLittle)
         DrawLineAA(backward.View(), x2, y2, x1, y1, colors::white);
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 40; ++x)
-                ASSERT_LE(std::abs(forward.At(x, y) - backward.At(x, y)), 1) << Call({x1, y1, x2, y2});
+                ASSERT_LE(std::abs(forward.At(x, y) - backward.At(x, y)), 1)
+                    << Call({x1, y1, x2, y2});
     }
 }
 
@@ -269,21 +272,23 @@ TEST(AntiAliasedLines, ModesBlendTheCoverageAndTheCutIsExact)
     Weights weights(50, 30);
     DrawLineAA(weights.View(), 3, 4, 47, 21, colors::white);
     for (const DrawMode mode : {DrawMode::Copy, DrawMode::Mask, DrawMode::Blend, DrawMode::Add}) {
-        std::vector<Color> pixels(50 * 30, paper);
+        std::vector<Color> pixels(std::size_t(50 * 30), paper);
         const Canvas whole{pixels.data(), 50, 30, 50, mode};
         DrawLineAA(whole, 3, 4, 47, 21, ink);
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 50; ++x) {
-                const std::uint32_t a = blend::Div255(ink.Alpha() * std::uint32_t(weights.At(x, y)));
+                const std::uint32_t a =
+                    blend::Div255(ink.Alpha() * std::uint32_t(weights.At(x, y)));
                 const Color s((ink.argb & 0xFFFFFFu) | a << 24);
                 const Color want = mode == DrawMode::Add ? Add(paper, s) : Blend(paper, s);
-                ASSERT_EQ(pixels[std::size_t(x + y * 50)], want) << int(mode) << " " << x << "," << y;
+                ASSERT_EQ(pixels[std::size_t(x + y * 50)], want)
+                    << int(mode) << " " << x << "," << y;
             }
     }
     // Cut: a region of the same image shows exactly the same pixels.
     for (const int left : {-7, 0, 10, 33})
         for (const int top : {-3, 0, 8, 25}) {
-            std::vector<Color> pixels(50 * 30, Color(0, 0, 0));
+            std::vector<Color> pixels(std::size_t(50 * 30), Color(0, 0, 0));
             const Canvas region = Canvas{pixels.data(), 50, 30, 50}.Region(left, top, 14, 9);
             const int ox = std::max(left, 0), oy = std::max(top, 0);
             DrawLineAA(region, 3 - ox, 4 - oy, 47 - ox, 21 - oy, colors::white);
@@ -309,7 +314,7 @@ TEST(AntiAliasedLines, ExtremeIntsAndNothingToDraw)
                     ASSERT_EQ(CheckWu(w, x1, y1, x2, y2), "") << Call({x1, y1, x2, y2});
                 }
     Weights w(16, 16);
-    DrawLineAA(w.View(), 4, 4, 4, 4, colors::white);     // zero length, as DrawLine
+    DrawLineAA(w.View(), 4, 4, 4, 4, colors::white);  // zero length, as DrawLine
     DrawLineAA(w.View(), 0, 0, 15, 9, colors::transparent);
     DrawLineAA(Canvas{}, 0, 0, 15, 9, colors::white);
     for (int y = 0; y < 16; ++y)
@@ -334,7 +339,7 @@ TEST(ThickLines, ScreenFormsDrawIntoTheScreen)
     for (const auto& call : calls) {
         raster_reference::GuardedScreen screenCanvas(20, 15);
         call(nullptr);
-        std::vector<Color> pixels(20 * 15, raster_reference::kPaper);
+        std::vector<Color> pixels(std::size_t(20 * 15), raster_reference::kPaper);
         const Canvas view{pixels.data(), 20, 15, 20};
         call(&view);
         EXPECT_TRUE(screenCanvas.GuardIntact());

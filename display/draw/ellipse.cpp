@@ -165,7 +165,8 @@ void FillEllipse(const Canvas& canvas, int cx, int cy, int rx, int ry, Color col
             // The b of each half's visible rows, cut to 0..ry; where both
             // halves show any, their ranges meet (both hold b = 0 or touch).
             i64 from = i64(ry) + 1, to = -1;
-            const i64 halves[2][2] = {{i64(cy) - (t.height - 1), cy}, {-i64(cy), t.height - 1 - i64(cy)}};
+            const i64 halves[2][2] = {{i64(cy) - (t.height - 1), cy},
+                                      {-i64(cy), t.height - 1 - i64(cy)}};
             for (const auto& half : halves) {
                 const i64 lo = std::max<i64>(half[0], 0), hi = std::min<i64>(half[1], ry);
                 if (lo > hi) continue;

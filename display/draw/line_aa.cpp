@@ -35,8 +35,7 @@ template <bool kAdd> void Cover(Color* p, Color color, u32 weight)
     *p = kAdd ? Add(*p, s) : Blend(*p, s);
 }
 
-template <bool kAdd>
-void Wu(const Target& t, Axis major, Axis minor, i64 n, i64 m, Color color)
+template <bool kAdd> void Wu(const Target& t, Axis major, Axis minor, i64 n, i64 m, Color color)
 {
     i64 kFirst, kLast, jFirst, jLast;
     major.OnCanvas(kFirst, kLast);
@@ -64,8 +63,8 @@ void Wu(const Target& t, Axis major, Axis minor, i64 n, i64 m, Color color)
             Cover<kAdd>(pixels + base + (minor.start + minor.sign * q) * minor.stride, color,
                         255 - w);
         if (w != 0 && q + 1 >= jFirst && q + 1 <= jLast)
-            Cover<kAdd>(pixels + base + (minor.start + minor.sign * (q + 1)) * minor.stride,
-                        color, w);
+            Cover<kAdd>(pixels + base + (minor.start + minor.sign * (q + 1)) * minor.stride, color,
+                        w);
         r += m;
         if (r >= n) {
             r -= n;
@@ -87,9 +86,11 @@ void DrawLineAA(const Canvas& canvas, int x1, int y1, int x2, int y2, Color colo
     const i64 adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     const bool add = canvas.mode == DrawMode::Add;
     if (adx >= ady)
-        add ? Wu<true>(t, xAxis, yAxis, adx, ady, color) : Wu<false>(t, xAxis, yAxis, adx, ady, color);
+        add ? Wu<true>(t, xAxis, yAxis, adx, ady, color)
+            : Wu<false>(t, xAxis, yAxis, adx, ady, color);
     else
-        add ? Wu<true>(t, yAxis, xAxis, ady, adx, color) : Wu<false>(t, yAxis, xAxis, ady, adx, color);
+        add ? Wu<true>(t, yAxis, xAxis, ady, adx, color)
+            : Wu<false>(t, yAxis, xAxis, ady, adx, color);
 }
 
 // The form without a canvas: a thin wrapper that draws into the screen.

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -110,7 +111,8 @@ private:
 
 bool Near(i64 v) { return v > -kNear && v < kNear; }
 
-template <class Int, class Pen> void ThickLine(const Target& t, const Capsule<Int>& capsule, Pen pen)
+template <class Int, class Pen>
+void ThickLine(const Target& t, const Capsule<Int>& capsule, Pen pen)
 {
     const i64 top = std::max<i64>(capsule.Top(), 0);
     const i64 bottom = std::min<i64>(capsule.Bottom(), t.height - 1);
@@ -124,16 +126,16 @@ template <class Int, class Pen> void ThickLine(const Target& t, const Capsule<In
 template <class Int, class Pen>
 void Polyline(const Target& t, const Point* points, int count, i64 width, Pen pen)
 {
+    // One point is a dot: a segment from it to itself.
+    const int segments = count == 1 ? 1 : count - 1;
     std::vector<Capsule<Int>> capsules;
-    capsules.reserve(std::size_t(count));
-    for (int i = 0; i + 1 < count || (i == 0 && count == 1); ++i) {
-        const Point a = points[i], b = points[i + 1 < count ? i + 1 : i];
+    capsules.reserve(std::size_t(segments));
+    i64 top = std::numeric_limits<i64>::max(), bottom = std::numeric_limits<i64>::min();
+    for (int i = 0; i < segments; ++i) {
+        const Point a = points[i], b = points[count == 1 ? i : i + 1];
         capsules.emplace_back(a.x, a.y, b.x, b.y, width);
-    }
-    i64 top = capsules[0].Top(), bottom = capsules[0].Bottom();
-    for (const auto& c : capsules) {
-        top = std::min(top, c.Top());
-        bottom = std::max(bottom, c.Bottom());
+        top = std::min(top, capsules.back().Top());
+        bottom = std::max(bottom, capsules.back().Bottom());
     }
     top = std::max<i64>(top, 0);
     bottom = std::min<i64>(bottom, t.height - 1);

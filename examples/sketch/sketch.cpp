@@ -63,8 +63,7 @@ const char* const kShapeNames[] = {"disc", "triangle", "ellipse"};
 
 // The bottom strip: "red  disc  size 13", or "red  brush  width 3" while the
 // wheel sets the brush's width, in the colour's own colour as a swatch first.
-void DrawStatus(const Canvas& strip, int colourIndex, Shape shape, int size, bool brush,
-                int width)
+void DrawStatus(const Canvas& strip, int colourIndex, Shape shape, int size, bool brush, int width)
 {
     Clear(strip, kStatusPaper);
     FillRect(strip, 2, 3, 10, 11, kColours[colourIndex]);
@@ -131,7 +130,8 @@ int main(int argc, char* argv[])
             if (logCalls) std::printf("size %d\n", size);
         }
         const int now[] = {colourIndex, int(shape), size, brush ? 1 : 0, width};
-        if (!std::equal(was, was + 5, now)) DrawStatus(strip, colourIndex, shape, size, brush, width);
+        if (!std::equal(was, was + 5, now))
+            DrawStatus(strip, colourIndex, shape, size, brush, width);
         if (input.KeyPressed(KeyC)) {
             Clear(paper, kPaper);
             if (logCalls) std::printf("clear\n");

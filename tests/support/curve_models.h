@@ -69,7 +69,7 @@ inline bool EllipseFillHas(i64 rx, i64 ry, i64 dx, i64 dy)
 {
     if (rx < 0 || ry < 0) return false;
     const i64 a = dx < 0 ? -dx : dx, b = dy < 0 ? -dy : dy;
-    if (a > rx || b > ry) return false;  // keeps the products in range
+    if (a > rx || b > ry) return false;   // keeps the products in range
     if (rx == 0 || ry == 0) return true;  // the straight run
     return InsideHalf(rx, ry, a, 1, b, 0) || InsideHalf(rx, ry, a, 0, b, 1);
 }

@@ -1,8 +1,8 @@
 // primitives-picture primitives|shapes|curves OUT.png: one of the primitives'
 // scenes, each pixel drawn as a 12 x 12 square with a grid between them, for
 // the README.
-#include "tests/support/png.h"
 #include "tests/support/curves_scene.h"
+#include "tests/support/png.h"
 #include "tests/support/primitives_scene.h"
 
 #include <cstdio>
