@@ -109,7 +109,8 @@ TEST(ThickLines, MatchTheModelNearFarAndAtExtremes)
         for (const int y1 : extreme)
             for (const int x2 : extreme)
                 for (const int w : {1, 7, 1 << 28, INT_MAX}) {
-                    ASSERT_EQ(check(x1, y1, x2, -y1, w), "") << Call({x1, y1, x2, -i64(y1), w});
+                    const int y2 = y1 == INT_MIN ? INT_MAX : -y1;
+                    ASSERT_EQ(check(x1, y1, x2, y2, w), "") << Call({x1, y1, x2, y2, w});
                     ASSERT_EQ(check(x1, y1, x1, y1, w), "") << Call({x1, y1, w});
                 }
 }
