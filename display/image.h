@@ -37,14 +37,16 @@ public:
         return whole;
     }
 
-    // PNG, JPEG, BMP, GIF (first frame), TGA, QOI and what else SDL2_image
-    // reads, as straight-alpha colours. On failure: false, the image as it
+    // PNG, GIF (first frame), JPEG, BMP, TGA, QOI and WebP, as straight-alpha
+    // colours; anything else (TIFF, PNM, XPM, PCX, ICO, ...) is refused as
+    // not an image. On failure: false, the image as it
     // was, and a one-line reason naming the file in Error(). A file whose
     // header claims more than LoadLimit() pixels is refused before decoding.
     bool Load(const char* path);
     bool LoadFromMemory(const void* data, std::size_t size);
-    // As Screen::SavePng: 8-bit RGBA, written beside `path` and renamed over
-    // it once on disk; false with the reason in Error() otherwise.
+    // As Screen::SavePng, but alpha as it is (an image is data): 8-bit RGBA,
+    // written beside `path` and renamed over it once on disk; false with the
+    // reason in Error() otherwise.
     bool SavePng(const char* path) const;
     const char* Error() const { return error_; }
 

@@ -23,6 +23,10 @@ std::size_t PixelCount(int width, int height)
 
 void Screen::Open(const char* title, int w, int h)
 {
+    // Checked before any media call: the texture call's message about
+    // dimensions would not say which number is wrong, and without a buffer
+    // the program would run on with no screen at all.
+    if (w <= 0 || h <= 0) sdl.Error("Screen::Open", "the width and height must be 1 or more");
     sdl.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
     width = w;
     height = h;
@@ -33,8 +37,7 @@ void Screen::Open(const char* title, int w, int h)
 
 void Screen::Open(const char* title, int w, int h, int scale)
 {
-    // Checked before any media call, each with its own line: the texture
-    // call's message about dimensions would not say which number is wrong.
+    // Checked before any media call, each with its own line.
     if (w <= 0 || h <= 0) sdl.Error("Screen::Open", "the width and height must be 1 or more");
     if (scale < 1) sdl.Error("Screen::Open", "the scale must be 1 or more");
     if (scale == 1) {

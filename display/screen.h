@@ -19,6 +19,8 @@ public:
     // cppcheck-suppress uninitMemberVar
     Screen() : pixels(nullptr), saveError{} {}
 
+    // A width or height below 1 ends the program with one line like a failed
+    // media call ("Error in Screen::Open : ..."), before any media call.
     void Open(const char* title, int width, int height);
     // Big pixels: a window of width * scale by height * scale showing the
     // width x height buffer, each pixel an exact scale x scale square
@@ -36,9 +38,11 @@ public:
 
     // Between Open and Close: asks Present to wait for the display's next
     // refresh (on) or not (off); true when the display does as asked. A
-    // display that tells no refresh rate (Xvfb, the dummy and offscreen
-    // drivers) gets false for on, and vsync is left off, so that a
-    // FrameClock paces the program alone. Never ends the program.
+    // display that tells no refresh rate (Xvfb, or headless: the offscreen
+    // driver, and dummy with SDL_RENDER_DRIVER=software, since dummy alone
+    // has no accelerated renderer for Open) gets false for on, and vsync is
+    // left off, so that a FrameClock paces the program alone. Never ends the
+    // program.
     bool SetVsync(bool on);
 
     // Row-major, no gap between rows. Unchecked in release builds; debug
@@ -47,13 +51,15 @@ public:
     void SetPixel(int x, int y, Color color);
     Color GetPixel(int x, int y) const;
 
-    // Writes the buffer to `path` as a PNG file (8-bit RGBA, alpha as it is
-    // in the buffer). Never ends the program: false when it failed, with a
-    // one-line reason in SaveError(). The bytes go to a new file beside
-    // `path` (mode 0666 less the umask) that is renamed over it once written
-    // and flushed, so a failure leaves whatever was at `path` before
-    // untouched; only a failed flush of the folder after that is reported
-    // with the new file in place (see display/files/png_file.h).
+    // Writes the buffer to `path` as a PNG file as the window shows it
+    // (8-bit RGBA, every alpha 255; Image::SavePng keeps alpha). Never ends
+    // the program: false when it failed, with a one-line reason in
+    // SaveError(), a long path shortened in its middle. The bytes go to a new
+    // file beside `path` that is renamed over it once written and flushed, so
+    // a failure leaves whatever was at `path` before untouched; only a failed
+    // flush of the folder after that is reported with the new file in place.
+    // A file the user may not write is refused ("Permission denied"); a
+    // replaced file keeps its mode, a new one gets 0666 less the umask.
     bool SavePng(const char* path);
     const char* SaveError() const { return saveError; }
 

@@ -18,19 +18,28 @@ struct Size {
 constexpr int kGlyphWidth = 6;
 constexpr int kGlyphHeight = 13;
 
+// Where each line of a text of several lines sits inside the width of its
+// widest line (TextSize's box). Left is every line starting at x.
+enum class TextAlign { Left, Center, Right };
+
 // The defaults change nothing. Each font pixel is a scale x scale block;
 // a scale below 1 draws nothing. With fillBackground each cell (a tab's too)
 // is filled with `background` before its glyph, terminal-style; otherwise
-// only the glyphs' own pixels are written.
+// only the glyphs' own pixels are written. With Center or Right each line is
+// moved right by the width it lacks of the widest line's (half of it for
+// Center, rounded down to a pixel), and the background fills the whole of
+// TextSize's box, the lines' ragged ends included.
 struct TextOptions {
     int scale = 1;
     bool fillBackground = false;
     Color background = colors::black;
+    TextAlign align = TextAlign::Left;
 };
 
 // `text` is UTF-8, any bytes and any length, NULs included in the
 // string_view form; (x, y) is the first cell's top-left corner. '\n' starts
-// the next line at x, '\t' goes on to the next multiple of 8 cells from x;
+// the next line at x (moved by options.align), '\t' goes on to the next
+// multiple of 8 cells from the line's start;
 // anything without a glyph (control characters too) and each maximal
 // ill-formed subsequence draws one replacement glyph. Pixels go through the
 // canvas's DrawMode and are cut to it; the work is bounded by the cells on

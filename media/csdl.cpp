@@ -28,16 +28,40 @@ bool OnlyAHeadlessDriver(std::uint32_t flags, bool asked)
            (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
-// Where no display is named, SDL's Wayland probe cannot connect, and
-// libwayland says so on standard error before the toolkit's own line. There
-// every driver but Wayland is tried, in SDL's order; true when the hint was
-// set for that (and is to be reset after the probe).
+bool Set(const char* variable)
+{
+    const char* value = SDL_getenv(variable);
+    return value != nullptr && value[0] != '\0';
+}
+
+// libwayland finds a compositor through XDG_RUNTIME_DIR, unless
+// WAYLAND_DISPLAY is a path of its own; without either it cannot connect
+// and says so on standard error, before the toolkit's own line.
+bool WaylandReachable()
+{
+    const char* display = SDL_getenv("WAYLAND_DISPLAY");
+    return (display != nullptr && display[0] == '/') || Set("XDG_RUNTIME_DIR");
+}
+
+const char* WaylandDisplay()
+{
+    return Set("WAYLAND_DISPLAY") ? SDL_getenv("WAYLAND_DISPLAY") : "wayland-0";
+}
+
+bool Is(const char* driver, const char* name)
+{
+    return driver != nullptr && SDL_strcasecmp(driver, name) == 0;
+}
+
+// Where no Wayland display is named, or none could be reached, SDL's Wayland
+// probe can only fail, and libwayland may complain first. There every driver
+// but Wayland is tried, in SDL's order; true when the hint was set for that
+// (and is to be reset after the probe).
 bool SkipTheWaylandProbe(std::uint32_t flags, bool asked)
 {
 #if defined(__linux__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) ||   \
     defined(__DragonFly__)
-    if ((flags & SDL_INIT_VIDEO) == 0 || asked || SDL_getenv("DISPLAY") != nullptr ||
-        SDL_getenv("WAYLAND_DISPLAY") != nullptr)
+    if ((flags & SDL_INIT_VIDEO) == 0 || asked || (Set("WAYLAND_DISPLAY") && WaylandReachable()))
         return false;
     char drivers[256] = "";
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
@@ -55,10 +79,36 @@ bool SkipTheWaylandProbe(std::uint32_t flags, bool asked)
 #endif
 }
 
+// One line that names the display set but not there, or says none is set.
 [[noreturn]] void NoDisplay()
 {
-    sdl.Error("CSDL::Init", "no display available (is DISPLAY or WAYLAND_DISPLAY set?); "
-                            "SDL_VIDEODRIVER=offscreen runs without one");
+    const bool x11 = Set("DISPLAY"), wayland = Set("WAYLAND_DISPLAY");
+    if (!x11 && !wayland)
+        sdl.Error("CSDL::Init", "no display available (is DISPLAY or WAYLAND_DISPLAY set?); "
+                                "SDL_VIDEODRIVER=offscreen runs without one");
+    char line[512];
+    (void)SDL_snprintf(line, sizeof line,
+                       "cannot open the display %s%s%s%s%s; SDL_VIDEODRIVER=offscreen runs "
+                       "without one",
+                       x11 ? SDL_getenv("DISPLAY") : "", x11 ? " (DISPLAY)" : "",
+                       x11 && wayland ? " or " : "", wayland ? SDL_getenv("WAYLAND_DISPLAY") : "",
+                       wayland ? " (WAYLAND_DISPLAY)" : "");
+    sdl.Error("CSDL::Init", line);
+}
+
+// The driver asked for by name could not start: SDL's reason, and for X11
+// or Wayland the display it could not open.
+[[noreturn]] void AskedDriverFailed()
+{
+    const char* why = SDL_GetError();  // before any other call could change it
+    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const char* display = Is(driver, "x11") && Set("DISPLAY") ? SDL_getenv("DISPLAY")
+                          : Is(driver, "wayland")             ? WaylandDisplay()
+                                                              : nullptr;
+    if (display == nullptr) sdl.Error("CSDL::Init", why);
+    char line[512];
+    (void)SDL_snprintf(line, sizeof line, "%s (cannot open the display %s)", why, display);
+    sdl.Error("CSDL::Init", line);
 }
 
 }  // namespace
@@ -66,11 +116,23 @@ bool SkipTheWaylandProbe(std::uint32_t flags, bool asked)
 int CSDL::Init(std::uint32_t flags)
 {
     const bool asked = DriverAsked();
+    // Wayland asked for where it cannot be reached: said here, before
+    // libwayland's own complaint.
+    if ((flags & SDL_INIT_VIDEO) != 0 && Is(SDL_GetHint(SDL_HINT_VIDEODRIVER), "wayland") &&
+        !WaylandReachable()) {
+        char line[256];
+        (void)SDL_snprintf(line, sizeof line,
+                           "wayland not available (cannot open the display %s: "
+                           "XDG_RUNTIME_DIR is not set)",
+                           WaylandDisplay());
+        Error("CSDL::Init", line);
+    }
     const bool withoutWayland = SkipTheWaylandProbe(flags, asked);
     int result = SDL_Init(flags);
     if (withoutWayland) SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // nothing was asked for
-    // Without a display named, a failure of every other driver is that.
-    if (result != 0 && withoutWayland) NoDisplay();
+    // With no display to be reached, a failure of every other driver is that.
+    if (result != 0 && (withoutWayland || (!asked && (flags & SDL_INIT_VIDEO) != 0))) NoDisplay();
+    if (result != 0 && asked && (flags & SDL_INIT_VIDEO) != 0) AskedDriverFailed();
     if (result != 0) Error("CSDL::Init");
     if (OnlyAHeadlessDriver(flags, asked)) NoDisplay();
     return result;

@@ -7,11 +7,13 @@
 #include "display/raster.h"
 #include "display/screen.h"
 #include "tests/support/blend_reference.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
@@ -70,6 +72,25 @@ TEST(Image, StartsTransparentAlignedAndMovesWithoutCopying)
     EXPECT_EQ(GetPixel(other.Canvas(), 6, 2), colors::red);  // the copy is its own
 }
 
+// Sides whose bytes do not fit the address space end the program with one
+// line before any allocation: worked out in int, INT_MAX x INT_MAX would
+// wrap to one pixel, and held to the pixel count instead of the bytes it
+// would ask for memory that cannot exist (and say "out of memory").
+TEST(Image, ASizeWhoseBytesOverflowEndsWithOneLine)
+{
+    const int sides[][2] = {{INT_MAX, INT_MAX}, {INT_MAX, (1 << 30) + 1}, {(1 << 30) + 1, INT_MAX}};
+    for (const auto& s : sides) {
+        const ChildResult child = RunInChild([&] {
+            const Image image(s[0], s[1]);
+            std::printf("made %d x %d\n", image.Width(), image.Height());
+        });
+        EXPECT_TRUE(child.exited) << s[0] << " x " << s[1];
+        EXPECT_EQ(child.status, 1) << s[0] << " x " << s[1];
+        EXPECT_EQ(child.out, "Error in Image::Image : the image is too large\n")
+            << s[0] << " x " << s[1];
+    }
+}
+
 struct RegionCase {
     int x, y, w, h;
     bool empty;
@@ -87,6 +108,9 @@ TEST(Canvas, RegionCutsToTheCanvasAtAnyInts)
         {INT_MIN + 5, 0, INT_MAX, INT_MAX, false, 0, 0, 4, 8},
         {INT_MAX, INT_MAX, INT_MAX, INT_MAX, true, 0, 0, 0, 0},
         {-1, -1, INT_MAX, INT_MAX, false, 0, 0, 10, 8},
+        {5, 0, INT_MAX, 8, false, 5, 0, 5, 8},  // the right edge past INT_MAX
+        {0, 3, 10, INT_MAX, false, 0, 3, 10, 5},
+        {9, 7, INT_MAX, INT_MAX, false, 9, 7, 1, 1},
         {9, 7, 1, 1, false, 9, 7, 1, 1},
         {10, 0, 5, 5, true, 0, 0, 0, 0},
         {0, 8, 5, 5, true, 0, 0, 0, 0},

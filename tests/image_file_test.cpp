@@ -4,6 +4,7 @@
 // refused with their reason and leave the image alone, and PngSuite against
 // libpng's reading of the same files.
 #include "display/image.h"
+#include "tests/support/child_process.h"
 #include "tests/support/png_samples.h"
 
 #include <SDL.h>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -723,6 +725,16 @@ TEST_F(ImageFile, GifFirstFrameIsDrawnOnItsLogicalScreen)
          2,
          2,
          {0, 0, 0, kR}},
+        {"a frame over the right edge, cut there, not run on into the next row",
+         GifOf(2, 2, kGifTable, {{1, 0, 2, 1, false, {0, 1}, "", -1}}),
+         2,
+         2,
+         {0, kR, 0, 0}},
+        {"a frame narrower and shorter than the screen, nothing drawn beside or below",
+         GifOf(3, 3, kGifTable, {{0, 0, 2, 2, false, {0, 1, 2, 3}, "", -1}}),
+         3,
+         3,
+         {kR, kG, 0, kB, kW, 0, 0, 0, 0}},
         {"a later frame, even a broken one, not read",
          GifOf(2, 1, kGifTable,
                {{0, 0, 2, 1, false, {3, 0}, "", -1}, {0, 0, 2, 1, false, {1, 1}, "", 0}},
@@ -734,6 +746,60 @@ TEST_F(ImageFile, GifFirstFrameIsDrawnOnItsLogicalScreen)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectLoads(c.gif, c.width, c.height, c.expected);
+    }
+}
+
+// A frame that runs a row past the logical screen's bottom is cut there. A
+// row written past the pixels would land outside the buffer, where only a
+// sanitizer sees it in the same process: here the image is made and freed
+// in a child, and a canvas of 2048 bytes is beyond the allocator's caches,
+// so that glibc checks the next block's header as it frees and ends the
+// child if that row overwrote it.
+TEST_F(ImageFile, AGifFrameBelowTheScreenIsNotDrawnPastItsPixels)
+{
+    constexpr int kWidth = 512;
+    const std::vector<unsigned char> indices(std::size_t(kWidth) * 3, 1);  // green
+    const std::string gif =
+        GifOf(kWidth, 1, kGifTable, {{0, 0, kWidth, 3, false, indices, "", -1}});
+    const ChildResult child = RunInChild([&] {
+        for (int round = 0; round < 4; ++round) {
+            Image image;
+            if (!image.LoadFromMemory(gif.data(), gif.size())) std::exit(3);
+            for (int x = 0; x < kWidth; ++x)
+                if (image.Pixels()[x].argb != kG) std::exit(4);
+            Image after(kWidth, 1);  // the block behind it, then both freed
+        }
+    });
+    EXPECT_TRUE(child.exited) << child.err;
+    EXPECT_EQ(child.status, 0) << "3: refused, 4: wrong pixels; " << child.err;
+}
+
+// The first frame's extent, its offset included, is held to the load limit
+// before anything decodes it, as is the logical screen.
+TEST_F(ImageFile, AGifFramesOffsetCountsTowardTheLimit)
+{
+    const struct {
+        const char* name;
+        int left, top;
+        bool loads;
+    } cases[] = {
+        {"a 4 x 4 frame at the corner", 0, 0, true},
+        {"at left 30: 34 x 4", 30, 0, false},
+        {"at top 30: 4 x 34", 0, 30, false},
+        {"at left 21: 25 x 4, the limit itself", 21, 0, true},
+    };
+    const std::vector<unsigned char> indices(16, 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string gif =
+            GifOf(4, 4, kGifTable, {{c.left, c.top, 4, 4, false, indices, "", -1}});
+        Image image;
+        image.SetLoadLimit(100);
+        EXPECT_EQ(image.LoadFromMemory(gif.data(), gif.size()), c.loads) << image.Error();
+        if (!c.loads) {
+            EXPECT_NE(std::string(image.Error()).find("too large ("), std::string::npos)
+                << image.Error();
+        }
     }
 }
 
@@ -815,6 +881,19 @@ std::vector<BadFile> BadFiles()
     std::vector<BadFile> bad;
     bad.push_back({"empty file", "", "not an image (the file is empty)"});
     bad.push_back({"text", "hello, this is no picture at all\n", "not an image"});
+    // Formats SDL2_image would read, which the loader does not take: each
+    // is refused as what it is to the toolkit, no image.
+    const std::string none = "not an image (none of PNG, JPEG, BMP, GIF, TGA, QOI or WebP)";
+    const std::pair<const char*, std::string> otherFormats[] = {
+        {"TIFF", std::string("II*\0\x08\0\0\0\x01\0\0\x01\x03\0\x01\0\0\0\x01\0\0\0\0\0\0\0", 26)},
+        {"PNM", std::string("P6\n1 1\n255\n\0\0\0", 14)},
+        {"XPM", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #000000\", \"a\"};\n"},
+        {"PCX",
+         std::string("\x0A\x05\x01\x08", 4) + std::string(124, '\0') + std::string("\xC1\0", 2)},
+        {"ICO", std::string("\0\0\x01\0\x01\0\x01\x01\0\0\x01\0\x20\0\x30\0\0\0\x16\0\0\0", 22) +
+                    std::string(48, '\0')},
+    };
+    for (const auto& format : otherFormats) bad.push_back({format.first, format.second, none});
     bad.push_back({"7 bytes of a signature", good.substr(0, 7), "truncated"});
     std::string damaged = good;
     damaged[1] = 'Q';
@@ -835,6 +914,15 @@ std::vector<BadFile> BadFiles()
     std::string headerCrc = good;
     headerCrc[16] ^= 0x01;
     bad.push_back({"bad IHDR CRC", headerCrc, "corrupt (bad CRC in chunk IHDR)"});
+    // Chunks without data have a CRC too (over the type alone).
+    std::string endCrc = good;
+    endCrc[endCrc.size() - 1] ^= 0x01;
+    bad.push_back({"bad IEND CRC", endCrc, "corrupt (bad CRC in chunk IEND)"});
+    std::string empty = Chunk("prIv", "");
+    empty[empty.size() - 2] ^= 0x10;
+    bad.push_back({"bad CRC in an empty ancillary chunk",
+                   good.substr(0, ends[1]) + empty + good.substr(ends[1]),
+                   "corrupt (bad CRC in chunk prIv)"});
 
     // Right CRCs, wrong content: the decoder itself must refuse it.
     std::string deflate =
@@ -935,10 +1023,71 @@ TEST_F(ImageFile, PathsThatAreNoPictureAreRefused)
     EXPECT_FALSE(image.Load(nullptr));
     EXPECT_FALSE(image.LoadFromMemory(nullptr, 10));
     EXPECT_TRUE(image.Empty());
-    // A name with a line break still gives one line.
-    const std::string odd = folder + "/two\nlines";
-    EXPECT_FALSE(image.Load(odd.c_str()));
-    EXPECT_EQ(std::string(image.Error()).find('\n'), std::string::npos);
+}
+
+// A name with control characters in it still gives one printable line, for
+// loading and saving alike: each such byte shows as '?'.
+TEST_F(ImageFile, ControlCharactersInTheNameAreShownAsQuestionMarks)
+{
+    const char* const odd[] = {"two\nlines", "a\177del", "tab\there", "esc\033[2J", "cr\r"};
+    for (const char* name : odd) {
+        SCOPED_TRACE(name);
+        auto shown = [](std::string path) {
+            for (char& c : path)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+            return path;
+        };
+        const std::string path = folder + "/" + name, missing = folder + "/none/" + name;
+        Image image;
+        EXPECT_FALSE(image.Load(path.c_str()));
+        EXPECT_EQ(std::string(image.Error()),
+                  "cannot load " + shown(path) + ": missing (no such file)");
+        const Image empty, one(1, 1);
+        EXPECT_FALSE(empty.SavePng(path.c_str()));
+        EXPECT_EQ(std::string(empty.Error()),
+                  "cannot save " + shown(path) + ": the image is empty");
+        EXPECT_FALSE(one.SavePng(missing.c_str()));
+        EXPECT_EQ(std::string(one.Error()),
+                  "cannot write " + shown(missing) + ": No such file or directory");
+    }
+}
+
+// A path longer than Error()'s line gives way in its middle, whatever the
+// call: the start, the file's name and the whole reason stay.
+TEST_F(ImageFile, ALongPathKeepsItsReason)
+{
+    std::string path = folder;
+    for (int i = 0; i < 60; ++i) path += "/folder";
+    path += "/picture.png";
+    ASSERT_GT(path.size(), 255u);
+    const Image empty, one(1, 1);
+    struct LongCase {
+        const char* call;
+        std::function<bool()> run;
+        const Image* image;
+        const char* start;
+        const char* end;
+    };
+    Image loaded;
+    const LongCase cases[] = {
+        {"Load", [&] { return loaded.Load(path.c_str()); }, &loaded, "cannot load ",
+         "/picture.png: missing (no such file)"},
+        {"SavePng of an empty image", [&] { return empty.SavePng(path.c_str()); }, &empty,
+         "cannot save ", "/picture.png: the image is empty"},
+        {"SavePng", [&] { return one.SavePng(path.c_str()); }, &one, "cannot write ",
+         "/picture.png: No such file or directory"},
+    };
+    for (const LongCase& c : cases) {
+        SCOPED_TRACE(c.call);
+        EXPECT_FALSE(c.run());
+        const std::string why = c.image->Error();
+        const std::string end = c.end;
+        EXPECT_LT(why.size(), 256u);
+        EXPECT_EQ(why.rfind(c.start + folder, 0), 0u) << why;
+        ASSERT_GE(why.size(), end.size()) << why;
+        EXPECT_EQ(why.compare(why.size() - end.size(), end.size(), end), 0) << why;
+        EXPECT_NE(why.find("..."), std::string::npos) << why;
+    }
 }
 
 TEST_F(ImageFile, LoadLimitIsInclusive)

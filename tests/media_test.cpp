@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +108,58 @@ TEST(CSDLInit, WithoutADisplayTheDriverAskedForByHintOrVariableIsHonoured)
         EXPECT_EQ(child.out, c.out) << c.name;
         EXPECT_EQ(child.err, "") << c.name;
     }
+}
+
+// A display that is set but not there is named in the one line, and
+// nothing else reaches standard error (libwayland's complaint about a
+// missing XDG_RUNTIME_DIR included). No X server answers at :65400.
+TEST(CSDLInit, ADisplaySetButGoneIsNamedInOneLine)
+{
+    const std::string offscreen = "; SDL_VIDEODRIVER=offscreen runs without one\n";
+    const std::string x11 = "Error in CSDL::Init : cannot open the display :65400 (DISPLAY)";
+    const std::string wayland =
+        "Error in CSDL::Init : cannot open the display wayland-65400 (WAYLAND_DISPLAY)";
+    const std::string both = "Error in CSDL::Init : cannot open the display :65400 (DISPLAY) or "
+                             "wayland-65400 (WAYLAND_DISPLAY)";
+    char runtime[] = "/tmp/bc-runtime-XXXXXX";  // a runtime folder without a compositor
+    ASSERT_NE(mkdtemp(runtime), nullptr);
+    const std::string inRuntime = std::string("XDG_RUNTIME_DIR=") + runtime;
+    // The variables to set (NAME=VALUE ...), and the line.
+    const std::string cases[][2] = {
+        {"DISPLAY=:65400", x11 + offscreen},
+        {"WAYLAND_DISPLAY=wayland-65400", wayland + offscreen},
+        {"DISPLAY=:65400 WAYLAND_DISPLAY=wayland-65400", both + offscreen},
+        {"WAYLAND_DISPLAY=wayland-65400 " + inRuntime, wayland + offscreen},
+        {"SDL_VIDEODRIVER=wayland",
+         "Error in CSDL::Init : wayland not available (cannot open the display wayland-0: "
+         "XDG_RUNTIME_DIR is not set)\n"},
+        {"SDL_VIDEODRIVER=wayland WAYLAND_DISPLAY=wayland-65400",
+         "Error in CSDL::Init : wayland not available (cannot open the display wayland-65400: "
+         "XDG_RUNTIME_DIR is not set)\n"},
+        {"SDL_VIDEODRIVER=wayland WAYLAND_DISPLAY=wayland-65400 " + inRuntime,
+         "Error in CSDL::Init : wayland not available (cannot open the display "
+         "wayland-65400)\n"},
+        {"SDL_VIDEODRIVER=x11 DISPLAY=:65400",
+         "Error in CSDL::Init : x11 not available (cannot open the display :65400)\n"},
+    };
+    for (const auto& c : cases) {
+        ChildResult child = RunInChild([&] {
+            for (const char* name :
+                 {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"})
+                unsetenv(name);
+            std::istringstream words(c[0]);
+            for (std::string word; words >> word;) {
+                const std::size_t equals = word.find('=');
+                setenv(word.substr(0, equals).c_str(), word.substr(equals + 1).c_str(), 1);
+            }
+            sdl.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
+        });
+        EXPECT_TRUE(child.exited) << c[0];
+        EXPECT_EQ(child.status, 1) << c[0];
+        EXPECT_EQ(child.out, c[1]) << c[0];
+        EXPECT_EQ(child.err, "") << c[0];
+    }
+    rmdir(runtime);
 }
 
 TEST(CSDLChecked, EachFailureEndsTheProcessWithItsOwnName)

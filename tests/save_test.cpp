@@ -6,6 +6,7 @@
 #include "display/raster.h"
 #include "display/screen.h"
 #include "media/csdl.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/png.h"
 #include "tests/support/temp_folder.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <grp.h>
 #include <sstream>
 #include <string>
 #include <sys/mount.h>
@@ -65,8 +67,9 @@ protected:
         ASSERT_TRUE(ReadPng(path, back, w, h)) << path;
         ASSERT_EQ(w, kWidth);
         ASSERT_EQ(h, kHeight);
+        // As the window shows them: every pixel opaque.
         for (std::size_t i = 0; i < back.size(); ++i)
-            ASSERT_EQ(back[i], pixels[i].argb) << "pixel " << i;
+            ASSERT_EQ(back[i], pixels[i].argb | 0xFF000000u) << "pixel " << i;
     }
 
     // A failed save: false, a one-line reason naming the path, and the
@@ -101,7 +104,7 @@ protected:
     std::vector<Color> pixels;
 };
 
-TEST_F(SavePng, RoundTripsEveryPixelWithItsAlpha)
+TEST_F(SavePng, RoundTripsEveryPixelOpaqueAsTheWindowShowsIt)
 {
     ExpectRoundTrip(folder + "/picture.png");
     // Saving again replaces it.
@@ -120,8 +123,10 @@ TEST_F(SavePng, AMissingFolderOrAFolderInTheWayFailsAndKeepsTheEarlierFile)
     ASSERT_TRUE(screen.SavePng(earlier.c_str()));
     ExpectFailureKeeps(folder + "/no such folder/picture.png", earlier);
     ASSERT_EQ(mkdir((folder + "/a folder").c_str(), 0755), 0);
-    ExpectFailureKeeps(folder + "/a folder", earlier);
-    ExpectFailureKeeps(folder + "/", earlier);
+    for (const std::string& inTheWay : {folder + "/a folder", folder + "/"}) {
+        ExpectFailureKeeps(inTheWay, earlier);
+        EXPECT_EQ(std::string(screen.SaveError()), "cannot write " + inTheWay + ": Is a directory");
+    }
     ExpectFailureKeeps("", earlier);
     // Nothing is left behind beside the target.
     EXPECT_EQ(Names(), (std::vector<std::string>{"a folder", "earlier.png"}));
@@ -161,9 +166,11 @@ TEST_F(SavePng, ALinkIsFollowedAndAnythingButAFileIsLeftAlone)
 
 TEST_F(SavePng, TheFileIsTheEncodedPngByteForByte)
 {
+    std::vector<Color> opaque = pixels;
+    for (Color& pixel : opaque) pixel.argb |= 0xFF000000u;
     void* png = nullptr;
     std::size_t size = 0;
-    ASSERT_EQ(sdl.EncodePNG(pixels.data(), kWidth, kHeight, kWidth * 4, &png, &size), 0);
+    ASSERT_EQ(sdl.EncodePNG(opaque.data(), kWidth, kHeight, kWidth * 4, &png, &size), 0);
     const std::string encoded(static_cast<const char*>(png), size);
     sdl.Free(png);
     struct WriteCase {
@@ -206,6 +213,77 @@ TEST_F(SavePng, TheModeIsReadWriteForAllLessTheUmask)
         ASSERT_EQ(stat(path.c_str(), &about), 0);
         EXPECT_EQ(about.st_mode & 07777, 0666 & ~mask) << "umask " << std::oct << mask;
     }
+}
+
+// A file saved over keeps its mode, whatever the umask, as a shell redirect
+// would leave it.
+TEST_F(SavePng, AReplacedFileKeepsItsMode)
+{
+    const mode_t before = umask(022);
+    for (const mode_t mode : {0600, 0640, 0604, 0666, 0700, 0660}) {
+        const std::string path = folder + "/kept-" + std::to_string(mode) + ".png";
+        ASSERT_TRUE(screen.SavePng(path.c_str())) << screen.SaveError();
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        pixels[0].argb ^= 1;  // a new picture over the old one
+        EXPECT_TRUE(screen.SavePng(path.c_str())) << screen.SaveError();
+        struct stat about {};
+        ASSERT_EQ(stat(path.c_str(), &about), 0);
+        EXPECT_EQ(about.st_mode & 07777, mode) << std::oct << mode;
+    }
+    umask(before);
+}
+
+// A file the user may not write is refused with the reason cp gives, and
+// left as it was. Root may write any file, so as root the save runs in a
+// child that has become the user "nobody" (uid and gid 65534), in a folder
+// everyone may write; as anyone else it runs as is.
+TEST_F(SavePng, AFileTheUserMayNotWriteIsRefused)
+{
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    const bool root = geteuid() == 0;
+    struct AccessCase {
+        const char* name;
+        mode_t mode;
+        bool ownedByRoot;  // only as root: the file is not the user's own
+        bool saved;
+    };
+    const AccessCase cases[] = {
+        {"read-only", 0444, false, false},
+        {"no bits at all", 0000, false, false},
+        {"someone else's, theirs to write", 0644, true, false},
+        {"someone else's, everyone's to write", 0666, true, true},
+    };
+    const uid_t nobody = 65534;
+    for (const AccessCase& c : cases) {
+        if (c.ownedByRoot && !root) continue;  // no other user's file to make
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name + ".png";
+        ASSERT_TRUE(screen.SavePng(path.c_str())) << screen.SaveError();
+        if (root && !c.ownedByRoot) {
+            ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0);
+        }
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        const std::string before = Bytes(path);
+        pixels[0].argb ^= 1;
+        const ChildResult child = RunInChild([&] {
+            if (root && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+                std::exit(2);
+            const bool saved = screen.SavePng(path.c_str());
+            std::printf("%s", screen.SaveError());
+            std::exit(saved ? 0 : 1);
+        });
+        ASSERT_TRUE(child.exited);
+        ASSERT_NE(child.status, 2) << "could not become nobody";
+        EXPECT_EQ(child.status, c.saved ? 0 : 1) << child.out;
+        EXPECT_EQ(child.out, c.saved ? "" : "cannot write " + path + ": Permission denied");
+        struct stat about {};
+        ASSERT_EQ(stat(path.c_str(), &about), 0);
+        EXPECT_EQ(about.st_mode & 07777, c.mode) << "the mode changed";
+        if (!c.saved) {
+            EXPECT_EQ(Bytes(path), before) << "the file changed";
+        }
+    }
+    EXPECT_EQ(Names().size(), root ? 4u : 2u) << "something was left beside the files";
 }
 
 // Failures past the first write, through the seam: each returns false with
@@ -266,12 +344,18 @@ TEST_F(SavePng, TheFolderIsFlushedAfterTheRename)
         EXPECT_NE(std::find(renamed, faults::log.end(), flushFolder), faults::log.end())
             << "the folder is flushed after the rename";
     }
-    faults::Plan plan;
-    plan.fsyncFolderError = EIO;
-    faults::Armed seam(plan);
-    EXPECT_FALSE(screen.SavePng(path.c_str()));
-    EXPECT_EQ(std::string(screen.SaveError()),
-              "cannot flush the folder of " + path + ": Input/output error");
+    // A file system that cannot flush a folder (EINVAL) has nothing to
+    // flush: the picture is saved.
+    const std::pair<int, const char*> flushes[] = {{EIO, "Input/output error"}, {EINVAL, ""}};
+    for (const auto& flush : flushes) {
+        faults::Plan plan;
+        plan.fsyncFolderError = flush.first;
+        faults::Armed seam(plan);
+        const bool failed = flush.second[0] != '\0';
+        EXPECT_EQ(screen.SavePng(path.c_str()), !failed) << flush.second;
+        EXPECT_EQ(std::string(screen.SaveError()),
+                  failed ? "cannot flush the folder of " + path + ": " + flush.second : "");
+    }
 }
 
 // A path longer than SaveError's line gives way in its middle: the start,

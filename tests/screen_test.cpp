@@ -168,11 +168,17 @@ TEST_F(ScreenTest, SetPixelAndGetPixelMeetAtTheIndex)
     EXPECT_EQ(screen.GetPixel(1, 1), Color(0u));
 }
 
+// A buffer without pixels (the fields set by hand: Open refuses such sizes)
+// is left alone by Clear.
 TEST_F(ScreenTest, DegenerateSizesMakeAnEmptyBufferThatClearLeavesAlone)
 {
-    const int sizes[][2] = {{0, 480}, {640, 0}, {-640, 480}, {640, -1}};
+    const struct {
+        int width, height;
+    } sizes[] = {{0, 480}, {640, 0}, {-640, 480}, {640, -1}};
     for (const auto& size : sizes) {
-        screen.Open("Bresenham circle", size[0], size[1]);
+        screen.Open("Bresenham circle", 1, 1);
+        screen.width = size.width;
+        screen.height = size.height;
         screen.CreateBuffer();
         screen.Clear(Color(255, 255, 255, 255));  // must write nothing
         screen.Close();
@@ -225,8 +231,9 @@ TEST_F(ScreenTest, ScaledOpenMakesTheWindowScaleTimesLargerAndMapsTheBufferOntoI
 }
 
 // Sizes and scales no window can have end the program with their own line
-// before any media call (the stand-in lists the calls made on standard error).
-TEST_F(ScreenTest, ScaledOpenRefusesBadSizesAndScalesBeforeAnyMediaCall)
+// before any media call, in either form of Open (the stand-in lists the calls
+// made on standard error).
+TEST_F(ScreenTest, OpenRefusesBadSizesAndScalesBeforeAnyMediaCall)
 {
     struct OpenCase {
         int width, height, scale;
@@ -240,6 +247,10 @@ TEST_F(ScreenTest, ScaledOpenRefusesBadSizesAndScalesBeforeAnyMediaCall)
         {320, 240, INT_MIN, scales},
         {0, 240, 3, sizes},
         {320, 0, 1, sizes},
+        {0, 240, 1, sizes},
+        {-5, 240, 1, sizes},
+        {320, -1, 1, sizes},
+        {INT_MIN, INT_MIN, 1, sizes},
         {-320, 240, 2, sizes},
         {320, INT_MIN, 2, sizes},
         {INT_MAX / 2 + 1, 240, 2, "the scaled width is too large for an int"},
@@ -248,8 +259,13 @@ TEST_F(ScreenTest, ScaledOpenRefusesBadSizesAndScalesBeforeAnyMediaCall)
         {1, INT_MAX, 2, "the scaled height is too large for an int"},
     };
     for (const OpenCase& c : cases) {
-        ChildResult child =
-            RunInChild([&] { screen.Open("Bresenham circle", c.width, c.height, c.scale); });
+        // Scale 1 through the three-argument form as well: the same check.
+        ChildResult child = RunInChild([&] {
+            if (c.scale == 1)
+                screen.Open("Bresenham circle", c.width, c.height);
+            else
+                screen.Open("Bresenham circle", c.width, c.height, c.scale);
+        });
         const std::string where = std::to_string(c.width) + " x " + std::to_string(c.height) +
                                   " at " + std::to_string(c.scale);
         EXPECT_EQ(child.status, 1) << where;

@@ -2,11 +2,13 @@
 // against the pixels drawn, cutting at any position and scale against a
 // per-pixel model, and the draw modes through the blend formula.
 #include "display/blend.h"
+#include "display/raster.h"
 #include "display/text.h"
 #include "tests/support/font_reference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <random>
@@ -446,6 +448,105 @@ TEST(TextModes, EachModeCombinesThroughItsFormula)
                                                       << scale << " at " << px << ", " << py;
                     }
                 EXPECT_TRUE(g.GuardIntact());
+            }
+}
+
+// A sequence cut by the end of the view is one replacement glyph, even when
+// the bytes that would complete it lie right behind the view in memory (a
+// read past the end would find them and draw the whole character).
+TEST(TextDecode, ASequenceCutByTheEndOfTheViewIsOneReplacement)
+{
+    const char* const whole[] = {"A\xC3\xA9", "A\xE2\x82\xAC", "A\xF0\x9F\x98\x80",
+                                 "A\xF0\x9F\x98\x80"};
+    const std::size_t cut[] = {2, 3, 4, 2};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::string bytes = whole[i];
+        const std::string_view view(bytes.data(), cut[i]);
+        for (const int scale : {1, 2})
+            for (const DrawMode mode : {DrawMode::Copy, DrawMode::Blend}) {
+                SCOPED_TRACE(std::to_string(i) + " at scale " + std::to_string(scale));
+                Guarded got(40, 30), want(40, 30);
+                const Point end = DrawText(got.View(mode), 1, 1, view, kInk, Options(scale, true));
+                DrawText(want.View(mode), 1, 1, "A\xEF\xBF\xBD", kInk, Options(scale, true));
+                EXPECT_EQ(got.pixels, want.pixels);
+                EXPECT_EQ(end.x, 1 + 2 * kGlyphWidth * scale);
+                EXPECT_EQ(TextSize(view, Options(scale, false)).width, 2 * kGlyphWidth * scale);
+            }
+    }
+}
+
+// Center and Right: each line moved right by what it lacks of the widest
+// line (half of it for Center), and with a background the whole box filled
+// once, then the lines drawn over it without their own. The reference draws
+// exactly that with FillRect and one Left DrawText per line.
+TEST(TextAlign, LinesSitInsideTheWidestAndTheBackgroundFillsTheBox)
+{
+    struct AlignCase {
+        const char* text;
+        TextAlign align;
+        int scale;
+        bool background;
+        DrawMode mode;
+        std::vector<int> shifts;  // each line's, in pixels
+    };
+    const Color translucent(200, 40, 40, 100);
+    const AlignCase cases[] = {
+        {"ab\nabcd\n\nc", TextAlign::Right, 1, false, DrawMode::Copy, {12, 0, 24, 18}},
+        {"ab\nabcd\n\nc", TextAlign::Center, 1, false, DrawMode::Copy, {6, 0, 12, 9}},
+        {"ab\nabcd\n\nc", TextAlign::Center, 2, true, DrawMode::Copy, {12, 0, 24, 18}},
+        {"x\n\tyz\n", TextAlign::Right, 1, true, DrawMode::Copy, {54, 0, 60}},
+        {"Paused\nPress P", TextAlign::Center, 1, true, DrawMode::Blend, {3, 0}},
+        {"one line", TextAlign::Right, 3, true, DrawMode::Blend, {0}},
+        {"\xC3\xA9t\xC3\xA9\nsummer", TextAlign::Right, 1, true, DrawMode::Add, {18, 0}},
+    };
+    for (const AlignCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextOptions options = Options(c.scale, c.background);
+        options.background = translucent;
+        options.align = c.align;
+        Guarded got(120, 120), want(120, 120);
+        const Point end = DrawText(got.View(c.mode), 3, 2, c.text, kInk, options);
+
+        const Size box = TextSize(c.text, options);
+        if (c.background)
+            FillRect(want.View(c.mode), 3, 2, 3 + box.width, 2 + box.height, translucent);
+        const std::string text = c.text;
+        Point wantEnd{};
+        std::size_t start = 0;
+        for (std::size_t line = 0; line < c.shifts.size(); ++line) {
+            const std::size_t stop = std::min(text.find('\n', start), text.size());
+            wantEnd = DrawText(want.View(c.mode), 3 + c.shifts[line],
+                               2 + int(line) * kGlyphHeight * c.scale,
+                               text.substr(start, stop - start), kInk, Options(c.scale, false));
+            start = stop + 1;
+        }
+        EXPECT_EQ(got.pixels, want.pixels);
+        EXPECT_EQ(end.x, wantEnd.x);
+        EXPECT_EQ(end.y, wantEnd.y);
+        EXPECT_TRUE(got.GuardIntact());
+    }
+    // Left, the default, is today's drawing: the background only behind cells.
+    EXPECT_EQ(TextOptions().align, TextAlign::Left);
+    Guarded left(60, 40), plain(60, 40);
+    TextOptions leftAligned = Options(1, true);
+    leftAligned.align = TextAlign::Left;
+    DrawText(left.View(), 1, 1, "ab\nabcd", kInk, leftAligned);
+    DrawText(plain.View(), 1, 1, "ab\nabcd", kInk, Options(1, true));
+    EXPECT_EQ(left.pixels, plain.pixels);
+    EXPECT_EQ(left.At(1 + 3 * kGlyphWidth, 1), kUntouched) << "the short line's end stays ragged";
+}
+
+// Aligned text is cut like any other: far off every edge, at any int.
+TEST(TextAlign, ExtremePositionsDrawOnlyWhatIsOnTheCanvas)
+{
+    for (const TextAlign align : {TextAlign::Center, TextAlign::Right})
+        for (const int x : {INT_MIN, -100, INT_MAX - 10, INT_MAX})
+            for (const int y : {INT_MIN, -20, 5, INT_MAX}) {
+                TextOptions options = Options(INT_MAX / 13, true);
+                options.align = align;
+                Guarded g(16, 16);
+                DrawText(g.View(), x, y, "a\nbbbb\ncc", kInk, options);
+                EXPECT_TRUE(g.GuardIntact()) << x << ", " << y;
             }
 }
 

@@ -1,6 +1,7 @@
 #include "display/text.h"
 
 #include "display/pixels/block.h"
+#include "display/raster.h"
 #include "display/screen.h"
 
 #include <climits>
@@ -470,12 +471,72 @@ End DrawLines(const Cells<Glyph, Back>& cells, i64 x, i64 y, const Byte* p, cons
     return at;
 }
 
+// The widest line's cells and the lines up to the last holding a cell.
+struct Box {
+    i64 widest = 0;
+    i64 lines = 0;
+};
+
+Box MeasureBox(std::string_view text)
+{
+    const auto* p = reinterpret_cast<const Byte*>(text.data());
+    const Byte* end = p + text.size();
+    Box box;
+    for (i64 line = 1;; ++line) {
+        const Byte* stop = FindNewline(p, end);
+        const i64 columns = CountCells(p, stop, 0);
+        if (columns > 0) {
+            box.widest = std::max(box.widest, columns);
+            box.lines = line;
+        }
+        if (stop == end) break;
+        p = stop + 1;
+    }
+    return box;
+}
+
+// Center and Right: the box's background first, then each line on its own,
+// moved right by what it lacks of the widest line, through the Left drawing.
+Point DrawAligned(const Canvas& target, int x, int y, std::string_view text, Color color,
+                  const TextOptions& options)
+{
+    const i64 cellWidth = kGlyphWidth * i64(options.scale);
+    const i64 cellHeight = kGlyphHeight * i64(options.scale);
+    const Box box = MeasureBox(text);
+    if (options.fillBackground && box.lines > 0)
+        FillRect(target, x, y, Offset(x, box.widest, cellWidth), Offset(y, box.lines, cellHeight),
+                 options.background);
+    TextOptions line = options;
+    line.align = TextAlign::Left;
+    line.fillBackground = false;
+    Point next{x, y};
+    i64 lineY = y;
+    for (std::size_t start = 0;;) {
+        const std::size_t newline = text.find('\n', start);
+        const std::string_view part = text.substr(
+            start, newline == std::string_view::npos ? text.size() - start : newline - start);
+        const auto* p = reinterpret_cast<const Byte*>(part.data());
+        const i64 lacking = box.widest - CountCells(p, p + part.size(), 0);
+        // In pixels, saturated: a line past INT_MAX is off every canvas.
+        i64 shift = lacking > (i64(1) << 40) / cellWidth ? i64(1) << 40 : lacking * cellWidth;
+        if (options.align == TextAlign::Center) shift /= 2;
+        const int lineX = Saturate(x + shift);
+        // A line below the canvas (at INT_MAX once past it) is only measured.
+        next = DrawText(target, lineX, Saturate(lineY), part, color, line);
+        if (newline == std::string_view::npos) break;
+        start = newline + 1;
+        if (lineY <= INT_MAX) lineY += cellHeight;
+    }
+    return next;
+}
+
 }  // namespace
 
 Point DrawText(const Canvas& target, int x, int y, std::string_view text, Color color,
                const TextOptions& options)
 {
     if (options.scale < 1) return {x, y};
+    if (options.align != TextAlign::Left) return DrawAligned(target, x, y, text, color, options);
     const i64 scale = options.scale;
     const auto* begin = reinterpret_cast<const Byte*>(text.data());
     const Byte* end = begin + text.size();
@@ -505,22 +566,10 @@ Point DrawText(const Canvas& target, int x, int y, const char* text, Color color
 Size TextSize(std::string_view text, const TextOptions& options)
 {
     if (options.scale < 1) return {};
-    const auto* p = reinterpret_cast<const Byte*>(text.data());
-    const Byte* end = p + text.size();
-    i64 widest = 0, lines = 0;  // lines: up to the last one holding a cell
-    for (i64 line = 1;; ++line) {
-        const Byte* stop = FindNewline(p, end);
-        const i64 columns = CountCells(p, stop, 0);
-        if (columns > 0) {
-            widest = std::max(widest, columns);
-            lines = line;
-        }
-        if (stop == end) break;
-        p = stop + 1;
-    }
-    if (lines == 0) return {};
-    return {Offset(0, widest, kGlyphWidth * i64(options.scale)),
-            Offset(0, lines, kGlyphHeight * i64(options.scale))};
+    const Box box = MeasureBox(text);
+    if (box.lines == 0) return {};
+    return {Offset(0, box.widest, kGlyphWidth * i64(options.scale)),
+            Offset(0, box.lines, kGlyphHeight * i64(options.scale))};
 }
 
 Size TextSize(const char* text, const TextOptions& options)

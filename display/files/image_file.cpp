@@ -24,14 +24,11 @@ namespace {
 
 using image_format::Verdict;
 
-// "cannot load NAME: REASON" on one line: control characters in the name,
-// and in SDL's texts, shown as '?'.
+// "cannot load NAME: REASON" on one line, a long name shortened in its
+// middle so that the reason stays whole.
 bool FailWith(char* error, std::size_t size, const char* name, const char* reason)
 {
-    (void)std::snprintf(error, size, "cannot load %s: %s", name, reason);
-    for (char* c = error; *c != '\0'; ++c)
-        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = '?';
-    return false;
+    return FileError(error, size, "cannot load", name, reason);
 }
 template <typename... Values>
 bool Fail(char* error, std::size_t size, const char* name, const char* format, Values... values)
@@ -282,18 +279,11 @@ bool Image::LoadFromMemory(const void* data, std::size_t size)
 bool Image::SavePng(const char* path) const
 {
     error_[0] = '\0';
-    if (path == nullptr || path[0] == '\0') {
-        (void)std::snprintf(error_, sizeof error_, "cannot save an image: no file name");
-        return false;
-    }
-    if (Empty()) {
-        (void)std::snprintf(error_, sizeof error_, "cannot save %s: the image is empty", path);
-        return false;
-    }
-    if (width_ > INT_MAX / int(sizeof(Color))) {
-        (void)std::snprintf(error_, sizeof error_, "cannot save %s: too wide for a PNG row", path);
-        return false;
-    }
+    if (path == nullptr || path[0] == '\0')
+        return FileError(error_, sizeof error_, "cannot save", "an image", "no file name");
+    if (Empty()) return FileError(error_, sizeof error_, "cannot save", path, "the image is empty");
+    if (width_ > INT_MAX / int(sizeof(Color)))
+        return FileError(error_, sizeof error_, "cannot save", path, "too wide for a PNG row");
     return WritePngFile(pixels_, width_, height_, width_ * int(sizeof(Color)), path, error_,
                         sizeof error_);
 }

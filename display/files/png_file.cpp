@@ -15,27 +15,6 @@
 
 namespace {
 
-// Writes "WHAT PATH: WHY" into error[0..size): when it does not fit, the
-// middle of the path gives way to "...", cut between UTF-8 characters.
-bool Fail(char* error, std::size_t size, const char* what, const char* path, const char* why)
-{
-    if (error == nullptr || size == 0) return false;
-    const std::size_t fixed = std::strlen(what) + 1 + 2 + std::strlen(why);
-    const std::size_t length = std::strlen(path);
-    std::string shown = path;
-    if (fixed + length + 1 > size) {
-        const std::size_t room = size > fixed + 1 + 3 ? size - fixed - 1 - 3 : 0;
-        std::size_t head = room / 2, tail = room - head;
-        auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
-        while (head > 0 && continuation(path[head])) --head;
-        while (tail > 0 && continuation(path[length - tail])) --tail;
-        shown = std::string(path, head) + "..." + std::string(path + length - tail, tail);
-    }
-    // Only a reason longer than the whole line is cut, at its end.
-    (void)std::snprintf(error, size, "%s %s: %s", what, shown.c_str(), why);
-    return false;
-}
-
 // Writes all of data to fd; false with errno set otherwise.
 bool WriteAll(int fd, const unsigned char* data, std::size_t size)
 {
@@ -99,9 +78,13 @@ bool FlushFolderOf(const char* path)
 // so that the link stays a link. A picture is renamed into place, so
 // anything at the target that is not a regular file (a folder, a fifo, a
 // device such as /dev/full) would be replaced: false, with errno saying why.
-bool Destination(const char* path, std::string& target)
+// A file the user may not write is refused as `cp` and a shell redirect
+// refuse it (the rename would replace it all the same); `existing` is then
+// what is there, for the new file to keep its mode and owner.
+bool Destination(const char* path, std::string& target, struct stat& existing, bool& exists)
 {
     target = path;
+    exists = false;
     struct stat entry {};
     if (lstat(path, &entry) != 0) return true;  // nothing there yet
     if (S_ISLNK(entry.st_mode)) {
@@ -111,31 +94,69 @@ bool Destination(const char* path, std::string& target)
         std::free(resolved);
         if (stat(target.c_str(), &entry) != 0) return false;
     }
-    if (S_ISREG(entry.st_mode)) return true;
-    errno = S_ISDIR(entry.st_mode) ? EISDIR : EEXIST;
-    return false;
+    if (!S_ISREG(entry.st_mode)) {
+        errno = S_ISDIR(entry.st_mode) ? EISDIR : EEXIST;
+        return false;
+    }
+    // By the effective ids, which open() would use.
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    existing = entry;
+    exists = true;
+    return true;
+}
+
+// The new file takes the replaced one's owner where the user may give it
+// (root, or a group of one's own) and then its permission bits, which a
+// change of owner could clear.
+bool KeepMode(int fd, const struct stat& existing)
+{
+    // Refused for most users: the new file is then theirs, nothing to report.
+    if (fchown(fd, existing.st_uid, existing.st_gid) != 0) errno = 0;
+    return fchmod(fd, existing.st_mode & 07777) == 0;
 }
 
 }  // namespace
+
+bool FileError(char* error, std::size_t size, const char* what, const char* path, const char* why)
+{
+    if (error == nullptr || size == 0) return false;
+    const std::size_t fixed = std::strlen(what) + 1 + 2 + std::strlen(why);
+    const std::size_t length = std::strlen(path);
+    std::string shown = path;
+    if (fixed + length + 1 > size) {
+        const std::size_t room = size > fixed + 1 + 3 ? size - fixed - 1 - 3 : 0;
+        std::size_t head = room / 2, tail = room - head;
+        auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+        while (head > 0 && continuation(path[head])) --head;
+        while (tail > 0 && continuation(path[length - tail])) --tail;
+        shown = std::string(path, head) + "..." + std::string(path + length - tail, tail);
+    }
+    (void)std::snprintf(error, size, "%s %s: %s", what, shown.c_str(), why);
+    for (char* c = error; *c != '\0'; ++c)
+        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = '?';
+    return false;
+}
 
 bool WritePngFile(const void* pixels, int width, int height, int pitchBytes, const char* path,
                   char* error, std::size_t errorSize)
 {
     if (error != nullptr && errorSize > 0) error[0] = '\0';
     if (path == nullptr || path[0] == '\0')
-        return Fail(error, errorSize, "cannot save", "a picture", "no file name");
+        return FileError(error, errorSize, "cannot save", "a picture", "no file name");
     if (pixels == nullptr || width <= 0 || height <= 0 || pitchBytes < 4LL * width)
-        return Fail(error, errorSize, "cannot save", path, "no pixel buffer");
+        return FileError(error, errorSize, "cannot save", path, "no pixel buffer");
 
     std::string target;
-    if (!Destination(path, target))
-        return Fail(error, errorSize, "cannot write", path,
-                    errno == EEXIST ? "not a regular file" : std::strerror(errno));
+    struct stat existing {};
+    bool exists = false;
+    if (!Destination(path, target, existing, exists))
+        return FileError(error, errorSize, "cannot write", path,
+                         errno == EEXIST ? "not a regular file" : std::strerror(errno));
 
     void* png = nullptr;
     std::size_t size = 0;
     if (sdl.EncodePNG(pixels, width, height, pitchBytes, &png, &size) != 0)
-        return Fail(error, errorSize, "cannot encode", path, sdl.GetError());
+        return FileError(error, errorSize, "cannot encode", path, sdl.GetError());
 
     // Beside the target, so that the rename stays on one file system.
     std::string name;
@@ -143,10 +164,11 @@ bool WritePngFile(const void* pixels, int width, int height, int pitchBytes, con
     if (fd < 0) {
         const int why = errno;
         sdl.Free(png);
-        return Fail(error, errorSize, "cannot write", path, std::strerror(why));
+        return FileError(error, errorSize, "cannot write", path, std::strerror(why));
     }
-    const bool written =
-        WriteAll(fd, static_cast<const unsigned char*>(png), size) && fsync(fd) == 0;
+    const bool written = (!exists || KeepMode(fd, existing)) &&
+                         WriteAll(fd, static_cast<const unsigned char*>(png), size) &&
+                         fsync(fd) == 0;
     const int writeError = errno;
     sdl.Free(png);
     // Closed once, whatever happened: a failed close may still free the fd.
@@ -155,9 +177,10 @@ bool WritePngFile(const void* pixels, int width, int height, int pitchBytes, con
     if (!written || !closed || rename(name.c_str(), target.c_str()) != 0) {
         const int why = !written ? writeError : !closed ? closeError : errno;
         unlink(name.c_str());
-        return Fail(error, errorSize, "cannot write", path, std::strerror(why));
+        return FileError(error, errorSize, "cannot write", path, std::strerror(why));
     }
     if (!FlushFolderOf(target.c_str()))
-        return Fail(error, errorSize, "cannot flush the folder of", path, std::strerror(errno));
+        return FileError(error, errorSize, "cannot flush the folder of", path,
+                         std::strerror(errno));
     return true;
 }

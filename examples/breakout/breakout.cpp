@@ -21,6 +21,7 @@
 #include "display/text.h"
 #include "input/frame_clock.h"
 #include "input/input.h"
+#include "steps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +35,6 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 constexpr int kSub = 256;  // sub-pixels a pixel: positions and speeds are integers
-constexpr double kStepSeconds = 1.0 / 60;
 
 constexpr int kColumns = 12, kRows = 6;
 constexpr int kBrickWidth = 48, kBrickHeight = 16, kGap = 4;
@@ -403,7 +403,7 @@ int main(int argc, char* argv[])
     // simulation catches up in whole steps either way.
     const bool vsync = screen.SetVsync(true);
     FrameClock clock(vsync ? 0.0 : 60.0);
-    double owed = 0;
+    StepAccount account;
     bool serve = false;  // kept until a step takes it
     int lastMouseX = input.mouseX;
     long frame = 0;
@@ -419,15 +419,7 @@ int main(int argc, char* argv[])
             controls.aimX = input.mouseX;
             lastMouseX = input.mouseX;
         }
-        // Whole steps of 1/60 s for the time gone by, rounded to the nearest:
-        // at 60 frames a second that is one a frame, whatever the jitter.
-        owed += clock.FrameSeconds();
-        int steps = std::max(0, int(std::floor(owed / kStepSeconds + 0.5)));
-        owed -= steps * kStepSeconds;
-        if (steps > 4) {  // too far behind (a stall): let the rest go
-            steps = 4;
-            owed = 0;
-        }
+        const int steps = account.Take(clock.FrameSeconds());
         serve = serve || input.KeyPressed(KeySpace);
         for (int step = 0; step < steps; ++step) {
             controls.serve = serve;

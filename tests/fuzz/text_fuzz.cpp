@@ -1,5 +1,5 @@
-// libFuzzer target for text: random bytes as text at any position, scale
-// and draw mode, on a canvas of up to 40 x 40 inside a guard band. The band
+// libFuzzer target for text: random bytes as text at any position, scale,
+// alignment and draw mode, on a canvas of up to 40 x 40 inside a guard band. The band
 // must stay as it was, nothing may be drawn outside the box TextSize gives,
 // the point returned must not depend on the canvas, and the canvas must
 // show what a larger canvas shows of the same text.
@@ -60,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.scale = scale;
     options.fillBackground = (flags & 4) != 0;
     options.background = Color(paper);
+    options.align = TextAlign(flags >> 6 == 3 ? 0 : flags >> 6);  // Left, Center, Right
 
     Buffer small(width, height, kGuard);
     const Point end = DrawText(small.View(mode), x, y, text, Color(ink), options);

@@ -7,7 +7,9 @@
 # unless BC_INSTALL asks. The examples build against the installed package
 # too (breakout also plays a few frames headless).
 # Each consumer runs headless and its saved picture must be exactly what it
-# drew (checked by package-picture-check).
+# drew (checked by package-picture-check). The pkg-config line is tried with
+# g++ and clang++, and the README's whole CMakeLists.txt must default to an
+# optimised build.
 # usage: check.sh BUILD_DIR SOURCE_DIR CHECKER
 set -euo pipefail
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd) checker=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
@@ -31,8 +33,14 @@ grep -qF "$line" "$source/README.md" || { echo "check.sh: the README does not sh
 mkdir "$work/pc"
 cp "$source/tests/package/consumer/main.cpp" "$source/tests/package/consumer/picture.h" "$work/pc/"
 pc_dir=$(dirname "$(find "$work/prefix" -name bresenham-circle.pc)")
-(cd "$work/pc" && export PKG_CONFIG_PATH="$pc_dir" && eval "$line")
-run "$work/pc" ./a.out
+# With both compilers: the flags must ask for C++17 themselves.
+for compiler in g++ clang++; do
+    command -v $compiler >/dev/null || { echo "check.sh: no $compiler to try the line with" >&2; exit 1; }
+    echo "   with $compiler"
+    rm -f "$work/pc/a.out"
+    (cd "$work/pc" && export PKG_CONFIG_PATH="$pc_dir" && eval "$compiler${line#c++}")
+    run "$work/pc" ./a.out
+done
 
 echo "== the sketch example against the installed package"
 cmake -S "$source/examples/sketch" -B "$work/sketch" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
@@ -97,4 +105,7 @@ cp "$source/tests/package/consumer/main.cpp" "$source/tests/package/consumer/pic
 cmake -S "$work/fetch" -B "$work/fetch/build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null
 cmake --build "$work/fetch/build" >/dev/null
 run "$work/fetch/build" ./app
+fetch_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$work/fetch/build/CMakeCache.txt")
+[ "$fetch_type" = Release ] ||
+    { echo "check.sh: the README's CMakeLists.txt built as '$fetch_type', not Release" >&2; exit 1; }
 echo "check.sh: every way works"

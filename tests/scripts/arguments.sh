@@ -87,6 +87,19 @@ Other.Skips: needs root"
 [ "$summary" = "$expected" ] || fail "skipped tests summed up as:
 $summary"
 
+# scripts/check says which steps passed: with the packages there and the
+# format and cppcheck steps' tools answering yes, a part of the check names
+# its steps and the ones it left out.
+mkdir "$work/yes"
+printf '#!/bin/sh\necho "install ok installed"\n' > "$work/yes/dpkg-query"
+for command in apt-get git cmake clang-format cppcheck nproc; do
+    printf '#!/bin/sh\nexit 0\n' > "$work/yes/$command"
+done
+chmod +x "$work/yes/"*
+last=$(PATH="$work/yes:$PATH" "$source/scripts/check" format cppcheck 2>&1 | tail -n 1)
+[ "$last" = "== passed: format cppcheck (not run: test asan debug clang long fuzz tidy)" ] ||
+    fail "scripts/check format cppcheck ended with: $last"
+
 if [ -e "$work/called" ]; then
     fail "commands ran before the arguments were checked:"
     cat "$work/called" >&2

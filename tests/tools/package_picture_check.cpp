@@ -1,5 +1,6 @@
 // package-picture-check FILE.png: the consumer's picture, drawn here with the
-// same calls, must be exactly what the file holds, alpha included.
+// same calls, must be exactly what the file holds: every pixel as the window
+// shows it, opaque.
 #include "../package/consumer/picture.h"
 #include "tests/support/png.h"
 
@@ -24,12 +25,14 @@ int main(int argc, char* argv[])
                      argv[1]);
         return 1;
     }
-    for (int i = 0; i < 40 * 24; ++i)
-        if (saved[std::size_t(i)] != pixels[std::size_t(i)].argb) {
-            std::fprintf(stderr, "package-picture-check: pixel %d,%d is %08x, drawn %08x\n", i % 40,
-                         i / 40, saved[std::size_t(i)], pixels[std::size_t(i)].argb);
+    for (int i = 0; i < 40 * 24; ++i) {
+        const std::uint32_t shown = pixels[std::size_t(i)].argb | 0xFF000000u;
+        if (saved[std::size_t(i)] != shown) {
+            std::fprintf(stderr, "package-picture-check: pixel %d,%d is %08x, shown %08x\n", i % 40,
+                         i / 40, saved[std::size_t(i)], shown);
             return 1;
         }
+    }
     screen.pixels = nullptr;
     return 0;
 }
