@@ -6,10 +6,10 @@
 
 // The segment between the centres of the end pixels (x1, y1) and (x2, y2).
 // At each step along the major axis (x when |dx| >= |dy|) the two pixels
-// straddling the exact line get weights summing to exactly 255: with f the
-// line's distance past the nearer-to-start one along the minor axis
-// (0 <= f < 1), the other gets round(255 f) and it 255 minus that, each
-// within one of 255 (1 - its distance to the line). Both ends, and
+// straddling the exact line get weights summing to exactly 255: where the
+// line is q + f (0 <= f < 1) pixels from the start along the minor axis,
+// the pixel at q gets 255 - round(255 f) and the one at q + 1 round(255 f),
+// each within one of 255 (1 - its distance to the line). Both ends, and
 // every step of a horizontal, vertical or 45° line, are at full weight on
 // exactly DrawLine's pixels; a weight of 0 writes nothing. Drawn the other
 // way round the weights agree within one. A zero-length line draws
