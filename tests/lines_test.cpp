@@ -151,6 +151,33 @@ TEST(Polylines, TheUnionOfTheCapsulesEachPixelOnce)
     EXPECT_EQ(Inked(canvas), 9);
 }
 
+// A long random walk, most of it off the canvas above and below: the rows
+// take their capsules in order of their tops and drop them past their
+// bottoms.
+TEST(Polylines, ALongWalkAcrossTheCanvas)
+{
+    std::mt19937 random(39);
+    std::uniform_int_distribution<int> step(-9, 9);
+    std::vector<Point> points(2000);
+    Point at{15, -400};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        at = {std::max(-5, std::min(35, at.x + step(random))),
+              at.y + step(random) + (i < 1000 ? 1 : -1)};
+        points[i] = at;
+    }
+    Counted canvas(30, 30);
+    DrawPolyline(canvas.View(), points.data(), int(points.size()), 4, kCount);
+    EXPECT_EQ(Mismatch(canvas,
+                       [&](i64 x, i64 y) {
+                           for (std::size_t k = 0; k + 1 < points.size(); ++k)
+                               if (CapsuleHas(points[k].x, points[k].y, points[k + 1].x,
+                                              points[k + 1].y, 4, x, y))
+                                   return true;
+                           return false;
+                       }),
+              "");
+}
+
 // Wu's weights, read back from an opaque black canvas drawn on in white:
 // Blend leaves exactly the weight in each colour channel.
 struct Weights {

@@ -121,8 +121,9 @@ void ThickLine(const Target& t, const Capsule<Int>& capsule, Pen pen)
         if (capsule.Row(y, t.width, left, right)) Span(t, y, left, right + 1, pen);
 }
 
-// Each row: the runs of every capsule that reaches it, sorted and merged,
-// so that no pixel is written twice.
+// Each row: the runs of the capsules that reach it, sorted and merged, so
+// that no pixel is written twice. The capsules are taken in order of their
+// top rows and dropped past their bottom ones, so a row visits only its own.
 template <class Int, class Pen>
 void Polyline(const Target& t, const Point* points, int count, i64 width, Pen pen)
 {
@@ -137,16 +138,23 @@ void Polyline(const Target& t, const Point* points, int count, i64 width, Pen pe
         top = std::min(top, capsules.back().Top());
         bottom = std::max(bottom, capsules.back().Bottom());
     }
+    std::sort(capsules.begin(), capsules.end(),
+              [](const Capsule<Int>& a, const Capsule<Int>& b) { return a.Top() < b.Top(); });
     top = std::max<i64>(top, 0);
     bottom = std::min<i64>(bottom, t.height - 1);
+    std::vector<const Capsule<Int>*> active;
     std::vector<std::pair<i64, i64>> runs;
-    runs.reserve(capsules.size());
+    std::size_t next = 0;
     for (i64 y = top; y <= bottom; ++y) {
+        for (; next < capsules.size() && capsules[next].Top() <= y; ++next)
+            active.push_back(&capsules[next]);
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [y](const Capsule<Int>* c) { return c->Bottom() < y; }),
+                     active.end());
         runs.clear();
         i64 left, right;
-        for (const auto& c : capsules)
-            if (y >= c.Top() && y <= c.Bottom() && c.Row(y, t.width, left, right))
-                runs.push_back({left, right});
+        for (const Capsule<Int>* c : active)
+            if (c->Row(y, t.width, left, right)) runs.push_back({left, right});
         std::sort(runs.begin(), runs.end());
         for (std::size_t i = 0; i < runs.size();) {
             const i64 from = runs[i].first;
