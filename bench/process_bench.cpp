@@ -2,11 +2,16 @@
 // bench/minimal_circle: CPU time per frame in the steady state, time from
 // start to the first presented frame, frames a second and peak resident
 // memory. Given the breakout example too, it runs that beside them, playing
-// by itself at its 60 frames a second (--watch). Each program runs in
-// alternating rounds; the medians are printed as JSON.
+// by itself at its 60 frames a second (--watch); given bench/window_surface,
+// that as the anchor (the same picture through the window's own surface,
+// no renderer); given the sprites example, that too. The toolkit's programs
+// run on both present paths: as they choose (the software renderer here,
+// where OpenGL is Mesa's) and with OpenGL asked for (SDL_RENDER_DRIVER).
+// Each program runs in alternating rounds; the medians are printed as JSON.
 // Mesa's llvmpipe runs single-threaded (LP_NUM_THREADS=0) in every one.
 //
 // usage: process_bench PROGRAM MINIMAL PROBE.so [seconds per run] [rounds] [BREAKOUT]
+//                      [SURFACE] [SPRITES]
 #include "tests/support/x11_session.h"
 
 #include <algorithm>
@@ -30,6 +35,7 @@ struct Program {
     const char* name;  // in the JSON
     std::string path, title;
     std::vector<std::string> args;
+    std::vector<std::string> env;  // besides the display and the probe
 };
 
 long long Now()
@@ -50,9 +56,11 @@ bool RunOnce(const Program& what, const std::string& probe, const std::string& d
     // Mesa's software rasteriser draws on the calling thread: its worker
     // threads would otherwise add scheduling noise larger than the
     // difference being measured.
-    ChildProgram child(program, what.args,
-                       {"DISPLAY=" + display, "SDL_VIDEODRIVER", "LP_NUM_THREADS=0",
-                        "LD_PRELOAD=" + probe, "PRESENT_PROBE_OUT=" + out});
+    std::vector<std::string> env = {"DISPLAY=" + display,       "SDL_VIDEODRIVER",
+                                    "LP_NUM_THREADS=0",         "LD_PRELOAD=" + probe,
+                                    "PRESENT_PROBE_OUT=" + out, "SDL_RENDER_DRIVER"};
+    env.insert(env.end(), what.env.begin(), what.env.end());
+    ChildProgram child(program, what.args, env);
     XClient x(display);
     // Shown once the probe reports the first presented frame: only the final
     // window presents, so the run measures from there.
@@ -101,16 +109,35 @@ double Median(std::vector<double> values)
 
 int main(int argc, char* argv[])
 {
-    if (argc < 4 || argc > 7) {
+    if (argc < 4 || argc > 9) {
         std::fprintf(stderr, "usage: process_bench PROGRAM MINIMAL PROBE.so [seconds] [rounds] "
-                             "[BREAKOUT]\n");
+                             "[BREAKOUT] [SURFACE] [SPRITES]\n");
         return 2;
     }
     const double seconds = argc > 4 ? std::strtod(argv[4], nullptr) : 3.0;
     const int rounds = argc > 5 ? int(std::strtol(argv[5], nullptr, 10)) : 5;
-    std::vector<Program> programs = {{"ours", argv[1], "Bresenham circle", {}},
-                                     {"minimal", argv[2], "Bresenham circle", {}}};
-    if (argc > 6) programs.push_back({"breakout", argv[6], "Breakout", {"--watch"}});
+    const std::string opengl = "SDL_RENDER_DRIVER=opengl";
+    std::vector<Program> programs = {{"ours", argv[1], "Bresenham circle", {}, {}},
+                                     {"ours-opengl", argv[1], "Bresenham circle", {}, {opengl}},
+                                     {"minimal", argv[2], "Bresenham circle", {}, {}}};
+    if (argc > 6) {
+        programs.push_back({"breakout", argv[6], "Breakout", {"--watch"}, {}});
+        programs.push_back({"breakout-opengl", argv[6], "Breakout", {"--watch"}, {opengl}});
+    }
+    if (argc > 7) programs.push_back({"surface", argv[7], "Bresenham circle", {}, {}});
+    // The sprites draw a sheet of their own making first, into a file that
+    // lives as long as the benchmark.
+    const std::string sheet = "/tmp/process-bench-sheet-" + std::to_string(getpid()) + ".png";
+    if (argc > 8) {
+        ChildProgram make(argv[8], {"--make-sheet", sheet}, {"SDL_VIDEODRIVER=offscreen"});
+        if (!make.Wait(std::chrono::seconds(20)) || make.status() != 0) {
+            std::fprintf(stderr, "process_bench: %s --make-sheet failed\n%s", argv[8],
+                         make.Err().c_str());
+            return 1;
+        }
+        programs.push_back({"sprites", argv[8], "Sprites", {sheet}, {}});
+        programs.push_back({"sprites-opengl", argv[8], "Sprites", {sheet}, {opengl}});
+    }
     XvfbServer server;
     if (!server.Ok()) {
         std::fprintf(stderr, "process_bench: Xvfb did not start\n");
@@ -123,6 +150,7 @@ int main(int argc, char* argv[])
             if (!RunOnce(programs[which], argv[3], server.Name(), seconds, run)) {
                 std::fprintf(stderr, "process_bench: %s did not run\n",
                              programs[which].path.c_str());
+                std::remove(sheet.c_str());
                 return 1;
             }
             runs[which].push_back(run);
@@ -143,5 +171,6 @@ int main(int argc, char* argv[])
                     Median(fps), which + 1 < programs.size() ? "," : "");
     }
     std::printf("}\n");
+    std::remove(sheet.c_str());
     return 0;
 }

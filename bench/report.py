@@ -39,10 +39,12 @@ TARGETS = [
     ("DrawLine/far", "SDL", None, ""),
     ("DrawRect/random", "SDL", 0.60, "≤ 0.6× SDL"),
     ("FillCircle/r200", "rows", 1.10, "≤ 1.1× FillRect of the same rows"),
+    ("FillCircle/r200", "rect", 1.20, "≤ 1.2× one FillRect of as many pixels"),
     ("FillCircle/r200", "SDL2_gfx", 1.00, "ahead of SDL2_gfx's filled circle"),
     ("DrawCircle/r100", "midpoint", 0.80, "≤ 0.8× a plain midpoint loop"),
     ("DrawCircle/r100", "SDL2_gfx", 1.00, "ahead of SDL2_gfx's circle"),
     ("FillTriangle/quarter", "rows", 1.10, "≤ 1.1× FillRect of the same rows"),
+    ("FillTriangle/half", "rect", 1.20, "≤ 1.2× one FillRect of as many pixels"),
     ("FillTriangle/random", "SDL", 1.00, "ahead of SDL_RenderGeometry"),
     ("DrawCircle/far", "on-screen", 1.20, "≤ 1.2× an on-screen circle of as many pixels"),
     ("DrawCircle/far", "same-pixels-as-line", 1.20, "≤ 1.2× DrawLine over the very same pixels"),
@@ -301,6 +303,35 @@ def main():
                            ("peak_rss_kib", "peak resident memory (KiB)")):
             process_rows.append(f"| breakout: {label} | {breakout[key]:g} | | | the demo's: {ours_p[key]:g} "
                                 f"({breakout[key] / ours_p[key]:.2f}×) | |")
+
+    # Both present paths beside the window's own surface (no renderer), the
+    # cheapest SDL has: the default path within 1.5x of it, in no more
+    # memory than the OpenGL path.
+    surface, opengl = process.get("surface"), process.get("ours-opengl")
+    if surface and opengl:
+        for name, run, target in (("ours", ours_p, 1.5), ("ours with OpenGL asked for", opengl, None)):
+            ratio = run["cpu_per_frame_us"] / surface["cpu_per_frame_us"]
+            holds = "" if target is None else ("yes" if ratio <= target else "**no**")
+            meaning = f"≤ {target}× the window surface's" if target else ""
+            if holds == "**no**":
+                misses.append(f"program CPU time per frame: {name} / window surface = {ratio:.2f}, "
+                              f"target {meaning}")
+            process_rows.append(f"| {name}: CPU time per frame (µs) | {run['cpu_per_frame_us']:g} | "
+                                f"window surface {surface['cpu_per_frame_us']:g} | {ratio:.2f} | "
+                                f"{meaning} | {holds} |")
+        ratio = ours_p["peak_rss_kib"] / opengl["peak_rss_kib"]
+        holds = "yes" if ratio <= 1.0 else "**no**"
+        if holds != "yes":
+            misses.append(f"program peak resident memory: ours / OpenGL path = {ratio:.2f}, target ≤ 1.0×")
+        process_rows.append(f"| ours: peak resident memory (KiB) | {ours_p['peak_rss_kib']:g} | "
+                            f"OpenGL path {opengl['peak_rss_kib']:g} | {ratio:.2f} | ≤ the OpenGL path's | "
+                            f"{holds} |")
+    for name in ("breakout", "sprites"):
+        run, gl = process.get(name), process.get(name + "-opengl")
+        if run and gl:
+            process_rows.append(f"| {name}: CPU time per frame (µs), either path | {run['cpu_per_frame_us']:g} | "
+                                f"OpenGL {gl['cpu_per_frame_us']:g} | "
+                                f"{run['cpu_per_frame_us'] / gl['cpu_per_frame_us']:.2f} | | |")
 
     cpu = context.get("host_name", platform.node())
     model = ""

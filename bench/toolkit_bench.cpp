@@ -286,6 +286,25 @@ void DrawShape(benchmark::State& state, void (*draw)())
     state.SetItemsProcessed(state.iterations() * pixels);
 }
 
+// One FillRect of as many pixels as the shape writes, over as many rows
+// (one of them shorter for the rest): what a shape costs beside a
+// rectangle of its area, its rows as far apart in memory.
+void FillSameArea(benchmark::State& state, void (*draw)())
+{
+    Setup();
+    const std::vector<SDL_Rect> rows = RowsOf(draw);
+    int pixels = 0;
+    for (const SDL_Rect& r : rows) pixels += r.w;
+    const int height = std::max<int>(1, int(rows.size()));
+    const int width = pixels / height, rest = pixels % height;
+    for (auto _ : state) {
+        FillRect(0, 0, width, height, kInk);
+        FillRect(width, 0, width + 1, rest, kInk);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * pixels);
+}
+
 void FillSameRows(benchmark::State& state, void (*draw)())
 {
     Setup();
@@ -300,6 +319,7 @@ void FillSameRows(benchmark::State& state, void (*draw)())
 }
 
 void Disc200() { FillCircle(320, 240, 200, kInk); }
+void HalfTriangle() { FillTriangle(0, 0, 640, 0, 0, 480, kInk); }  // half of 640 x 480
 void Circle100() { DrawCircle(320, 240, 100, kInk); }
 void QuarterTriangle() { FillTriangle(0, 0, 640, 0, 0, 240, kInk); }  // a quarter of 640 x 480
 // Radius 10^9, centre far to the lower left: the arc crosses the screen
@@ -482,12 +502,16 @@ void Register()
 
     Add("FillCircle/r200/ours", DrawShape, Disc200);
     Add("FillCircle/r200/rows", FillSameRows, Disc200);
+    Add("FillCircle/r200/rect", FillSameArea, Disc200);
     Add("FillCircle/r200/SDL2_gfx", CircleGfx, true, 200);
     Add("DrawCircle/r100/ours", DrawShape, Circle100);
     Add("DrawCircle/r100/midpoint", MidpointPlain);
     Add("DrawCircle/r100/SDL2_gfx", CircleGfx, false, 100);
     Add("FillTriangle/quarter/ours", DrawShape, QuarterTriangle);
     Add("FillTriangle/quarter/rows", FillSameRows, QuarterTriangle);
+    Add("FillTriangle/half/ours", DrawShape, HalfTriangle);
+    Add("FillTriangle/half/rect", FillSameArea, HalfTriangle);
+    Add("FillTriangle/half/rows", FillSameRows, HalfTriangle);
     Add("FillTriangle/random/ours", TrianglesOurs);
     Add("FillTriangle/random/SDL", TrianglesSdl);
     Add("DrawCircle/far/ours", DrawShape, FarCircle);

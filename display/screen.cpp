@@ -5,10 +5,12 @@
 #include "media/csdl.h"
 
 #include <cassert>
+#include <cctype>
 #include <climits>
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -17,6 +19,47 @@ std::size_t PixelCount(int width, int height)
 {
     if (width <= 0 || height <= 0) return 0;
     return std::size_t(width) * std::size_t(height);
+}
+
+std::string Lower(const char* text)
+{
+    std::string lower(text);
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// Whether OpenGL's GL_RENDERER string names one of Mesa's rasterizers that
+// run on the processor, or another that calls itself a software rasterizer.
+bool SoftwareOpenGL(const char* glRenderer)
+{
+    if (glRenderer == nullptr) return false;
+    const std::string name = Lower(glRenderer);
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (name.find(software) != std::string::npos) return true;
+    return false;
+}
+
+// The accelerated renderer, or SDL's software renderer where that shows
+// the same pixels for far less: when the OpenGL under the accelerated one is
+// itself drawn by the processor (Xvfb, virtual machines, no GPU driver), the
+// software renderer writes into the window's native framebuffer (XShm on
+// X11) and a frame costs a tenth of the CPU time. A driver named in
+// SDL_RENDER_DRIVER is taken as asked; for "software" the native
+// framebuffer is asked for first, as SDL picks its kind once, at the first
+// window surface.
+SDL_Renderer* CreateCheapestRenderer(SDL_Window* window)
+{
+    const char* asked = sdl.GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool named = asked != nullptr && asked[0] != '\0';
+    if (named && Lower(asked) == "software") sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (named || !SoftwareOpenGL(sdl.GL_GetString(0x1F01 /* GL_RENDERER */))) return renderer;
+    sdl.DestroyRenderer(renderer);  // one renderer per window
+    sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* software = sdl.TryCreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    // Without it the accelerated renderer serves as before.
+    return software != nullptr ? software
+                               : sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
 }
 
 }  // namespace
@@ -32,7 +75,7 @@ void Screen::Open(const char* title, int w, int h)
     height = h;
     window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
                               height, SDL_WINDOW_SHOWN);
-    renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    renderer = CreateCheapestRenderer(window);
 }
 
 void Screen::Open(const char* title, int w, int h, int scale)
@@ -54,7 +97,7 @@ void Screen::Open(const char* title, int w, int h, int scale)
     height = h;
     window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                               int(windowWidth), int(windowHeight), SDL_WINDOW_SHOWN);
-    renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    renderer = CreateCheapestRenderer(window);
     // Textures made from here on are scaled by picking the nearest pixel,
     // and the renderer maps the buffer's size onto the window, mouse
     // positions included.
@@ -112,10 +155,15 @@ void Screen::Present()
 bool Screen::SetVsync(bool on)
 {
     if (on) {
-        // SDL accepts vsync for those displays too, and then either does not
-        // wait at all (offscreen) or waits with its own millisecond sleeps.
+        // The software renderer has no refresh to wait for: SDL would only
+        // sleep. SDL accepts vsync for displays without a refresh rate too,
+        // and then either does not wait at all (offscreen) or waits with its
+        // own millisecond sleeps.
+        SDL_RendererInfo info{};
+        const bool software =
+            sdl.GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         SDL_DisplayMode mode{};
-        const int display = sdl.GetWindowDisplayIndex(window);
+        const int display = software ? -1 : sdl.GetWindowDisplayIndex(window);
         if (display < 0 || sdl.GetCurrentDisplayMode(display, &mode) != 0 ||
             mode.refresh_rate <= 0) {
             sdl.RenderSetVSync(renderer, 0);

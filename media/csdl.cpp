@@ -1,6 +1,7 @@
 #include "media/csdl.h"
 
 #include <SDL_image.h>
+#include <SDL_opengl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -197,6 +198,11 @@ int CSDL::RenderSetLogicalSize(SDL_Renderer* renderer, int w, int h)
     return result;
 }
 
+SDL_Renderer* CSDL::TryCreateRenderer(SDL_Window* window, int index, std::uint32_t flags)
+{
+    return SDL_CreateRenderer(window, index, flags);
+}
+
 void CSDL::DestroyWindow(SDL_Window* window) { SDL_DestroyWindow(window); }
 void CSDL::DestroyRenderer(SDL_Renderer* renderer) { SDL_DestroyRenderer(renderer); }
 void CSDL::DestroyTexture(SDL_Texture* texture) { SDL_DestroyTexture(texture); }
@@ -219,6 +225,20 @@ int CSDL::GetWindowDisplayIndex(SDL_Window* window) { return SDL_GetWindowDispla
 int CSDL::GetCurrentDisplayMode(int displayIndex, SDL_DisplayMode* mode)
 {
     return SDL_GetCurrentDisplayMode(displayIndex, mode);
+}
+int CSDL::GetRendererInfo(SDL_Renderer* renderer, SDL_RendererInfo* info)
+{
+    return SDL_GetRendererInfo(renderer, info);
+}
+const char* CSDL::GetHint(const char* name) { return SDL_GetHint(name); }
+const char* CSDL::GL_GetString(unsigned name)
+{
+    // Asking with no context current would crash some drivers.
+    if (SDL_GL_GetCurrentContext() == nullptr) return nullptr;
+    using GetString = decltype(&glGetString);  // its calling convention included
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (getString == nullptr) return nullptr;
+    return reinterpret_cast<const char*>(getString(GLenum(name)));
 }
 void CSDL::Free(void* memory) { SDL_free(memory); }
 SDL_RWops* CSDL::RWFromConstMem(const void* memory, int size)

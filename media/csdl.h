@@ -24,6 +24,9 @@ public:
     int RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* src,
                    const SDL_Rect* dst);
     int RenderSetLogicalSize(SDL_Renderer* renderer, int w, int h);
+    // SDL_CreateRenderer, plain: null on failure (the reason in GetError()),
+    // for a renderer the caller can do without.
+    SDL_Renderer* TryCreateRenderer(SDL_Window* window, int index, std::uint32_t flags);
 
     // Plain: passed through, never tested.
     void DestroyWindow(SDL_Window* window);
@@ -41,6 +44,12 @@ public:
     int RenderSetVSync(SDL_Renderer* renderer, int vsync);
     int GetWindowDisplayIndex(SDL_Window* window);
     int GetCurrentDisplayMode(int displayIndex, SDL_DisplayMode* mode);
+    int GetRendererInfo(SDL_Renderer* renderer, SDL_RendererInfo* info);
+    const char* GetHint(const char* name);  // null when neither set nor in the environment
+    // glGetString(name) of the OpenGL context current on this thread, found
+    // through SDL_GL_GetProcAddress; null without a context or without the
+    // function. E.g. GL_RENDERER (0x1F01) names what draws.
+    const char* GL_GetString(unsigned name);
 
     // IMG_SavePNG_RW into memory: the ARGB8888 pixels (pitch bytes a row) as
     // a PNG file's bytes, alpha kept. 0 and *png, *size set on success (free

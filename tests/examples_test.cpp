@@ -52,29 +52,52 @@ protected:
     XClient client{server.Name()};
 };
 
+// Under Xvfb, whose OpenGL is Mesa's software rasterizer, the software
+// renderer presents unless OpenGL is asked for; both show exact squares.
 TEST_F(Xserver, BigPixelsAreExactSquaresAndClicksArriveInBufferPixels)
 {
-    ChildProgram program(BC_BIG_PIXELS, {}, {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"});
-    ASSERT_TRUE(WaitForOutput(program, "ready\n")) << program.Err();
-    int width = 0, height = 0;
-    const std::vector<std::uint32_t> shot =
-        client.CaptureSettled("Big pixels", width, height, std::chrono::seconds(10));
-    ASSERT_EQ(width, 20);
-    ASSERT_EQ(height, 15);
-    for (int y = 0; y < 15; ++y)
-        for (int x = 0; x < 20; ++x) {
-            const int bx = x / 5, by = y / 5;
-            const std::uint32_t want = std::uint32_t(40 + 60 * bx) << 16 |
-                                       std::uint32_t(60 + 80 * by) << 8 |
-                                       std::uint32_t(200 - 15 * (bx + 4 * by));
-            ASSERT_EQ(shot[std::size_t(x + y * 20)], want) << "window pixel " << x << "," << y;
-        }
-    const XWindowId window = client.CurrentWindow("Big pixels");
-    client.Focus(window);
-    client.Click(window, 12, 7, 1);
-    EXPECT_TRUE(WaitForOutput(program, "click 2 1\n")) << program.Out();
-    EXPECT_TRUE(CloseAndWait(client, program, "Big pixels", std::chrono::seconds(5)));
-    EXPECT_EQ(program.status(), 0);
+    struct PathCase {
+        int scale;
+        const char* driver;  // SDL_RENDER_DRIVER, null for unset
+        const char* renderer;
+    };
+    const PathCase cases[] = {
+        {1, nullptr, "software"}, {3, nullptr, "software"}, {5, nullptr, "software"},
+        {1, "opengl", "opengl"},  {3, "opengl", "opengl"},  {3, "software", "software"},
+    };
+    for (const PathCase& c : cases) {
+        const std::string where = std::to_string(c.scale) + (c.driver ? c.driver : " default");
+        ChildProgram program(BC_BIG_PIXELS, {std::to_string(c.scale)},
+                             {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER",
+                              c.driver ? std::string("SDL_RENDER_DRIVER=") + c.driver
+                                       : std::string("SDL_RENDER_DRIVER")});
+        ASSERT_TRUE(WaitForOutput(program, "ready\n")) << where << program.Err();
+        EXPECT_NE(program.Out().find(std::string("renderer ") + c.renderer + "\n"),
+                  std::string::npos)
+            << where << ": " << program.Out();
+        int width = 0, height = 0;
+        const std::vector<std::uint32_t> shot =
+            client.CaptureSettled("Big pixels", width, height, std::chrono::seconds(10));
+        ASSERT_EQ(width, 4 * c.scale) << where;
+        ASSERT_EQ(height, 3 * c.scale) << where;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int bx = x / c.scale, by = y / c.scale;
+                const std::uint32_t want = std::uint32_t(40 + 60 * bx) << 16 |
+                                           std::uint32_t(60 + 80 * by) << 8 |
+                                           std::uint32_t(200 - 15 * (bx + 4 * by));
+                ASSERT_EQ(shot[std::size_t(x + y * width)], want)
+                    << where << ": window pixel " << x << "," << y;
+            }
+        const XWindowId window = client.CurrentWindow("Big pixels");
+        client.Focus(window);
+        client.Click(window, 12 * c.scale / 5, 7 * c.scale / 5, 1);
+        const std::string click = "click " + std::to_string(12 * c.scale / 5 / c.scale) + " " +
+                                  std::to_string(7 * c.scale / 5 / c.scale) + "\n";
+        EXPECT_TRUE(WaitForOutput(program, click)) << where << program.Out();
+        EXPECT_TRUE(CloseAndWait(client, program, "Big pixels", std::chrono::seconds(5)));
+        EXPECT_EQ(program.status(), 0) << where;
+    }
 }
 
 // Replays the sketch's logged calls ("line x1 y1 x2 y2 0 0 colour", ...) on

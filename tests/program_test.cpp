@@ -63,9 +63,13 @@ protected:
             }
     }
 
-    void ExpectPictureThenCloseRequestEndsIt(const std::vector<std::string>& args)
+    void ExpectPictureThenCloseRequestEndsIt(const std::vector<std::string>& args,
+                                             const char* renderDriver = nullptr)
     {
-        ChildProgram program(BC_PROGRAM, args, Env());
+        std::vector<std::string> env = Env();
+        env.push_back(renderDriver ? std::string("SDL_RENDER_DRIVER=") + renderDriver
+                                   : "SDL_RENDER_DRIVER");
+        ChildProgram program(BC_PROGRAM, args, env);
         ASSERT_NE(client.WaitForWindow(kTitle, std::chrono::seconds(10)), 0u) << program.Err();
         std::set<Pixel> white;
         int other = 0;
@@ -93,6 +97,16 @@ protected:
 TEST_F(RealProgram, ShowsTheOctantAndEndsOnTheCloseRequest)
 {
     ExpectPictureThenCloseRequestEndsIt({});
+}
+
+// Xvfb's OpenGL is Mesa's software rasterizer: the software renderer
+// presents by default (above), and OpenGL when asked for.
+TEST_F(RealProgram, ShowsTheSameOctantOnEitherRendererAsked)
+{
+    for (const char* driver : {"opengl", "software"}) {
+        SCOPED_TRACE(driver);
+        ExpectPictureThenCloseRequestEndsIt({}, driver);
+    }
 }
 
 TEST_F(RealProgram, CommandLineArgumentsChangeNothing)

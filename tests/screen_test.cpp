@@ -1,6 +1,7 @@
 // Screen and Color against the recording stand-in for the media wrapper:
 // which media calls each operation makes, with which arguments, in order.
 #include "display/screen.h"
+#include "media/csdl.h"
 #include "tests/support/child_process.h"
 #include "tests/support/recording_csdl.h"
 
@@ -82,6 +83,75 @@ TEST_F(ScreenTest, OpenInitsTimerAndVideoThenShownWindowThenAcceleratedRenderer)
     EXPECT_EQ(screen.window, standin::window);
     EXPECT_EQ(screen.renderer, standin::renderer);
     EXPECT_EQ(screen.pixels, nullptr);
+}
+
+// Where the accelerated renderer's OpenGL runs on the processor, Open puts
+// SDL's software renderer on the window's native framebuffer in its place;
+// a renderer named in SDL_RENDER_DRIVER is taken as asked, and a real GPU
+// changes nothing.
+TEST_F(ScreenTest, OpenTakesTheSoftwareRendererWhereOpenGLIsItselfSoftware)
+{
+    const Calls gpu = kOpenCalls;
+    Calls switched = kOpenCalls;
+    switched.insert(switched.end(),
+                    {"DestroyRenderer(renderer)", "SetHint(SDL_FRAMEBUFFER_ACCELERATION, 0)",
+                     "TryCreateRenderer(window, -1, 0x1)"});
+    Calls asked = kOpenCalls;
+    asked.insert(asked.begin() + 2, "SetHint(SDL_FRAMEBUFFER_ACCELERATION, 0)");
+    struct ChoiceCase {
+        const char* driver;      // SDL_RENDER_DRIVER, "" for unset
+        const char* glRenderer;  // GL_RENDERER, "" for no OpenGL
+        const Calls& calls;
+        bool software;
+    };
+    const ChoiceCase cases[] = {
+        {"", "llvmpipe (LLVM 15.0.6, 256 bits)", switched, true},
+        {"", "softpipe", switched, true},
+        {"", "Mesa X11 swrast", switched, true},
+        {"", "Apple Software Rasterizer", switched, true},
+        {"", "LLVMPIPE", switched, true},
+        {"", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", gpu, false},
+        {"", "NVIDIA GeForce RTX 3060/PCIe/SSE2", gpu, false},
+        {"", "", gpu, false},  // no OpenGL under the renderer (Direct3D, Metal)
+        {"opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", gpu, false},
+        {"opengles2", "llvmpipe (LLVM 15.0.6, 256 bits)", gpu, false},
+        {"software", "", asked, true},
+        {"Software", "", asked, true},
+    };
+    for (const ChoiceCase& c : cases) {
+        standin::Reset();
+        standin::renderDriver = c.driver;
+        standin::glRenderer = c.glRenderer;
+        screen.Open("Bresenham circle", 640, 480);
+        const std::string where = std::string(c.driver) + " / " + c.glRenderer;
+        EXPECT_EQ(standin::calls, c.calls) << where;
+        EXPECT_EQ(screen.renderer, standin::renderer) << where;
+        SDL_RendererInfo info{};
+        ASSERT_EQ(sdl.GetRendererInfo(screen.renderer, &info), 0);
+        EXPECT_EQ((info.flags & SDL_RENDERER_SOFTWARE) != 0, c.software) << where;
+    }
+}
+
+// When the software renderer cannot be made, the accelerated one serves and
+// the program goes on; with big pixels the mapping goes to the renderer
+// that stays.
+TEST_F(ScreenTest, WithoutTheSoftwareRendererTheAcceleratedOneServes)
+{
+    standin::glRenderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    standin::failing = "CSDL::TryCreateRenderer";
+    screen.Open("Bresenham circle", 320, 240, 3);
+    EXPECT_EQ(
+        standin::calls,
+        (Calls{"Init(0x21)",
+               "CreateWindow(Bresenham circle, 0x1fff0000, 0x1fff0000, 960, 720, 0x4)",
+               "CreateRenderer(window, -1, 0x2)", "DestroyRenderer(renderer)",
+               "SetHint(SDL_FRAMEBUFFER_ACCELERATION, 0)", "TryCreateRenderer(window, -1, 0x1)",
+               "CreateRenderer(window, -1, 0x2)", "SetHint(SDL_RENDER_SCALE_QUALITY, nearest)",
+               "RenderSetLogicalSize(renderer, 320, 240)"}));
+    EXPECT_EQ(screen.renderer, standin::renderer);
+    screen.CreateBuffer();
+    screen.Present();
+    EXPECT_EQ(standin::calls.back(), "RenderPresent(renderer)");
 }
 
 TEST_F(ScreenTest, IndexIsRowMajorWithoutGaps)

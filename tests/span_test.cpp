@@ -8,16 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr FillLoop kLoops[] = {FillLoop::Plain, FillLoop::Avx2, FillLoop::Library,
-                               FillLoop::Streaming, FillLoop::StreamingAvx2};
+constexpr FillLoop kLoops[] = {FillLoop::Plain,     FillLoop::Avx2,          FillLoop::Library,
+                               FillLoop::Streaming, FillLoop::StreamingAvx2, FillLoop::Strings};
 
 bool Asked(const char* word)
 {
@@ -33,23 +37,59 @@ bool IsStreaming(FillLoop loop)
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 constexpr bool kStreams = true;
 const bool kAvx2 = __builtin_cpu_supports("avx2");
+// ERMS (leaf 7, EBX bit 9) or FSRM (EDX bit 4).
+const bool kFastStrings = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && ((b >> 9 & 1) != 0 || (d >> 4 & 1) != 0);
+}();
 #else
 constexpr bool kStreams = false;
 const bool kAvx2 = FillLoopAvailable(FillLoop::Avx2);  // none to have here
+constexpr bool kFastStrings = false;
 #endif
 
+// The size in bytes of the cache sysfs lists at `wanted` (0: the highest
+// level), or 0.
+std::ptrdiff_t ListedCache(int wanted)
+{
+    int highest = 0;
+    std::ptrdiff_t bytes = 0;
+    for (int i = 0; i < 8; ++i) {
+        const std::string folder = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(i);
+        std::ifstream levelFile(folder + "/level"), sizeFile(folder + "/size");
+        int level = 0;
+        long long kib = 0;
+        char unit = 0;
+        if (levelFile >> level && sizeFile >> kib >> unit && unit == 'K' && level > highest &&
+            kib > 0 && (wanted == 0 || level == wanted)) {
+            highest = level;
+            bytes = std::ptrdiff_t(kib) * 1024;
+        }
+    }
+    return bytes;
+}
+
 // What the fill's size calls for, from the rule rather than the code: the
-// last-level cache's size capped at 16 MiB, and 0 when streaming is forced.
+// last-level cache sysfs lists, else sysconf's, else 16 MiB; 0 when
+// streaming is forced.
 std::ptrdiff_t ExpectedStreamingBytes()
 {
     if (!kStreams) return -1;
     if (Asked("streaming")) return 0;
-    const std::ptrdiff_t most = std::ptrdiff_t(16) << 20;
+    if (ListedCache(0) > 0) return ListedCache(0);
 #ifdef _SC_LEVEL3_CACHE_SIZE
     const long size = sysconf(_SC_LEVEL3_CACHE_SIZE);
-    if (size > 0 && size < most) return size;
+    if (size > 0) return size;
 #endif
-    return most;
+    return std::ptrdiff_t(16) << 20;
+}
+
+// Where fast string stores begin: the second-level cache sysfs lists, else
+// 256 KiB; -1 without them.
+std::ptrdiff_t ExpectedStringsBytes()
+{
+    if (!kFastStrings) return -1;
+    return ListedCache(2) > 0 ? ListedCache(2) : std::ptrdiff_t(256) << 10;
 }
 
 // The loop the rule picks for a block of `bytes` in rows of `rowBytes`.
@@ -58,18 +98,31 @@ FillLoop Expected(std::ptrdiff_t rowBytes, std::ptrdiff_t bytes)
     const bool avx2 = kAvx2 && !Asked("baseline");
     if (kStreams && bytes >= ExpectedStreamingBytes())
         return avx2 ? FillLoop::StreamingAvx2 : FillLoop::Streaming;
-    const std::ptrdiff_t library = bytes == rowBytes ? kFillLibrarySpanBytes : kFillLibraryRowBytes;
-    if (Asked("library") || (!Asked("own") && rowBytes >= library)) return FillLoop::Library;
-    return avx2 ? FillLoop::Avx2 : FillLoop::Plain;
+    if (Asked("strings")) return FillLoop::Strings;
+    if (Asked("library")) return FillLoop::Library;
+    const FillLoop own = avx2 ? FillLoop::Avx2 : FillLoop::Plain;
+    const bool span = bytes == rowBytes;
+    if (Asked("own")) return own;
+    if (kFastStrings) {
+        if (span && rowBytes >= kFillLibrarySpanBytes && rowBytes < kFillShortSpanBytes)
+            return FillLoop::Library;
+        if (bytes < ExpectedStringsBytes()) return own;
+        return span || rowBytes >= kFillLibraryRowBytes ? FillLoop::Strings : own;
+    }
+    const std::ptrdiff_t longFrom = span ? kFillLibrarySpanBytes : kFillLibraryRowBytes;
+    return rowBytes >= longFrom ? FillLoop::Library : own;
 }
 
 TEST(RowFill, NamesWhatThisRunAskedFor)
 {
     std::string expected = kAvx2 && !Asked("baseline") ? "avx2" : "baseline";
-    for (const char* word : {"streaming", "library", "own"})
+    if (kFastStrings) expected += ",erms";
+    for (const char* word : {"streaming", "library", "strings", "own"})
         if (Asked(word)) expected += std::string(",") + word;
     EXPECT_EQ(FillSpanPath(), expected);
     EXPECT_EQ(FillStreamingBytes(), ExpectedStreamingBytes());
+    EXPECT_EQ(FillFastStrings(), kFastStrings);
+    EXPECT_EQ(FillStringsBytes(), ExpectedStringsBytes());
 }
 
 // The sizes on both sides of each switch, and the forcing: a forced
@@ -86,36 +139,61 @@ TEST(RowFill, EachSizeTakesTheLoopItsSizeAndTheForcingCallFor)
     std::vector<Case> cases = {{1, 1},       {16, 1},    {100, 100},   {span - 1, 1},
                                {span, 1},    {span, 2},  {library, 1}, {library - 1, 3},
                                {library, 3}, {641, 481}, {3840, 2160}};
+    // Both sides of the string stores' start, as a span and as blocks of
+    // narrow and of wide rows.
+    const std::ptrdiff_t strings = ExpectedStringsBytes() / 4;
+    if (strings > library)
+        for (Case c : {Case{strings - 1, 1}, Case{strings, 1}, Case{library, strings / library},
+                       Case{library, strings / library - 1}, Case{library - 1, strings / library},
+                       Case{library / 2, 2 * strings / library + 1}})
+            cases.push_back(c);
     if (streaming > 1)
         for (Case c : {Case{streaming - 1, 1}, Case{streaming, 1}, Case{streaming / 4, 3},
                        Case{streaming / 4, 4}, Case{streaming / 4 - 1, 4},
                        Case{640, streaming / 640}, Case{640, streaming / 640 + 1}})
             cases.push_back(c);
-    // Each fill run for real, as a block and, in one row, as a span: the
-    // loop it ran is the one chosen.
+    // Each fill run for real, as a block with a gap between its rows, as
+    // one whose rows touch (a span), as a span and as one row of a shape
+    // (the loop of a block of such rows): the loop it ran is the one chosen.
     std::vector<Color> words;
     RecordFillLoops(true);
     for (Case c : cases) {
         const FillLoop expected = Expected(c.width * 4, c.width * c.rows * 4);
+        const FillLoop asSpan = Expected(c.width * c.rows * 4, c.width * c.rows * 4);
         EXPECT_STREQ(FillLoopName(ChooseFill(c.width, c.rows, ink)), FillLoopName(expected))
             << c.width << " x " << c.rows;
-        words.resize(std::size_t(c.width * c.rows));
+        words.resize(std::size_t((c.width + 1) * c.rows));
+        FillRows(words.data(), c.width, c.rows, c.width + 1, ink);
+        EXPECT_EQ(LastFillLoop(), c.rows == 1 ? asSpan : expected)
+            << "FillRows " << c.width << " x " << c.rows;
         FillRows(words.data(), c.width, c.rows, c.width, ink);
-        EXPECT_EQ(LastFillLoop(), expected) << "FillRows " << c.width << " x " << c.rows;
+        EXPECT_EQ(LastFillLoop(), asSpan) << "touching FillRows " << c.width << " x " << c.rows;
         FillSpan(words.data(), c.width * c.rows, ink);
-        EXPECT_EQ(LastFillLoop(), Expected(c.width * c.rows * 4, c.width * c.rows * 4))
-            << "FillSpan " << c.width * c.rows;
+        EXPECT_EQ(LastFillLoop(), asSpan) << "FillSpan " << c.width * c.rows;
+        FillRow(words.data(), c.width, ink);
+        EXPECT_EQ(LastFillLoop(), Expected(c.width * 4, c.width * 8)) << "FillRow " << c.width;
     }
     RecordFillLoops(false);
-    if (!Asked("streaming") && !Asked("library") && !Asked("own")) {
+    if (!Asked("streaming") && !Asked("library") && !Asked("strings") && !Asked("own")) {
         // Unforced, both sides of each switch are met at these sizes.
         const FillLoop own = kAvx2 && !Asked("baseline") ? FillLoop::Avx2 : FillLoop::Plain;
         EXPECT_EQ(ChooseFill(span - 1, 1, ink), own);
         EXPECT_EQ(ChooseFill(span, 2, ink), own);
         EXPECT_EQ(ChooseFill(library - 1, 2, ink), own);
-        if (!kStreams || streaming > 2 * library) {
+        // cppcheck-suppress redundantCondition ; kStreams differs by architecture
+        if (!kFastStrings && (!kStreams || streaming > 2 * library)) {
             EXPECT_EQ(ChooseFill(span, 1, ink), FillLoop::Library);
             EXPECT_EQ(ChooseFill(library, 2, ink), FillLoop::Library);
+        }
+        if (kFastStrings && strings > library && (!kStreams || streaming > 2 * strings)) {
+            EXPECT_EQ(ChooseFill(span - 1, 1, ink), own);
+            EXPECT_EQ(ChooseFill(span, 1, ink), FillLoop::Library);
+            EXPECT_EQ(ChooseFill(kFillShortSpanBytes / 4 - 1, 1, ink), FillLoop::Library);
+            EXPECT_EQ(ChooseFill(kFillShortSpanBytes / 4, 1, ink), own);
+            EXPECT_EQ(ChooseFill(strings - 1, 1, ink), own);
+            EXPECT_EQ(ChooseFill(strings, 1, ink), FillLoop::Strings);
+            EXPECT_EQ(ChooseFill(library, strings / library, ink), FillLoop::Strings);
+            EXPECT_EQ(ChooseFill(library - 1, strings / library + 1, ink), own);
         }
         if (kStreams) {
             EXPECT_FALSE(IsStreaming(ChooseFill(streaming - 1, 1, ink)));
@@ -179,16 +257,17 @@ TEST(RowFill, SpansWriteExactlyTheirWords)
 {
     const Color ink(0xFF123456u), paper(0x00ABCDEFu);
     std::vector<Color> words(600);
-    for (std::ptrdiff_t offset = 0; offset < 17; ++offset)
-        for (std::ptrdiff_t count = -2; count < 520; ++count) {
-            std::fill(words.begin(), words.end(), paper);
-            FillSpan(words.data() + 32 + offset, count, ink);
-            for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(words.size()); ++i) {
-                const bool inside = i >= 32 + offset && i < 32 + offset + count;
-                ASSERT_EQ(words[std::size_t(i)], inside ? ink : paper)
-                    << "offset " << offset << ", count " << count << ", word " << i;
+    for (auto fill : {FillSpan, FillRow})
+        for (std::ptrdiff_t offset = 0; offset < 17; ++offset)
+            for (std::ptrdiff_t count = -2; count < 520; ++count) {
+                std::fill(words.begin(), words.end(), paper);
+                fill(words.data() + 32 + offset, count, ink);
+                for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(words.size()); ++i) {
+                    const bool inside = i >= 32 + offset && i < 32 + offset + count;
+                    ASSERT_EQ(words[std::size_t(i)], inside ? ink : paper)
+                        << "offset " << offset << ", count " << count << ", word " << i;
+                }
             }
-        }
 }
 
 // Blocks of rows with a stride, as FillRect hands them over: every row's

@@ -77,6 +77,25 @@ TEST_F(Vsync, EachFailingCallIsAFalseAnswerAndTheProgramGoesOn)
     EXPECT_EQ(standin::calls.back(), "RenderPresent(renderer)");
 }
 
+// On SDL's software renderer there is no refresh to wait for, whatever the
+// display's rate: false for on, with vsync off; off is done as asked. A
+// renderer SDL cannot describe is taken for one that may wait.
+TEST_F(Vsync, TheSoftwareRendererAnswersFalseForOnWithoutAskingTheDisplay)
+{
+    standin::Reset();
+    standin::glRenderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    screen.Open("vsync", 64, 48);
+    standin::calls.clear();
+    EXPECT_FALSE(screen.SetVsync(true));
+    EXPECT_EQ(standin::calls, Calls{"RenderSetVSync(renderer, 0)"});
+    EXPECT_TRUE(screen.SetVsync(false));
+    standin::calls.clear();
+    standin::failing = "CSDL::GetRendererInfo";
+    EXPECT_TRUE(screen.SetVsync(true));
+    EXPECT_EQ(standin::calls, (Calls{"GetWindowDisplayIndex(window)", "GetCurrentDisplayMode(0)",
+                                     "RenderSetVSync(renderer, 1)"}));
+}
+
 TEST_F(Vsync, AnyRefreshRateAboveZeroCounts)
 {
     const int rates[] = {-60, 0, 1, 60, 144, 240};

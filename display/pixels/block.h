@@ -54,7 +54,7 @@ struct CopyPen {
     void Run(Color* p, i64 n) const
     {
         if (n >= kCallWorthIt) {
-            FillSpan(p, n, Color(word));
+            FillRow(p, n, Color(word));
             return;
         }
         // Short: two stores that may overlap at each end, not a store a word.
@@ -76,7 +76,7 @@ struct CopyPen {
     }
     void Rows(Color* first, i64 width, i64 rows, i64 stride) const
     {
-        if (width >= kCallWorthIt) {
+        if (width >= kCallWorthIt || width == stride) {  // touching rows are one run
             FillRows(first, width, rows, stride, Color(word));
             return;
         }

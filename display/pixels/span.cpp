@@ -7,16 +7,20 @@
 #include <cwchar>
 #include <string>
 
-// Which loop is fastest depends on the row's width, not on where it
-// starts: the rows of a block below kFillLibraryRowBytes take the own loop,
-// whose few stores cost less than a library call per row; wider rows, and
-// a single row from kFillLibrarySpanBytes, take wmemset (wchar_t is 32 bits
-// here), which glibc keeps tuned for each processor. memset of a colour
-// with four equal bytes is no faster: the string stores (rep stosb) glibc
-// picks for it from 2 KiB were 10-40 % slower than wmemset on an AMD EPYC.
-// Blocks larger than the last-level cache stream past it, which the
-// library does not: the bytes would only push everything else out and
-// come back from memory anyway.
+// Which loop is fastest depends on the row's width and the fill's size,
+// not on where it starts. The rows of a block below kFillLibraryRowBytes
+// take the own loop, whose few stores cost less than a call per row. Where
+// the processor has fast string stores, the own loop also beats them (and
+// memset, which runs them from 2 KiB) as long as the fill fits the
+// second-level cache: 40 KiB in 0.65x memset's time, 300 KiB in 0.7x, on
+// an AMD EPYC. Past it the string store (rep stos), which writes whole
+// lines without reading them first, is the fastest; glibc's wmemset
+// (wchar_t is 32 bits here) keeps to vector loops that fell up to 1.4x
+// behind memset there. Without fast string stores wmemset serves the long
+// runs. Blocks larger than the last-level cache stream past it: the bytes
+// would only push everything else out and come back from memory anyway. A
+// smaller block stays in the cache for Present, which reads it right
+// after.
 
 namespace {
 
@@ -42,6 +46,7 @@ bool Forced(const char* word)
 
 const bool forceStreaming = Forced("streaming");
 const bool forceLibrary = Forced("library");
+const bool forceStrings = Forced("strings");
 const bool forceOwn = Forced("own");
 
 // Word stores, not struct copies: GCC vectorises only the former.
@@ -67,13 +72,35 @@ inline void Library(Color* first, std::ptrdiff_t count, u32 word)
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 
+#include <cpuid.h>
 #include <immintrin.h>
 #include <unistd.h>
+
+#include <fstream>
 
 namespace {
 
 const bool cpuAvx2 = __builtin_cpu_supports("avx2");
 const bool haveAvx2 = cpuAvx2 && !Forced("baseline");
+
+// Enhanced rep movsb/stosb (leaf 7, EBX bit 9) or fast short rep mov
+// (EDX bit 4): the string store then runs at the cache's store limit.
+bool CpuFastStrings()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+    return (b & (1u << 9)) != 0 || (d & (1u << 4)) != 0;
+}
+
+const bool cpuStrings = CpuFastStrings();
+
+// rep stos of the word: count words from first up.
+inline void Strings(Color* first, std::ptrdiff_t count, u32 word)
+{
+    void* to = first;
+    std::size_t n = std::size_t(count);
+    __asm__ volatile("rep stosl" : "+D"(to), "+c"(n) : "a"(word) : "memory");
+}
 
 // One to three words.
 inline void Few(u32* p, std::ptrdiff_t n, u32 word)
@@ -206,20 +233,56 @@ void BlockStreamSse2(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows, st
     _mm_sfence();
 }
 
-// Virtual machines often report the whole host's cache; one core's fair
-// share of it is what a fill can keep.
+// The size of the cache Linux lists for the first processor at `wanted`
+// (0: the highest level), e.g. "32768K", or 0. It is what the processor
+// reports for the cache this core has or shares; glibc's sysconf may
+// instead tell the whole host's in a virtual machine (512 MiB for a 32 MiB
+// one here).
+std::ptrdiff_t SysfsCache(int wanted)
+{
+    int best = 0;
+    std::ptrdiff_t size = 0;
+    for (int index = 0; index < 8; ++index) {
+        const std::string folder =
+            "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index) + "/";
+        std::ifstream levelFile(folder + "level"), sizeFile(folder + "size");
+        int level = 0;
+        long long amount = 0;
+        char unit = 0;
+        if (!(levelFile >> level) || !(sizeFile >> amount) || amount <= 0) continue;
+        if (wanted != 0 && level != wanted) continue;
+        sizeFile >> unit;
+        const long long scale = unit == 'K' ? 1024 : unit == 'M' ? 1 << 20 : 1;
+        if (level > best && amount < (1LL << 40) / scale) {
+            best = level;
+            size = std::ptrdiff_t(amount * scale);
+        }
+    }
+    return size;
+}
+
 std::ptrdiff_t StreamingBytes()
 {
     if (forceStreaming) return 0;
-    const std::ptrdiff_t most = std::ptrdiff_t(16) << 20;
+    const std::ptrdiff_t listed = SysfsCache(0);
+    if (listed > 0) return listed;
 #ifdef _SC_LEVEL3_CACHE_SIZE  // glibc
     const long size = sysconf(_SC_LEVEL3_CACHE_SIZE);
-    if (size > 0 && size < most) return std::ptrdiff_t(size);
+    if (size > 0) return std::ptrdiff_t(size);
 #endif
-    return most;
+    return std::ptrdiff_t(16) << 20;
 }
 
 const std::ptrdiff_t streamingBytes = StreamingBytes();
+
+std::ptrdiff_t StringsBytes()
+{
+    if (!cpuStrings) return -1;
+    const std::ptrdiff_t listed = SysfsCache(2);
+    return listed > 0 ? listed : std::ptrdiff_t(256) << 10;
+}
+
+const std::ptrdiff_t stringsBytes = StringsBytes();
 
 constexpr bool kCanStream = true;
 
@@ -231,10 +294,13 @@ namespace {
 
 constexpr bool cpuAvx2 = false;
 constexpr bool haveAvx2 = false;
+constexpr bool cpuStrings = false;
+constexpr std::ptrdiff_t stringsBytes = -1;
 constexpr bool kCanStream = false;
 constexpr std::ptrdiff_t streamingBytes = 0;
 
 inline void Sse2(Color* first, std::ptrdiff_t n, u32 word) { Portable(first, n, word); }
+inline void Strings(Color* first, std::ptrdiff_t n, u32 word) { Library(first, n, word); }
 
 template <FillLoop kLoop, void (*Row)(Color*, std::ptrdiff_t, u32)>
 inline void Block(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows, std::ptrdiff_t stride,
@@ -250,13 +316,27 @@ inline void Block(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows, std::
 
 FillLoop ChooseFill(std::ptrdiff_t width, std::ptrdiff_t rows, Color /*color*/)
 {
-    if (kCanStream && width * rows * std::ptrdiff_t(sizeof(Color)) >= streamingBytes)
+    const std::ptrdiff_t rowBytes = width * std::ptrdiff_t(sizeof(Color));
+    if (kCanStream && rowBytes * rows >= streamingBytes)
         return haveAvx2 ? FillLoop::StreamingAvx2 : FillLoop::Streaming;
-    const std::ptrdiff_t libraryFrom = rows == 1 ? kFillLibrarySpanBytes : kFillLibraryRowBytes;
-    if (forceLibrary || (!forceOwn && width * std::ptrdiff_t(sizeof(Color)) >= libraryFrom))
-        return FillLoop::Library;
-    return haveAvx2 ? FillLoop::Avx2 : FillLoop::Plain;
+    if (forceStrings) return FillLoop::Strings;
+    if (forceLibrary) return FillLoop::Library;
+    const FillLoop own = haveAvx2 ? FillLoop::Avx2 : FillLoop::Plain;
+    if (forceOwn) return own;
+    // cppcheck-suppress knownConditionTrueFalse ; false only where there is no rep stos
+    if (cpuStrings) {
+        const bool shortSpan =
+            rows == 1 && rowBytes >= kFillLibrarySpanBytes && rowBytes < kFillShortSpanBytes;
+        if (shortSpan) return FillLoop::Library;
+        if (rowBytes * rows < stringsBytes) return own;
+        return rows == 1 || rowBytes >= kFillLibraryRowBytes ? FillLoop::Strings : own;
+    }
+    const std::ptrdiff_t longFrom = rows == 1 ? kFillLibrarySpanBytes : kFillLibraryRowBytes;
+    return rowBytes >= longFrom ? FillLoop::Library : own;
 }
+
+bool FillFastStrings() { return cpuStrings; }
+std::ptrdiff_t FillStringsBytes() { return stringsBytes; }
 
 std::ptrdiff_t FillStreamingBytes() { return kCanStream ? streamingBytes : -1; }
 
@@ -265,6 +345,7 @@ bool FillLoopAvailable(FillLoop loop)
     switch (loop) {
     case FillLoop::Plain:
     case FillLoop::Library:
+    case FillLoop::Strings:  // rep stos runs on every x86, only slower without ERMS
         return true;
     case FillLoop::Avx2:
     case FillLoop::StreamingAvx2:
@@ -288,6 +369,8 @@ const char* FillLoopName(FillLoop loop)
         return "streaming";
     case FillLoop::StreamingAvx2:
         return "streaming-avx2";
+    case FillLoop::Strings:
+        return "rep-stos";
     }
     return "?";
 }
@@ -302,6 +385,8 @@ void FillRowsWith(FillLoop loop, Color* first, std::ptrdiff_t width, std::ptrdif
         return Block<FillLoop::Plain, Sse2>(first, width, rows, stride, word);
     case FillLoop::Library:
         return Block<FillLoop::Library, Library>(first, width, rows, stride, word);
+    case FillLoop::Strings:
+        return Block<FillLoop::Strings, Strings>(first, width, rows, stride, word);
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     case FillLoop::Avx2:
         return BlockAvx2(first, width, rows, stride, word);
@@ -324,7 +409,55 @@ void FillSpan(Color* first, std::ptrdiff_t count, Color color)
 void FillRows(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows, std::ptrdiff_t stride,
               Color color)
 {
+    // Rows that touch (a full-width rectangle) are one run: a single long
+    // fill instead of a start per row.
+    if (stride == width && rows > 1 && width > 0) {
+        width *= rows;
+        rows = 1;
+    }
     FillRowsWith(ChooseFill(width, rows, color), first, width, rows, stride, color);
+}
+
+namespace {
+
+// The loop of a shape's narrow rows, and the width from which a row needs
+// the choice: below it, ChooseFill(width, 2) is the same for every width.
+using RowsLoop = void (*)(Color*, std::ptrdiff_t, std::ptrdiff_t, std::ptrdiff_t, u32);
+
+RowsLoop NarrowRowsLoop()
+{
+    switch (ChooseFill(1, 2, Color())) {
+    case FillLoop::Plain:
+        return Block<FillLoop::Plain, Sse2>;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    case FillLoop::Avx2:
+        return BlockAvx2;
+    case FillLoop::Streaming:
+        return BlockStreamSse2;
+    case FillLoop::StreamingAvx2:
+        return BlockStreamAvx2;
+#endif
+    case FillLoop::Library:
+        return Block<FillLoop::Library, Library>;
+    case FillLoop::Strings:
+        return Block<FillLoop::Strings, Strings>;
+    default:  // no other loop is chosen where these are missing
+        return Block<FillLoop::Plain, Sse2>;
+    }
+}
+
+const RowsLoop narrowRows = NarrowRowsLoop();
+const std::ptrdiff_t narrowBelow =
+    streamingBytes > 0 && streamingBytes / 8 < kFillLibraryRowBytes / 4 ? streamingBytes / 8
+                                                                        : kFillLibraryRowBytes / 4;
+
+}  // namespace
+
+void FillRow(Color* first, std::ptrdiff_t count, Color color)
+{
+    if (count <= 0) return;
+    if (count < narrowBelow) return narrowRows(first, count, 1, count, color.argb);
+    FillRowsWith(ChooseFill(count, 2, color), first, count, 1, count, color);
 }
 
 void RecordFillLoops(bool on)
@@ -342,8 +475,9 @@ std::optional<FillLoop> LastFillLoop()
 
 const char* FillSpanPath()
 {
-    static const std::string path = std::string(haveAvx2 ? "avx2" : "baseline") +
-                                    (forceStreaming ? ",streaming" : "") +
-                                    (forceLibrary ? ",library" : "") + (forceOwn ? ",own" : "");
+    static const std::string path =
+        std::string(haveAvx2 ? "avx2" : "baseline") + (cpuStrings ? ",erms" : "") +
+        (forceStreaming ? ",streaming" : "") + (forceLibrary ? ",library" : "") +
+        (forceStrings ? ",strings" : "") + (forceOwn ? ",own" : "");
     return path.c_str();
 }

@@ -1,5 +1,7 @@
 // Preloaded into the real program by the long-run tests and the process
-// benchmark: counts SDL_RenderPresent calls and notes when the first one
+// benchmark: counts SDL_RenderPresent calls (and SDL_UpdateWindowSurface
+// calls, for a program without a renderer; SDL's own calls inside its
+// software renderer do not pass here) and notes when the first one
 // and the latest one happened and how much CPU time the process had used at
 // each. Written to $PRESENT_PROBE_OUT as "frames first_present_ns
 // cpu_at_first_ns cpu_at_latest_ns latest_present_ns" after the first
@@ -46,13 +48,8 @@ struct Report {
     ~Report() { Write(); }
 } report;
 
-}  // namespace
-
-extern "C" void SDL_RenderPresent(SDL_Renderer* renderer)
+void Presented()
 {
-    using Present = void (*)(SDL_Renderer*);
-    static Present real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
-    real(renderer);
     std::int64_t cpu = Now(CLOCK_PROCESS_CPUTIME_ID);
     lastPresent = Now(CLOCK_MONOTONIC);
     if (frames++ == 0) {
@@ -61,4 +58,23 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer)
     }
     cpuAtLast = cpu;
     if (frames == 1 || frames % 50 == 0) Write();
+}
+
+}  // namespace
+
+extern "C" void SDL_RenderPresent(SDL_Renderer* renderer)
+{
+    using Present = void (*)(SDL_Renderer*);
+    static Present real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+    real(renderer);
+    Presented();
+}
+
+extern "C" int SDL_UpdateWindowSurface(SDL_Window* window)
+{
+    using Update = int (*)(SDL_Window*);
+    static Update real = reinterpret_cast<Update>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface"));
+    const int result = real(window);
+    Presented();
+    return result;
 }

@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <strings.h>
 
 CSDL sdl;
 
@@ -18,6 +19,9 @@ std::uint64_t frequency = 1000000;
 std::vector<std::uint32_t> uploaded;
 int textureHeight = 0;
 int refreshRate = 60;
+std::string renderDriver;
+std::string glRenderer = "stand-in GPU";
+std::uint32_t rendererFlags = 0;
 
 SDL_Window* const window = reinterpret_cast<SDL_Window*>(0x1000);
 SDL_Renderer* const renderer = reinterpret_cast<SDL_Renderer*>(0x2000);
@@ -33,6 +37,9 @@ void Reset()
     uploaded.clear();
     textureHeight = 0;
     refreshRate = 60;
+    renderDriver.clear();
+    glRenderer = "stand-in GPU";
+    rendererFlags = 0;
 }
 
 }  // namespace standin
@@ -85,6 +92,17 @@ SDL_Renderer* CSDL::CreateRenderer(SDL_Window* w, int index, std::uint32_t flags
 {
     if (Record("CreateRenderer", Name(w) + ", " + Num(index) + ", " + Hex(flags)))
         Error("CSDL::CreateRenderer");
+    standin::rendererFlags = strcasecmp(standin::renderDriver.c_str(), "software") == 0
+                                 ? std::uint32_t(SDL_RENDERER_SOFTWARE)
+                                 : flags;
+    return standin::renderer;
+}
+
+SDL_Renderer* CSDL::TryCreateRenderer(SDL_Window* w, int index, std::uint32_t flags)
+{
+    if (Record("TryCreateRenderer", Name(w) + ", " + Num(index) + ", " + Hex(flags)))
+        return nullptr;
+    standin::rendererFlags = flags;
     return standin::renderer;
 }
 
@@ -140,7 +158,11 @@ int CSDL::RenderSetLogicalSize(SDL_Renderer* r, int w, int h)
 }
 
 void CSDL::DestroyWindow(SDL_Window* w) { Record("DestroyWindow", Name(w)); }
-void CSDL::DestroyRenderer(SDL_Renderer* r) { Record("DestroyRenderer", Name(r)); }
+void CSDL::DestroyRenderer(SDL_Renderer* r)
+{
+    Record("DestroyRenderer", Name(r));
+    standin::rendererFlags = 0;
+}
 void CSDL::DestroyTexture(SDL_Texture* t) { Record("DestroyTexture", Name(t)); }
 void CSDL::RenderPresent(SDL_Renderer* r) { Record("RenderPresent", Name(r)); }
 void CSDL::Quit() { Record("Quit", ""); }
@@ -188,6 +210,30 @@ int CSDL::GetCurrentDisplayMode(int displayIndex, SDL_DisplayMode* mode)
     mode->h = 1080;
     mode->refresh_rate = standin::refreshRate;
     return 0;
+}
+// The three queries are not recorded, like GetError: the calls show what
+// was done, and the queries' answers show in it.
+// cppcheck-suppress constParameter ; the wrapper's signature
+int CSDL::GetRendererInfo(SDL_Renderer* r, SDL_RendererInfo* info)
+{
+    if (r == nullptr || standin::failing == "CSDL::GetRendererInfo") return -1;
+    *info = SDL_RendererInfo{};
+    info->name = (standin::rendererFlags & SDL_RENDERER_SOFTWARE) != 0 ? "software" : "opengl";
+    info->flags = standin::rendererFlags;
+    return 0;
+}
+const char* CSDL::GetHint(const char* name)
+{
+    const bool driver = std::string(name) == SDL_HINT_RENDER_DRIVER;
+    return driver && !standin::renderDriver.empty() ? standin::renderDriver.c_str() : nullptr;
+}
+// Only an accelerated renderer has an OpenGL context, and only while it
+// lives.
+const char* CSDL::GL_GetString(unsigned name)
+{
+    const bool context = (standin::rendererFlags & SDL_RENDERER_ACCELERATED) != 0;
+    if (name != 0x1F01 || !context || standin::glRenderer.empty()) return nullptr;
+    return standin::glRenderer.c_str();
 }
 // The stand-in encodes nothing: saving is tested with the real wrapper.
 int CSDL::EncodePNG(const void*, int w, int h, int pitch, void**, std::size_t*)

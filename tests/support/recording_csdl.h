@@ -33,6 +33,15 @@ extern int textureHeight;
 // RenderSetVSync, GetWindowDisplayIndex and GetCurrentDisplayMode are plain:
 // named in `failing`, they return -1 instead of ending the program.
 extern int refreshRate;
+// What GetHint answers for SDL_RENDER_DRIVER (empty: not set; other hints
+// are never set) and GL_GetString for GL_RENDERER while an accelerated
+// renderer lives (empty: no OpenGL). A renderer made while renderDriver is
+// "software" is a software one, as SDL's is; otherwise it has the flags it
+// was asked for. GetRendererInfo and TryCreateRenderer are plain: named in
+// `failing`, they fail (-1, null) instead of ending the program. The
+// queries (GetHint, GL_GetString, GetRendererInfo) are not recorded.
+extern std::string renderDriver;
+extern std::string glRenderer;
 
 extern SDL_Window* const window;
 extern SDL_Renderer* const renderer;
