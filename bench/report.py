@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Turns the benchmark runs into docs/PERFORMANCE.md's results and its chart.
 
-usage: report.py [--frames=FRAMES.json] TOOLKIT.json SWEEP.json PROCESS.json PERFORMANCE.md
+usage: report.py [--frames=FRAMES.json] [--audio=AUDIO.json] TOOLKIT.json SWEEP.json PROCESS.json PERFORMANCE.md
                  CHART.png SWEEP.png [MORE.json...]
 
 Exits with status 1, after one line on standard error for each, when a
@@ -10,7 +10,8 @@ target is missed.
 TOOLKIT.json and SWEEP.json are Google Benchmark's JSON output of
 toolkit_bench and sweep_bench (with interleaved repetitions: every ratio is
 taken between the best rounds of ours and of its peer, from the same run);
-PROCESS.json is process_bench's output (with breakout's rows when it ran), FRAMES.json frame_bench's; each
+PROCESS.json is process_bench's output (with breakout's rows when it ran), FRAMES.json frame_bench's,
+AUDIO.json audio_bench's; each
 MORE.json (text_bench's, blit_bench's, curves_bench's) adds its cases to TOOLKIT.json's. The results go
 between the <!-- results --> and <!-- /results --> lines of PERFORMANCE.md;
 the chart is drawn by gnuplot.
@@ -231,17 +232,48 @@ def frames(path, misses):
     return out + [""]
 
 
+def audio(path, misses):
+    """audio_bench's figures, and the sound's targets; misses are appended."""
+    with open(path) as f:
+        run = json.load(f)
+    buffer_ms = run["buffer_ms"]
+    rows = [("whole process, device open and silent", f"{run['cpu_percent_silent']:.2f} % of a core", "", None),
+            ("whole process, 32 looping voices", f"{run['cpu_percent_32_voices']:.2f} % of a core", "", None),
+            ("mixing 32 voices (the difference)", f"{run['mixing_cpu_percent']:.2f} % of a core", "≤ 5 %",
+             run["mixing_cpu_percent"] <= 5),
+            ("plain loop summing 32 voices, clipped", f"{run['plain_loop_cpu_percent']:.2f} % of a core", "", None),
+            ("Play to output, median", f"{run.get('delay_ms_median', 0):.1f} ms", "", None),
+            ("Play to output, worst", f"{run.get('delay_ms_worst', 0):.1f} ms",
+             f"≤ two buffers ({2 * buffer_ms:.1f} ms)", run["within_two_buffers"])]
+    out = ["", "### Sound", "",
+           f"`audio_bench` through SDL's disk audio driver, {run['seconds_per_round']:g}-second rounds, "
+           f"a device buffer of {run['buffer_frames']} frames ({buffer_ms:.1f} ms); CPU is the process's "
+           f"CPU time over the wall time, the delay is from `Play` to the first sample's arrival in the "
+           f"driver's output ({run['plays']} plays).", "",
+           "| | measured | target | holds |", "| --- | --- | --- | --- |"]
+    for label, value, target, holds in rows:
+        if holds is False:
+            misses.append(f"sound, {label}: {value}, target {target}")
+        mark = "" if holds is None else ("yes" if holds else "**no**")
+        out.append(f"| {label} | {value} | {target} | {mark} |")
+    return out + [""]
+
+
 def main():
     frames_json = None
+    audio_json = None
     args = []
     for arg in sys.argv[1:]:
         if arg.startswith("--frames="):
             frames_json = arg[len("--frames="):]
+        elif arg.startswith("--audio="):
+            audio_json = arg[len("--audio="):]
         else:
             args.append(arg)
     toolkit_json, sweep_json, process_json, doc, chart, sweep_chart = args[:6]
     misses = []
     frame_rows = frames(frames_json, misses) if frames_json else []
+    frame_rows += audio(audio_json, misses) if audio_json else []
     sweep_rows = sweep(sweep_json, sweep_chart, misses)
     context, runs = best_rounds(toolkit_json)
     for more in args[6:]:

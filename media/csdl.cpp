@@ -1,6 +1,7 @@
 #include "media/csdl.h"
 
 #include <SDL_image.h>
+#include <SDL_mixer.h>
 #include <SDL_opengl.h>
 
 #include <cstdio>
@@ -257,6 +258,37 @@ SDL_Surface* CSDL::ConvertSurfaceFormat(SDL_Surface* surface, std::uint32_t form
     return SDL_ConvertSurfaceFormat(surface, format, flags);
 }
 void CSDL::FreeSurface(SDL_Surface* surface) { SDL_FreeSurface(surface); }
+
+int CSDL::InitSubSystem(std::uint32_t flags) { return SDL_InitSubSystem(flags); }
+void CSDL::QuitSubSystem(std::uint32_t flags) { SDL_QuitSubSystem(flags); }
+const char* CSDL::GetCurrentAudioDriver() { return SDL_GetCurrentAudioDriver(); }
+int CSDL::OpenAudioDevice(int frequency, std::uint16_t format, int channels, int chunksize,
+                          const char* device, int allowedChanges)
+{
+    return Mix_OpenAudioDevice(frequency, format, channels, chunksize, device, allowedChanges);
+}
+void CSDL::CloseAudio() { Mix_CloseAudio(); }
+int CSDL::AllocateChannels(int count) { return Mix_AllocateChannels(count); }
+Mix_Chunk* CSDL::LoadWAV_RW(SDL_RWops* source, int freeSource)
+{
+    return Mix_LoadWAV_RW(source, freeSource);
+}
+Mix_Chunk* CSDL::QuickLoad_RAW(std::uint8_t* samples, std::uint32_t bytes)
+{
+    return Mix_QuickLoad_RAW(samples, bytes);
+}
+void CSDL::FreeChunk(Mix_Chunk* chunk) { Mix_FreeChunk(chunk); }
+int CSDL::PlayChannel(int channel, Mix_Chunk* chunk, int loops)
+{
+    return Mix_PlayChannel(channel, chunk, loops);
+}
+int CSDL::HaltChannel(int channel) { return Mix_HaltChannel(channel); }
+int CSDL::Playing(int channel) { return Mix_Playing(channel); }
+int CSDL::Volume(int channel, int volume) { return Mix_Volume(channel, volume); }
+int CSDL::SetPanning(int channel, std::uint8_t left, std::uint8_t right)
+{
+    return Mix_SetPanning(channel, left, right);
+}
 
 namespace {
 

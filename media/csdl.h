@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct Mix_Chunk;  // SDL2_mixer's sound in the mixer's format
+
 class CSDL {
 public:
     // Checked: on failure they call Error() with their own qualified name.
@@ -76,6 +78,28 @@ public:
     // refuse any one block over `bytes`; 0 lifts the limit. Bounds what a
     // decoder inside SDL2_image asks for, whatever the file makes it read.
     void SetAllocationLimit(std::size_t bytes);
+
+    // Sound, through SDL2_mixer. Plain: no device, a driver that does not
+    // exist or a bad file is an ordinary answer (nullptr or -1, the reason
+    // in GetError()), never the end of the program.
+    int InitSubSystem(std::uint32_t flags);
+    void QuitSubSystem(std::uint32_t flags);
+    const char* GetCurrentAudioDriver();  // nullptr when audio is not initialised
+    int OpenAudioDevice(int frequency, std::uint16_t format, int channels, int chunksize,
+                        const char* device, int allowedChanges);
+    void CloseAudio();
+    int AllocateChannels(int count);
+    // Decodes WAV, OGG, FLAC, MP3 ... into the open mixer's format; closes
+    // `source` when `freeSource` is 1.
+    Mix_Chunk* LoadWAV_RW(SDL_RWops* source, int freeSource);
+    // A chunk over samples the caller keeps (they must outlive the chunk).
+    Mix_Chunk* QuickLoad_RAW(std::uint8_t* samples, std::uint32_t bytes);
+    void FreeChunk(Mix_Chunk* chunk);  // stops every channel playing it first
+    int PlayChannel(int channel, Mix_Chunk* chunk, int loops);
+    int HaltChannel(int channel);
+    int Playing(int channel);
+    int Volume(int channel, int volume);
+    int SetPanning(int channel, std::uint8_t left, std::uint8_t right);
 
     // The failure policy: prints "Error in <where> : <SDL's error text>" and
     // exits with status 1. The two-argument form is for failures that are not

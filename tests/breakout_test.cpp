@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -117,6 +119,38 @@ TEST(BreakoutArguments, HelpAndBadArguments)
         ASSERT_TRUE(bad.Wait(std::chrono::seconds(10)));
         EXPECT_EQ(bad.status(), 2) << args[0];
         EXPECT_NE(bad.Err().find("usage: breakout"), std::string::npos) << bad.Err();
+    }
+}
+
+// Heard through SDL's disk audio driver: --watch serves at once, so its
+// output has sound within the first second; --mute's has none, and
+// --autoplay opens no device at all (its file is never written).
+TEST(BreakoutSound, TheGameIsHeardUnlessMuted)
+{
+    TempFolder folder("bc-breakout-sound");
+    const struct {
+        std::vector<std::string> args;
+        bool heard, written;
+    } cases[] = {{{"--watch"}, true, true},
+                 {{"--watch", "--mute"}, false, false},
+                 {{"--autoplay", "120", "--out", folder.path() + "/last.png"}, false, false}};
+    for (const auto& c : cases) {
+        const std::string file = folder.path() + "/out-" + std::to_string(&c - cases) + ".raw";
+        ChildProgram program(BC_BREAKOUT, c.args,
+                             {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "SDL_AUDIODRIVER=disk",
+                              "SDL_DISKAUDIOFILE=" + file});
+        if (c.args[0] == "--watch") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            program.Signal(SIGTERM);  // SDL turns it into a quit
+        }
+        ASSERT_TRUE(program.Wait(std::chrono::seconds(20))) << c.args[0];
+        EXPECT_EQ(program.status(), 0) << program.Out() << program.Err();
+        std::FILE* in = std::fopen(file.c_str(), "rb");
+        EXPECT_EQ(in != nullptr, c.written) << c.args[0] << (c.args.size() > 1 ? c.args[1] : "");
+        bool heard = false;
+        for (int b = 0; in != nullptr && (b = std::fgetc(in)) != EOF;) heard = heard || b != 0;
+        if (in != nullptr) std::fclose(in);
+        EXPECT_EQ(heard, c.heard) << c.args[0];
     }
 }
 

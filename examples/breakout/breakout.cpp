@@ -7,13 +7,16 @@
 // the same on every machine, whatever the frame rate; --seed picks its random
 // parts (serve angles, sparks, the autoplayer's aim).
 //
-//   breakout [--seed N] [--autoplay FRAMES] [--out FILE] [--record DIR] [--watch]
+//   breakout [--seed N] [--autoplay FRAMES] [--out FILE] [--record DIR] [--watch] [--mute]
 //
 // --autoplay FRAMES plays by itself for that many frames, one step each and
 // as fast as it can, then saves the last frame (breakout.png, or --out FILE)
 // and prints "score N"; with SDL_VIDEODRIVER=offscreen it needs no display.
 // --record DIR saves every frame as DIR/frame-NNNNN.png. --watch plays by
 // itself in the window at 60 frames a second, like a game, until closed.
+// Bounces, bricks, a lost ball and the serve sound (tones made at start);
+// --mute, or no audio device, keeps it silent, and --autoplay always is.
+#include "audio/audio.h"
 #include "display/blit.h"
 #include "display/image.h"
 #include "display/raster.h"
@@ -87,6 +90,9 @@ struct Game {
     Spark sparks[kMaxSparks] = {};
     int sparkCount;
     Random random;
+    // What happened during the steps since the sounds last looked.
+    bool bounced = false, served = false, lost = false;
+    int brokenRow = -1;
 
     explicit Game(std::uint64_t seed) : random(seed) { Restart(); }
 
@@ -124,6 +130,7 @@ struct Game {
             if (!controls.serve) return;
             if (over) Restart();
             serving = false;
+            served = true;
             ballVX = random.Between(-3 * kSub / 2, 3 * kSub / 2);
             ballVY = -kServeSpeed;
             return;
@@ -140,6 +147,7 @@ struct Game {
         if (ballX < r || ballX > kWidth * kSub - r) {
             ballX = Clamp(ballX, r, kWidth * kSub - r);
             ballVX = -ballVX;
+            bounced = true;
         } else if (HitBrick()) {
             ballX -= ballVX;
             ballVX = -ballVX;
@@ -148,6 +156,7 @@ struct Game {
         if (ballY < r) {
             ballY = r;
             ballVY = -ballVY;
+            bounced = true;
         } else if (HitBrick()) {
             ballY -= ballVY;
             ballVY = -ballVY;
@@ -160,10 +169,11 @@ struct Game {
             ballVY = -ballVY;
             ballVX = offset * kMaxSideSpeed / (kPaddleWidth / 2 + kBallRadius);
             ballY = top - r;
+            bounced = true;
         }
         if (ballY - r > kHeight * kSub) {  // lost
             --lives;
-            serving = true;
+            lost = serving = true;
             over = lives == 0;
             HoldBall();
         }
@@ -188,6 +198,7 @@ struct Game {
     void Break(int row, int column)
     {
         bricks[row][column] = false;
+        brokenRow = row;
         score += (kRows - row) * 10;
         for (int i = 0; i < kSparksPerBrick && sparkCount < kMaxSparks; ++i)
             sparks[sparkCount++] = {(BrickX(column) + kBrickWidth / 2) * kSub,
@@ -237,6 +248,48 @@ struct Autoplayer {
         c.aimX = game.ballX / kSub - aim;
         c.serve = game.serving;
         return c;
+    }
+};
+
+// The game's sounds, all tones: a brick rings higher the higher its row.
+Sound Tone(Wave wave, double frequency, double seconds, double volume, double slide)
+{
+    ToneOptions o;
+    o.wave = wave;
+    o.frequency = frequency;
+    o.seconds = seconds;
+    o.volume = volume;
+    o.release = 0.03;
+    o.slide = slide;
+    return Sound::Tone(o);
+}
+
+struct Sounds {
+    Sound bounce = Tone(Wave::Square, 660, 0.05, 0.25, 0);
+    Sound serve = Tone(Wave::Square, 330, 0.15, 0.25, 2000);  // rising
+    Sound lost = Tone(Wave::Saw, 440, 0.4, 0.25, -1000);      // falling
+    Sound bricks[kRows];
+
+    Sounds()
+    {
+        for (int row = 0; row < kRows; ++row)
+            bricks[row] =
+                Tone(Wave::Triangle, 440 * std::pow(2.0, (kRows - 1 - row) / 4.0), 0.1, 0.35, 0);
+    }
+
+    // Plays what the latest steps did, panned to where the ball is.
+    void Play(Game& game) const
+    {
+        PlayOptions at;
+        at.pan = 0.6 * (game.ballX / double(kSub) - kWidth / 2.0) / (kWidth / 2.0);
+        if (game.brokenRow >= 0)
+            audio.Play(bricks[game.brokenRow], at);
+        else if (game.bounced)
+            audio.Play(bounce, at);
+        if (game.served) audio.Play(serve, at);
+        if (game.lost) audio.Play(lost);
+        game.bounced = game.served = game.lost = false;
+        game.brokenRow = -1;
     }
 };
 
@@ -324,13 +377,14 @@ void Usage(std::FILE* to)
     (void)std::fprintf(
         to,
         "usage: breakout [--seed N] [--autoplay FRAMES] [--out FILE] [--record DIR]\n"
-        "                [--watch]\n"
+        "                [--watch] [--mute]\n"
         "  mouse or Left/Right move the paddle, Space serves, Escape quits\n"
         "  --seed N          random parts (default 1)\n"
         "  --autoplay FRAMES play by itself for FRAMES frames, save the last one, print the score\n"
         "  --out FILE        where --autoplay saves (default breakout.png)\n"
         "  --record DIR      save every frame as DIR/frame-NNNNN.png\n"
-        "  --watch           play by itself in the window at 60 fps until closed\n");
+        "  --watch           play by itself in the window at 60 fps until closed\n"
+        "  --mute            no sound (--autoplay never has any)\n");
 }
 
 bool Number(const char* text, long& value)
@@ -347,7 +401,7 @@ int main(int argc, char* argv[])
     long seed = 1, autoplay = -1;
     const char* out = "breakout.png";
     const char* record = nullptr;
-    bool watch = false;
+    bool watch = false, mute = false;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--help") == 0) {
@@ -364,6 +418,8 @@ int main(int argc, char* argv[])
             record = argv[++i];
         } else if (std::strcmp(argv[i], "--watch") == 0) {
             watch = true;
+        } else if (std::strcmp(argv[i], "--mute") == 0) {
+            mute = true;
         } else {
             (void)std::fprintf(stderr, "breakout: bad argument '%s'\n", argv[i]);
             Usage(stderr);
@@ -399,6 +455,9 @@ int main(int argc, char* argv[])
         return status;
     }
 
+    // Sound where there is a device; the game is the same without.
+    const Sounds sounds;
+    if (!mute) (void)audio.Open();
     // Vsync where the display has it, else the clock's own deadlines; the
     // simulation catches up in whole steps either way.
     const bool vsync = screen.SetVsync(true);
@@ -424,6 +483,7 @@ int main(int argc, char* argv[])
         for (int step = 0; step < steps; ++step) {
             controls.serve = serve;
             game.Step(watch ? player.Next(game) : controls);
+            sounds.Play(game);
             serve = false;
             controls.aim = false;
         }
@@ -437,6 +497,7 @@ int main(int argc, char* argv[])
         if (std::fflush(stdout) != 0) break;
         clock.Wait();
     }
+    audio.Close();
     screen.Close();
     return status;
 }

@@ -26,6 +26,7 @@ std::uint32_t rendererFlags = 0;
 SDL_Window* const window = reinterpret_cast<SDL_Window*>(0x1000);
 SDL_Renderer* const renderer = reinterpret_cast<SDL_Renderer*>(0x2000);
 SDL_Texture* const texture = reinterpret_cast<SDL_Texture*>(0x3000);
+Mix_Chunk* const chunk = reinterpret_cast<Mix_Chunk*>(0x4000);
 
 void Reset()
 {
@@ -52,6 +53,7 @@ std::string Name(const void* handle)
     if (handle == standin::window) return "window";
     if (handle == standin::renderer) return "renderer";
     if (handle == standin::texture) return "texture";
+    if (handle == standin::chunk) return "chunk";
     return "pixels";
 }
 
@@ -275,6 +277,68 @@ void CSDL::FreeSurface(SDL_Surface* surface) { Record("FreeSurface", Name(surfac
 void CSDL::SetAllocationLimit(std::size_t bytes)
 {
     Record("SetAllocationLimit", Num(static_cast<long long>(bytes)));
+}
+
+// Sound: recorded, and answered as a machine with a device would. Named in
+// `failing`, a call answers as a failure (-1 or nullptr) instead.
+int CSDL::InitSubSystem(std::uint32_t flags)
+{
+    return Record("InitSubSystem", Hex(flags)) ? -1 : 0;
+}
+void CSDL::QuitSubSystem(std::uint32_t flags) { Record("QuitSubSystem", Hex(flags)); }
+const char* CSDL::GetCurrentAudioDriver()
+{
+    return Record("GetCurrentAudioDriver", "") ? nullptr : "stand-in";
+}
+int CSDL::OpenAudioDevice(int frequency, std::uint16_t format, int channels, int chunksize,
+                          const char* device, int allowedChanges)
+{
+    return Record("OpenAudioDevice", Num(frequency) + ", " + Hex(format) + ", " + Num(channels) +
+                                         ", " + Num(chunksize) + ", " + Name(device) + ", " +
+                                         Num(allowedChanges))
+               ? -1
+               : 0;
+}
+void CSDL::CloseAudio() { Record("CloseAudio", ""); }
+int CSDL::AllocateChannels(int count)
+{
+    Record("AllocateChannels", Num(count));
+    return count;
+}
+// Nothing is decoded or mixed (the chunk is a fake handle): sound is tested
+// with the real wrapper.
+Mix_Chunk* CSDL::LoadWAV_RW(SDL_RWops* source, int freeSource)
+{
+    Record("LoadWAV_RW", Name(source) + ", " + Num(freeSource));
+    return nullptr;
+}
+Mix_Chunk* CSDL::QuickLoad_RAW(std::uint8_t* samples, std::uint32_t bytes)
+{
+    return Record("QuickLoad_RAW", Name(samples) + ", " + Num(bytes)) ? nullptr : standin::chunk;
+}
+void CSDL::FreeChunk(Mix_Chunk* chunk) { Record("FreeChunk", Name(chunk)); }
+int CSDL::PlayChannel(int channel, Mix_Chunk* chunk, int loops)
+{
+    return Record("PlayChannel", Num(channel) + ", " + Name(chunk) + ", " + Num(loops)) ? -1 : 0;
+}
+int CSDL::HaltChannel(int channel)
+{
+    Record("HaltChannel", Num(channel));
+    return 0;
+}
+int CSDL::Playing(int channel)
+{
+    Record("Playing", Num(channel));
+    return 0;
+}
+int CSDL::Volume(int channel, int volume)
+{
+    Record("Volume", Num(channel) + ", " + Num(volume));
+    return 128;
+}
+int CSDL::SetPanning(int channel, std::uint8_t left, std::uint8_t right)
+{
+    return Record("SetPanning", Num(channel) + ", " + Num(left) + ", " + Num(right)) ? 0 : 1;
 }
 
 void CSDL::Error(const char* where) { Error(where, "stand-in failure"); }

@@ -13,6 +13,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct Mix_Chunk;
 
 namespace standin {
 
@@ -46,6 +47,7 @@ extern std::string glRenderer;
 extern SDL_Window* const window;
 extern SDL_Renderer* const renderer;
 extern SDL_Texture* const texture;
+extern Mix_Chunk* const chunk;  // what QuickLoad_RAW hands out
 
 void Reset();
 

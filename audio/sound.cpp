@@ -1,0 +1,211 @@
+// Sound's samples and Sound::Load. A file is read whole, its header checked
+// (sound_format.h) and refused over the load limit before the mixer decodes
+// it; the decoded samples are copied into the sound's own buffer, so a
+// failure anywhere leaves the sound as it was.
+#include "audio/sound.h"
+
+#include "audio/audio.h"
+#include "audio/sound_format.h"
+#include "media/csdl.h"
+
+#include <SDL_mixer.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What QuickLoad_RAW can cover: its length is 32-bit bytes.
+constexpr std::int64_t kMostFrames = std::int64_t(UINT32_MAX / (2 * Sound::kChannels));
+
+std::int64_t Limit(std::int64_t limit) { return limit < kMostFrames ? limit : kMostFrames; }
+
+// "cannot load NAME: REASON" on one line: control characters in the name
+// and in the mixer's texts shown as '?'.
+template <typename... Values>
+bool Fail(char* error, std::size_t size, const char* name, const char* format, Values... values)
+{
+    char reason[192];
+    (void)std::snprintf(reason, sizeof reason, format, values...);
+    (void)std::snprintf(error, size, "cannot load %s: %s", name, reason);
+    for (char* c = error; *c != '\0'; ++c)
+        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = '?';
+    return false;
+}
+bool Fail(char* error, std::size_t size, const char* name, const char* reason)
+{
+    return Fail(error, size, name, "%s", reason);
+}
+
+// Any one block the decoder may ask for through SDL: the decoded samples a
+// few times over (a rate or channel conversion's working room), and 1 MiB.
+std::size_t AllocationLimit(std::int64_t frames)
+{
+    return std::size_t(frames) * 4 * 4 + (std::size_t(1) << 20);
+}
+
+// The largest file worth reading: 8 channels of 32-bit samples at 48 kHz.
+std::int64_t FileLimit(std::int64_t frames) { return 32 * frames + (std::int64_t(1) << 20); }
+
+}  // namespace
+
+Sound::Sound(Sound&& other) noexcept
+    : samples_(other.samples_), frames_(other.frames_), chunk_(other.chunk_),
+      loadLimit_(other.loadLimit_)
+{
+    std::memcpy(error_, other.error_, sizeof error_);
+    other.samples_ = nullptr;
+    other.frames_ = 0;
+    other.chunk_ = nullptr;
+}
+
+Sound& Sound::operator=(Sound&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        samples_ = other.samples_;
+        frames_ = other.frames_;
+        chunk_ = other.chunk_;
+        loadLimit_ = other.loadLimit_;
+        std::memcpy(error_, other.error_, sizeof error_);
+        other.samples_ = nullptr;
+        other.frames_ = 0;
+        other.chunk_ = nullptr;
+    }
+    return *this;
+}
+
+Sound::~Sound() { Release(); }
+
+void Sound::Release()
+{
+    // The mixer stops every voice playing the chunk before it lets it go.
+    if (chunk_ != nullptr) sdl.FreeChunk(chunk_);
+    chunk_ = nullptr;
+    delete[] samples_;
+    samples_ = nullptr;
+    frames_ = 0;
+}
+
+void Sound::Take(std::int16_t* samples, std::int64_t frames)
+{
+    Release();
+    samples_ = samples;
+    frames_ = frames;
+}
+
+Mix_Chunk* Sound::Chunk() const
+{
+    if (chunk_ == nullptr && frames_ > 0)
+        chunk_ = sdl.QuickLoad_RAW(reinterpret_cast<std::uint8_t*>(samples_),
+                                   std::uint32_t(frames_ * 2 * kChannels));
+    return chunk_;
+}
+
+bool Sound::LoadFromMemory(const void* data, std::size_t size)
+{
+    return Decode("memory", data, size);
+}
+
+bool Sound::Decode(const char* name, const void* data, std::size_t size)
+{
+    using sound_format::Verdict;
+    const std::int64_t limit = Limit(loadLimit_);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    const sound_format::Header header =
+        sound_format::Inspect(bytes, data == nullptr ? 0 : size, limit);
+    if (header.verdict != Verdict::Fine)
+        return Fail(error_, sizeof error_, name, "%s (%s)", sound_format::Word(header.verdict),
+                    header.detail);
+    if (!audio.IsOpen())
+        return Fail(error_, sizeof error_, name, "no audio device open to decode with");
+    if (size > std::size_t(INT_MAX))
+        return Fail(error_, sizeof error_, name, "too long (a file of %zu bytes)", size);
+
+    SDL_RWops* source = sdl.RWFromConstMem(data, int(size));
+    if (source == nullptr) return Fail(error_, sizeof error_, name, "%s", sdl.GetError());
+    sdl.SetAllocationLimit(AllocationLimit(limit));
+    Mix_Chunk* decoded = sdl.LoadWAV_RW(source, 1);
+    sdl.SetAllocationLimit(0);
+    if (decoded == nullptr) {
+        const char* why = sdl.GetError();
+        if (std::strstr(why, "Out of memory") != nullptr || std::strstr(why, "out of memory"))
+            return Fail(error_, sizeof error_, name,
+                        "too long (the decoder asked for more memory than the limit allows)");
+        return Fail(error_, sizeof error_, name, "corrupt (%s)", why);
+    }
+    const std::int64_t frames = std::int64_t(decoded->alen / (2 * kChannels));
+    if (frames > limit) {
+        sdl.FreeChunk(decoded);
+        return Fail(error_, sizeof error_, name, "too long (%.1f s decoded, the limit is %.1f s)",
+                    double(frames) / kRate, double(limit) / kRate);
+    }
+    std::int16_t* samples = nullptr;
+    if (frames > 0) {
+        samples = new (std::nothrow) std::int16_t[std::size_t(frames) * kChannels];
+        if (samples == nullptr) {
+            sdl.FreeChunk(decoded);
+            return Fail(error_, sizeof error_, name, "too long (no memory for %.1f s)",
+                        double(frames) / kRate);
+        }
+        std::memcpy(samples, decoded->abuf, std::size_t(frames) * 2 * kChannels);
+    }
+    sdl.FreeChunk(decoded);
+    Take(samples, frames);
+    error_[0] = '\0';
+    return true;
+}
+
+bool Sound::Load(const char* path)
+{
+    if (path == nullptr) return Fail(error_, sizeof error_, "(null)", "missing (no path)");
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        if (code == ENOENT) return Fail(error_, sizeof error_, path, "missing (no such file)");
+        return Fail(error_, sizeof error_, path, "%s", std::strerror(code));
+    }
+    struct stat about {};
+    if (fstat(fd, &about) != 0 || !S_ISREG(about.st_mode)) {
+        const bool folder = S_ISDIR(about.st_mode);
+        close(fd);
+        return Fail(error_, sizeof error_, path,
+                    folder ? "not a sound (a folder)" : "not a sound (not a regular file)");
+    }
+    if (std::int64_t(about.st_size) > FileLimit(Limit(loadLimit_))) {
+        close(fd);
+        return Fail(error_, sizeof error_, path, "too long (a file of %lld bytes)",
+                    static_cast<long long>(about.st_size));
+    }
+    const std::size_t size = std::size_t(about.st_size);
+    auto* bytes = static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size));
+    if (bytes == nullptr) {
+        close(fd);
+        return Fail(error_, sizeof error_, path, "too long (no memory for %zu bytes)", size);
+    }
+    std::size_t got = 0;
+    errno = 0;
+    while (got < size) {
+        const ssize_t n = read(fd, bytes + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += std::size_t(n);
+    }
+    const int readError = got < size ? errno : 0;
+    close(fd);
+    if (got < size) {
+        std::free(bytes);
+        return Fail(error_, sizeof error_, path, "%s",
+                    readError != 0 ? std::strerror(readError) : "truncated (the file shrank)");
+    }
+    const bool loaded = Decode(path, bytes, size);
+    std::free(bytes);
+    return loaded;
+}

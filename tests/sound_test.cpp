@@ -1,0 +1,363 @@
+// Sound's samples: tones worked out the same everywhere, files decoded by the
+// mixer, and bad files refused with their one-line reason, the sound kept.
+#include "audio/audio.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+std::uint64_t Hash(const Sound& sound)
+{
+    std::uint64_t h = 1469598103934665603u;  // FNV-1a over the samples' bytes
+    const auto* bytes = reinterpret_cast<const unsigned char*>(sound.Samples());
+    for (std::int64_t i = 0; i < sound.Frames() * 4; ++i) h = (h ^ bytes[i]) * 1099511628211u;
+    return h;
+}
+
+TEST(Tone, TheDefaultsAreTheDocumentedOnes)
+{
+    const ToneOptions o;
+    EXPECT_EQ(o.wave, Wave::Square);
+    EXPECT_EQ(o.frequency, 440);
+    EXPECT_EQ(o.seconds, 0.2);
+    EXPECT_EQ(o.volume, 0.5);
+    EXPECT_EQ(o.attack, 0.005);
+    EXPECT_EQ(o.release, 0.05);
+    EXPECT_EQ(o.slide, 0);
+    EXPECT_EQ(o.seed, 1u);
+    const PlayOptions p;
+    EXPECT_EQ(p.volume, 1);
+    EXPECT_EQ(p.pan, 0);
+    EXPECT_EQ(p.loops, 0);
+}
+
+// The same options give the same samples on every machine: these hashes were
+// taken once and must never change.
+TEST(Tone, TheSameOptionsGiveTheSameSamplesEverywhere)
+{
+    const struct {
+        Wave wave;
+        double frequency, slide;
+        unsigned seed;
+        std::uint64_t hash;
+    } cases[] = {
+        {Wave::Square, 440, 0, 1, 0xe917bfbe901f6803u},
+        {Wave::Triangle, 523.25, 0, 1, 0xbf898431c2c041dfu},
+        {Wave::Saw, 110, 300, 1, 0x0907690c39491f1bu},
+        {Wave::Sine, 1000, -2000, 1, 0x80ba1db8060be1d3u},
+        {Wave::Noise, 2000, 0, 1, 0x81492d87904dc8dbu},
+        {Wave::Noise, 2000, 0, 2, 0x6ace1b357ba8a87bu},
+    };
+    for (const auto& c : cases) {
+        ToneOptions options;
+        options.wave = c.wave;
+        options.frequency = c.frequency;
+        options.slide = c.slide;
+        options.seed = c.seed;
+        const Sound a = Sound::Tone(options), b = Sound::Tone(options);
+        ASSERT_EQ(a.Frames(), 9600);
+        EXPECT_EQ(Hash(a), Hash(b));
+        EXPECT_EQ(Hash(a), c.hash) << "wave " << int(c.wave) << " at " << c.frequency << " Hz";
+    }
+}
+TEST(Tone, OutOfRangeOptionsAreBroughtIntoRange)
+{
+    const double nan = std::nan("");
+    const struct {
+        const char* what;
+        double seconds, volume, frequency, attack, release;
+        std::int64_t frames;
+        int peak;
+    } cases[] = {
+        {"no length", 0, 0.5, 440, 0.005, 0.05, 0, 0},
+        {"a negative length", -3, 0.5, 440, 0.005, 0.05, 0, 0},
+        {"a length that is not a number", nan, 0.5, 440, 0.005, 0.05, 0, 0},
+        {"a length past the limit", 1e30, 0.01, 440, 0, 0, Sound::kDefaultLoadLimit, 328},
+        {"a volume over 1", 0.1, 7, 440, 0, 0, 4800, 32767},
+        {"a negative volume", 0.1, -1, 440, 0, 0, 4800, 0},
+        {"a frequency past half the rate", 0.1, 0.5, 1e9, 0, 0, 4800, 16384},
+        {"an envelope longer than the tone", 0.1, 0.5, 440, 5, 5, 4800, 16384},
+        {"an envelope that is not a number", 0.1, 0.5, 440, nan, nan, 4800, 16384},
+    };
+    for (const auto& c : cases) {
+        ToneOptions options;
+        options.seconds = c.seconds;
+        options.volume = c.volume;
+        options.frequency = c.frequency;
+        options.attack = c.attack;
+        options.release = c.release;
+        const Sound tone = Sound::Tone(options);
+        EXPECT_EQ(tone.Frames(), c.frames) << c.what;
+        EXPECT_EQ(tone.Empty(), c.frames == 0) << c.what;
+        int peak = 0;
+        for (std::int64_t i = 0; i < 2 * tone.Frames(); ++i)
+            peak = std::max(peak, std::abs(int(tone.Samples()[i])));
+        EXPECT_NEAR(peak, c.peak, 1) << c.what;
+    }
+}
+
+TEST(Tone, ASlideMovesThePitchAndTheSeedTheNoise)
+{
+    const auto crossings = [](const Sound& s, std::int64_t from, std::int64_t to) {
+        int count = 0;
+        for (std::int64_t i = from + 1; i < to; ++i)
+            count += (s.Samples()[2 * i] > 0) != (s.Samples()[2 * i - 2] > 0);
+        return count;
+    };
+    ToneOptions falling;
+    falling.wave = Wave::Sine;
+    falling.frequency = 1000;
+    falling.slide = -4000;  // 1000 Hz down to 200 Hz in the 0.2 s
+    const Sound fall = Sound::Tone(falling);
+    EXPECT_NEAR(crossings(fall, 0, 4800), 2 * 0.1 * 800, 4);     // 1000 to 600 Hz: 800 mean
+    EXPECT_NEAR(crossings(fall, 4800, 9600), 2 * 0.1 * 400, 4);  // 600 to 200 Hz
+    falling.slide = -1e6;  // stops at 0 Hz rather than going below
+    const Sound stopped = Sound::Tone(falling);
+    EXPECT_LE(crossings(stopped, 960, 9600), 1);
+
+    ToneOptions noise;
+    noise.wave = Wave::Noise;
+    const Sound one = Sound::Tone(noise);
+    noise.seed = 2;
+    const Sound two = Sound::Tone(noise);
+    EXPECT_NE(Hash(one), Hash(two));
+    EXPECT_GT(crossings(one, 0, 9600), 50);
+}
+
+TEST(Sound, MovesAndNeverCopies)
+{
+    static_assert(!std::is_copy_constructible<Sound>::value, "copied by accident");
+    static_assert(!std::is_copy_assignable<Sound>::value, "copied by accident");
+    Sound a = Sound::Tone({});
+    const std::uint64_t hash = Hash(a);
+    Sound b = std::move(a);
+    EXPECT_TRUE(a.Empty());  // NOLINT(bugprone-use-after-move): moved-from is empty by contract
+    EXPECT_EQ(Hash(b), hash);
+    EXPECT_DOUBLE_EQ(b.Seconds(), 0.2);
+    a = std::move(b);
+    EXPECT_TRUE(b.Empty());  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(Hash(a), hash);
+}
+
+std::string Bytes(const char* name)
+{
+    std::ifstream in(std::string(BC_SOUND_DIR) + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void Put32(std::string& s, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) s[at + std::size_t(i)] = char(v >> (8 * i));
+}
+
+// MPEG-1 layer III frames of silence, 128 kbit/s at 44.1 kHz: 417 bytes,
+// 1152 frames each.
+std::string SilentMp3(int frames)
+{
+    std::string one(417, '\0');
+    one[0] = char(0xFF);
+    one[1] = char(0xFB);
+    one[2] = char(0x90);
+    one[3] = char(0xC0);  // mono
+    std::string out;
+    for (int i = 0; i < frames; ++i) out += one;
+    return out;
+}
+
+std::string Flac(std::uint64_t totalFrames)
+{
+    std::string flac = Bytes("tone.flac");
+    // STREAMINFO's total: the low 4 bits of byte 21 and bytes 22 to 25.
+    flac[21] = char((flac[21] & 0xF0) | int(totalFrames >> 32 & 0x0F));
+    for (int i = 0; i < 4; ++i) flac[22 + std::size_t(i)] = char(totalFrames >> (24 - 8 * i));
+    return flac;
+}
+
+struct BadFile {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+};
+
+std::vector<BadFile> BadFiles()
+{
+    const std::string wav = Bytes("tone.wav"), ogg = Bytes("tone.ogg"), flac = Bytes("tone.flac");
+    std::string huge = wav;  // the data chunk claims 4 GB
+    Put32(huge, 40, 0xFFFFFFF0u);
+    std::string hugeOgg = ogg;  // the last page's position: 2^40 frames
+    const std::size_t last = hugeOgg.rfind("OggS");
+    Put32(hugeOgg, last + 6, 0);
+    Put32(hugeOgg, last + 10, 0x100);
+    std::string hugeMp3 = SilentMp3(2);
+    hugeMp3.replace(4 + 17, 12, std::string("Xing\0\0\0\x01\x7F\xFF\xFF\xFF", 12));
+    std::string noFormat = wav;
+    noFormat.replace(12, 4, "junk");
+    std::string badRate = wav;
+    Put32(badRate, 24, 0);
+    return {
+        {"an empty file", "", "not a sound (an empty file)"},
+        {"junk", std::string(600, 'x'), "not a sound (not WAV, OGG Vorbis, FLAC or MP3)"},
+        {"a RIFF that is not WAVE", std::string("RIFF\x04\0\0\0AVI ", 12),
+         "not a sound (a RIFF file that is not WAVE)"},
+        {"a WAV cut in its header", wav.substr(0, 30),
+         "truncated (the file ends before its data chunk)"},
+        {"a WAV cut in its samples", wav.substr(0, wav.size() / 2),
+         "truncated (the data chunk claims"},
+        {"a WAV claiming gigabytes", huge,
+         "too long (the header claims 194783.1 s, the limit is 300.0 s)"},
+        {"a WAV without its fmt chunk", noFormat, "corrupt (data before the fmt chunk)"},
+        {"a WAV at 0 Hz", badRate, "corrupt (0 frames a second)"},
+        {"an OGG cut in a page", ogg.substr(0, ogg.size() - 100),
+         "truncated (the file ends inside page"},
+        {"an OGG claiming 2^40 frames", hugeOgg, "too long (the header claims"},
+        {"an OGG that is not Vorbis", "OggS" + std::string(60, '\0'),
+         "not a sound (an Ogg stream that is not Vorbis)"},
+        {"an OGG with junk between pages", ogg.substr(0, 58) + "junk" + ogg.substr(58),
+         "corrupt (page 1 does not start a page)"},
+        {"a FLAC cut in its metadata", flac.substr(0, 60),
+         "truncated (the file ends inside its metadata)"},
+        {"a FLAC claiming 2^35 frames", Flac(std::uint64_t(1) << 35),
+         "too long (the header claims"},
+        {"an MP3 cut in its first frame", SilentMp3(1).substr(0, 200),
+         "truncated (the file ends inside its first frame)"},
+        {"an MP3 claiming 2^31 frames", hugeMp3, "too long (the header claims"},
+        {"an MP3 of layer II", std::string("\xFF\xFD\x90\x00", 4) + std::string(500, '\0'),
+         "not a sound (MPEG audio that is not layer III)"},
+        {"an ID3 tag and nothing",
+         std::string("ID3\x03\0\0\0\0\x10\0", 10) + std::string(100, '\0'),
+         "truncated (the file ends inside its ID3 tag)"},
+    };
+}
+
+// Refused from the header alone: no device, nothing decoded, the sound kept.
+TEST(SoundFile, BadFilesAreRefusedWithTheirReason)
+{
+    for (const BadFile& bad : BadFiles()) {
+        Sound sound = Sound::Tone({});
+        const std::uint64_t hash = Hash(sound);
+        EXPECT_FALSE(sound.LoadFromMemory(bad.bytes.data(), bad.bytes.size())) << bad.what;
+        const std::string expected = std::string("cannot load memory: ") + bad.reason;
+        EXPECT_EQ(std::string(sound.Error()).substr(0, expected.size()), expected) << bad.what;
+        EXPECT_EQ(std::strchr(sound.Error(), '\n'), nullptr);
+        EXPECT_EQ(Hash(sound), hash) << bad.what << ": the sound changed";
+    }
+}
+
+TEST(SoundFile, PathsThatAreNoSoundFile)
+{
+    TempFolder folder("bc-sound");
+    Sound sound;
+    EXPECT_FALSE(sound.Load((folder.path() + "/none.wav").c_str()));
+    EXPECT_NE(std::string(sound.Error()).find("none.wav: missing (no such file)"),
+              std::string::npos)
+        << sound.Error();
+    EXPECT_FALSE(sound.Load(folder.path().c_str()));
+    EXPECT_NE(std::string(sound.Error()).find(": not a sound (a folder)"), std::string::npos);
+    EXPECT_FALSE(sound.Load(nullptr));
+    const std::string name = folder.path() + "/line\nbreak.wav";
+    std::ofstream(name) << "junk";
+    EXPECT_FALSE(sound.Load(name.c_str()));
+    EXPECT_EQ(std::strchr(sound.Error(), '\n'), nullptr) << "a control character in the name";
+    EXPECT_TRUE(sound.Empty());
+}
+
+TEST(SoundFile, DecodingNeedsTheDeviceAndSaysSo)
+{
+    Sound sound;
+    const std::string wav = Bytes("tone.wav");
+    EXPECT_FALSE(sound.LoadFromMemory(wav.data(), wav.size()));
+    EXPECT_STREQ(sound.Error(), "cannot load memory: no audio device open to decode with");
+}
+
+// With the disk driver, in a child: every format decodes into 48 kHz stereo
+// of the file's length; a good header over bad data is corrupt; the limit
+// holds for what the header does not say.
+TEST(SoundFile, EachFormatDecodesAtFortyEightKilohertz)
+{
+    TempFolder folder("bc-sound");
+    const ChildResult child = RunInChild(
+        [&] {
+            setenv("SDL_AUDIODRIVER", "disk", 1);
+            setenv("SDL_DISKAUDIOFILE", (folder.path() + "/out.raw").c_str(), 1);
+            if (!audio.Open()) std::printf("not open: %s\n", audio.Error());
+            const struct {
+                const char* name;
+                std::string bytes;
+                double seconds;
+            } files[] = {{"tone.wav", Bytes("tone.wav"), 0.1},
+                         {"tone.ogg", Bytes("tone.ogg"), 0.2},
+                         {"tone.flac", Bytes("tone.flac"), 0.2},
+                         {"silent.mp3", SilentMp3(20), 20 * 1152 / 44100.0}};
+            for (const auto& file : files) {
+                Sound sound;
+                const bool loaded = sound.LoadFromMemory(file.bytes.data(), file.bytes.size());
+                std::printf("%s %d %.3f %s\n", file.name, int(loaded),
+                            std::fabs(sound.Seconds() - file.seconds) < 0.03 ? 0.0
+                                                                             : sound.Seconds(),
+                            sound.Error());
+            }
+            const std::string path = std::string(BC_SOUND_DIR) + "/tone.ogg";
+            Sound fromFile;
+            std::printf("Load %d\n", int(fromFile.Load(path.c_str())));
+
+            // Pages intact, the setup packet's codebooks not.
+            std::string corrupt = Bytes("tone.ogg");
+            const std::size_t page = corrupt.find("OggS", 4);
+            const std::size_t body =
+                page + 27 + std::size_t(static_cast<unsigned char>(corrupt[page + 26]));
+            for (std::size_t i = body + 40; i < body + 400; ++i)
+                corrupt[i] = char(corrupt[i] ^ 0x5A);
+            Sound bad = Sound::Tone({});
+            const bool badLoaded = bad.LoadFromMemory(corrupt.data(), corrupt.size());
+            std::printf("corrupt %d %s %d\n", int(badLoaded), bad.Error(), int(bad.Frames()));
+
+            // Ten seconds the header does not tell: too long for a limit of
+            // one, found while decoding; within the default one.
+            const std::string silence = Bytes("silence-unknown-length.flac");
+            Sound ten;
+            ten.SetLoadLimit(Sound::kRate);
+            const bool tenLimited = ten.LoadFromMemory(silence.data(), silence.size());
+            std::printf("unknown %d %s\n", int(tenLimited), ten.Error());
+            ten.SetLoadLimit(Sound::kDefaultLoadLimit);
+            const bool whole = ten.LoadFromMemory(silence.data(), silence.size());
+            std::printf("unknown %d %.1f\n", int(whole), ten.Seconds());
+
+            Sound limited;  // decoded whole, then found longer than the limit
+            limited.SetLoadLimit(4800);
+            const std::string unknown = Flac(0);
+            const bool limitedLoaded = limited.LoadFromMemory(unknown.data(), unknown.size());
+            std::printf("limited %d %s\n", int(limitedLoaded), limited.Error());
+        },
+        std::chrono::seconds(15));
+    EXPECT_TRUE(child.exited && child.status == 0) << child.err;
+    EXPECT_EQ(
+        child.out.substr(0, child.out.find("corrupt")),
+        "tone.wav 1 0.000 \ntone.ogg 1 0.000 \ntone.flac 1 0.000 \nsilent.mp3 1 0.000 \nLoad 1\n");
+    EXPECT_NE(child.out.find("corrupt 0 cannot load memory: corrupt ("), std::string::npos)
+        << child.out;
+    EXPECT_NE(child.out.find(" 9600\n"), std::string::npos) << "the corrupt file changed the sound";
+    EXPECT_NE(child.out.find("unknown 0 cannot load memory: too long (the decoder asked for more "
+                             "memory than the limit allows)\nunknown 1 9.9\n"),
+              std::string::npos)
+        << child.out;
+    EXPECT_NE(child.out.find(
+                  "limited 0 cannot load memory: too long (0.2 s decoded, the limit is 0.1 s)"),
+              std::string::npos)
+        << child.out;
+}
+
+}  // namespace
