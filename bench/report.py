@@ -12,7 +12,7 @@ toolkit_bench and sweep_bench (with interleaved repetitions: every ratio is
 taken between the best rounds of ours and of its peer, from the same run);
 PROCESS.json is process_bench's output (with breakout's rows when it ran), FRAMES.json frame_bench's,
 AUDIO.json audio_bench's; each
-MORE.json (text_bench's, blit_bench's, curves_bench's) adds its cases to TOOLKIT.json's. The results go
+MORE.json (text_bench's, blit_bench's, region_bench's, curves_bench's) adds its cases to TOOLKIT.json's. The results go
 between the <!-- results --> and <!-- /results --> lines of PERFORMANCE.md;
 the chart is drawn by gnuplot.
 """
@@ -72,11 +72,18 @@ TARGETS = [
     ("Image/FillCircle", "screen", 1.02, "≤ 1.02× the same call on the screen"),
     ("Image/FillTriangle", "screen", 1.02, "≤ 1.02× the same call on the screen"),
     ("Image/SetPixel", "screen", None, "(against the unchecked Screen::SetPixel)"),
+    ("FillPolygon/16-gon", "fan", 1.15, "≤ 1.15× its fan of FillTriangles"),
+    ("FillPolygon/16-gon", "SDL2_gfx", 0.30, "≤ 0.3× SDL2_gfx's filledPolygonRGBA"),
+    ("FloodFill/640x480", "two-Clears", 2.00, "≤ 2× two Clears of the canvas"),
+    ("FloodFill/maze", "OpenCV", 1.00, "at or ahead of OpenCV's floodFill, per filled pixel"),
     ("FillEllipse/200x120", "rows", 1.10, "≤ 1.1× FillRect of its own rows"),
     ("FillEllipse/200x120", "SDL2_gfx", 0.30, "≤ 0.3× SDL2_gfx's filledEllipseRGBA"),
     ("DrawThickLine/random-500", "SDL2_gfx", 0.30, "≤ 0.3× SDL2_gfx's thickLineRGBA"),
     ("DrawLineAA/random-500", "SDL2_gfx", 0.30, "≤ 0.3× SDL2_gfx's aalineRGBA"),
 ]
+
+# Peers a benchmark may be built without (its row then says so).
+OPTIONAL_PEERS = {("FloodFill/maze", "OpenCV"): "libopencv-dev"}
 
 
 def best_rounds(path):
@@ -284,6 +291,10 @@ def main():
     rows, bars = [], []
     for case, peer, target, meaning in TARGETS:
         ours = runs[f"{case}/ours"]
+        if (case, peer) in OPTIONAL_PEERS and f"{case}/{peer}" not in runs:
+            rows.append(f"| {case} | {fmt_ns(ns(ours))} | {peer}: not built (needs "
+                        f"{OPTIONAL_PEERS[(case, peer)]}) | | {meaning} | |")
+            continue
         if peer == "best":
             candidates = [(ns(runs[f"{case}/{p}"]), p) for p in ("pixman", "SDL")]
             peer_ns, peer_name = min(candidates)

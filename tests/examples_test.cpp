@@ -2,7 +2,9 @@
 // shown scaled, clicks in buffer pixels) and the sketch example driven by
 // XTest, whose saved picture must be what its drawing calls draw.
 #include "display/ellipse.h"
+#include "display/flood_fill.h"
 #include "display/image.h"
+#include "display/polygon.h"
 #include "display/raster.h"
 #include "display/text.h"
 #include "tests/support/png.h"
@@ -131,6 +133,16 @@ std::vector<std::uint32_t> Replay(const std::string& log)
             Clear(paper, Color(250, 248, 240, 255));
             continue;
         }
+        if (call == "polygon") {  // "polygon N x1 y1 ... xN yN colour"
+            std::size_t n = 0;
+            lines >> n;
+            std::vector<Point> corners(n);
+            for (Point& q : corners) lines >> q.x >> q.y;
+            unsigned colour = 0;
+            lines >> std::hex >> colour >> std::dec;
+            FillPolygon(paper, corners.data(), int(n), Color(colour));
+            continue;
+        }
         int v[6];
         unsigned colour = 0;
         for (int& n : v) lines >> n;
@@ -142,6 +154,7 @@ std::vector<std::uint32_t> Replay(const std::string& log)
         if (call == "triangle") FillTriangle(paper, v[0], v[1], v[2], v[3], v[4], v[5], c);
         if (call == "thickline") DrawThickLine(paper, v[0], v[1], v[2], v[3], v[4], c);
         if (call == "ellipse") DrawEllipse(paper, v[0], v[1], v[2], v[3], v[4], c);
+        if (call == "fill") FloodFill(paper, v[0], v[1], c);
     }
     std::vector<std::uint32_t> out(std::size_t(320) * 240);
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = screen.pixels[i].argb;
@@ -224,6 +237,75 @@ TEST_F(Xserver, TheSketchSavesWhatItsDragWheelAndClickDrew)
     ASSERT_EQ(w, 320);
     ASSERT_EQ(h, 240);
     EXPECT_TRUE(saved == Replay(log)) << "the saved picture differs from the logged calls\n" << log;
+}
+
+// P, three right-clicks and Enter fill a triangle; F and a right-click
+// inside a closed outline flood it, and one outside floods the paper around
+// it, up to the status strip and no further.
+TEST_F(Xserver, TheSketchFillsPolygonsAndFloods)
+{
+    const TempFolder temporary("bc-sketch-regions");
+    const std::string& folder = temporary.path();
+    ASSERT_FALSE(folder.empty());
+    ChildProgram program(
+        "/bin/sh", {"-c", std::string("cd '") + folder + "' && exec '" + BC_SKETCH + "' --log"},
+        {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"});
+    ASSERT_TRUE(WaitForOutput(program, "ready\n")) << program.Err();
+    const XWindowId window = client.CurrentWindow("Sketch");
+    ASSERT_NE(window, 0u);
+    client.Focus(window);
+    // Corners at buffer (20, 20), (120, 30) and (60, 110), in colour 3.
+    ASSERT_TRUE(client.Tap("3"));
+    ASSERT_TRUE(client.Tap("p"));
+    ASSERT_TRUE(WaitForOutput(program, "polygon  0 corners\n")) << program.Out();
+    // One click a frame: each waits for the status line it brings.
+    client.Click(window, 61, 61, 3);
+    ASSERT_TRUE(WaitForOutput(program, "polygon  1 corner\n")) << program.Out();
+    client.Click(window, 361, 91, 3);
+    ASSERT_TRUE(WaitForOutput(program, "polygon  2 corners\n")) << program.Out();
+    client.Click(window, 181, 331, 3);
+    ASSERT_TRUE(WaitForOutput(program, "polygon  3 corners\n")) << program.Out();
+    ASSERT_TRUE(client.Tap("Return"));
+    ASSERT_TRUE(WaitForOutput(program, "polygon 3 20 20 120 30 60 110 ff268bd2\n"))
+        << program.Out();
+    // A closed outline of four lines in colour 2 (a square, 200..260 by
+    // 40..100), flooded inside in colour 4, then the paper in colour 5.
+    ASSERT_TRUE(client.Tap("2"));
+    const Point square[] = {{200, 40}, {260, 40}, {260, 100}, {200, 100}, {200, 40}};
+    client.Press(window, square[0].x * 3 + 1, square[0].y * 3 + 1, 1);
+    Pause();
+    for (const Point corner : square) {
+        client.MoveTo(window, corner.x * 3 + 1, corner.y * 3 + 1);
+        Pause();
+    }
+    client.Release(1);
+    Pause();
+    ASSERT_TRUE(client.Tap("f"));
+    ASSERT_TRUE(client.Tap("4"));
+    ASSERT_TRUE(WaitForOutput(program, "green  fill\n")) << program.Out();
+    client.Click(window, 691, 211, 3);
+    ASSERT_TRUE(WaitForOutput(program, "fill 230 70 0 0 0 0 ff859900\n")) << program.Out();
+    ASSERT_TRUE(client.Tap("5"));
+    client.Click(window, 901, 601, 3);
+    ASSERT_TRUE(WaitForOutput(program, "fill 300 200 0 0 0 0 ffb58900\n")) << program.Out();
+    ASSERT_TRUE(client.Tap("s"));
+    ASSERT_TRUE(WaitForOutput(program, "saved " + folder + "/sketch.png\n")) << program.Out();
+    ASSERT_TRUE(client.Tap("Escape"));
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(5))) << "still running after Escape";
+    EXPECT_EQ(program.status(), 0);
+
+    const std::string log = program.Out();
+    std::vector<std::uint32_t> saved;
+    int w = 0, h = 0;
+    ASSERT_TRUE(ReadPng(folder + "/sketch.png", saved, w, h));
+    ASSERT_EQ(w, 320);
+    ASSERT_EQ(h, 240);
+    EXPECT_TRUE(saved == Replay(log)) << "the saved picture differs from the logged calls\n" << log;
+    // The square's inside is colour 4, the paper outside it colour 5, the
+    // status strip its own colour.
+    EXPECT_EQ(saved[230 + 70 * 320] & 0xFFFFFFu, 0x859900u);
+    EXPECT_EQ(saved[300 + 200 * 320] & 0xFFFFFFu, 0xB58900u);
+    EXPECT_EQ(saved[310 + 230 * 320] & 0xFFFFFFu, 0x282C34u);
 }
 
 // --help and a wrong argument are answered before any window is opened, so

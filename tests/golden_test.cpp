@@ -1,8 +1,11 @@
 // The primitives' golden images: the scenes of tests/support/primitives_scene.h
-// must match tests/golden/primitives.txt and shapes.txt pixel for pixel.
+// and tests/support/regions_scene.h and curves_scene.h must match
+// tests/golden/primitives.txt, shapes.txt, regions.txt and curves.txt pixel
+// for pixel.
 #include "tests/support/curves_scene.h"
 #include "tests/support/primitives_scene.h"
 #include "tests/support/raster_reference.h"
+#include "tests/support/regions_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +35,7 @@ TEST(GoldenImage, EachSceneMatchesPixelForPixel)
         void (*draw)();
     } scenes[] = {{"primitives.txt", scene::kWidth, scene::kHeight, scene::Draw},
                   {"shapes.txt", scene::kShapesWidth, scene::kShapesHeight, scene::DrawShapes},
+                  {"regions.txt", scene::kRegionsWidth, scene::kRegionsHeight, scene::DrawRegions},
                   {"curves.txt", scene::kCurvesWidth, scene::kCurvesHeight, scene::DrawCurves}};
     for (const auto& s : scenes) {
         raster_reference::GuardedScreen canvas(s.width, s.height);

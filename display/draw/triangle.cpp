@@ -4,12 +4,13 @@
 // the top-edge rule never has to be applied. Row y is then the half-open run
 // from the left edge's S(y) to the right edge's S(y), where
 // S(y) = ceil(x_edge(y + 1/2) - 1/2) is the first centre at or right of the
-// edge. S is found exactly for the first visible row and stepped row by row
-// after that, like a Bresenham error term, so the work follows the visible
-// rows wherever the vertices are.
+// edge (display/pixels/edge.h). S is found exactly for the first visible row
+// and stepped row by row after that, like a Bresenham error term, so the
+// work follows the visible rows wherever the vertices are.
 #include "display/raster.h"
 
 #include "display/pixels/block.h"
+#include "display/pixels/edge.h"
 
 #include <cstdint>
 #include <utility>
@@ -31,55 +32,10 @@ int SignOfDifference(i64 a, i64 b, i64 c, i64 d)
     return first * (m1 > m2 ? 1 : m1 < m2 ? -1 : 0);
 }
 
-struct Point {
-    i64 x, y;
-};
-
-// S(y) along the edge from `from` to `to` (from.y < to.y), from row `first`
-// (from.y <= first < to.y) on. With h = to.y - from.y and m = |to.x - from.x|,
-// S(y) = from.x + floor((t m + h - 1) / 2h) for an edge going right and
-// from.x - floor((t m + h) / 2h) for one going left, t = 2 (y - from.y) + 1:
-// t m grows by 2m a row, so the quotient steps by (2m) / 2h with a carry.
-class Edge {
-public:
-    Edge(Point from, Point to, i64 first)
-    {
-        const i64 h = to.y - from.y, dx = to.x - from.x;
-        const i64 m = dx < 0 ? -dx : dx;
-        const i64 t = 2 * (first - from.y) + 1;
-        x0_ = from.x;
-        sign_ = dx < 0 ? -1 : 1;
-        divisor_ = 2 * h;
-        const QuotientRemainder at = MulAddDiv(t, m, dx < 0 ? h : h - 1, divisor_);
-        quotient_ = at.quotient;
-        remainder_ = at.remainder;
-        stepQuotient_ = 2 * m / divisor_;
-        stepRemainder_ = 2 * m % divisor_;
-    }
-
-    i64 S() const { return x0_ + sign_ * quotient_; }
-    void NextRow()
-    {
-        // A select, not a branch: the carry comes in patterns the branch
-        // predictor misses on most slopes.
-        remainder_ += stepRemainder_;
-        const bool carry = remainder_ >= divisor_;
-        remainder_ -= carry ? divisor_ : 0;
-        quotient_ += stepQuotient_ + (carry ? 1 : 0);
-    }
-
-private:
-    i64 x0_, sign_, divisor_, quotient_, remainder_, stepQuotient_, stepRemainder_;
-};
-
-}  // namespace
-
-namespace {
-
 template <class Pen>
 void Triangle(const Target& t, int x1, int y1, int x2, int y2, int x3, int y3, Pen pen)
 {
-    Point a{x1, y1}, b{x2, y2}, c{x3, y3};
+    EdgePoint a{x1, y1}, b{x2, y2}, c{x3, y3};
     // Sorted by y: a on top, c at the bottom; a to c is the long edge.
     if (b.y < a.y) std::swap(a, b);
     if (c.y < b.y) std::swap(b, c);

@@ -5,6 +5,8 @@
 //   wheel            shape size, or the brush's width after L
 //   O / T / E        disc / triangle / ellipse (the wheel sets their size)
 //   L                the brush: the wheel sets its width, for thick lines
+//   P                polygon: right-clicks add corners, Enter fills it
+//   F                flood fill: right-click fills the area under it
 //   1 ... 6          colour              C             clear
 //   S                save sketch.png     Escape        quit
 //
@@ -13,6 +15,8 @@
 // TEXT", so that a test can make the same calls and compare pictures.
 // --help prints the usage.
 #include "display/ellipse.h"
+#include "display/flood_fill.h"
+#include "display/polygon.h"
 #include "display/raster.h"
 #include "display/screen.h"
 #include "display/text.h"
@@ -24,6 +28,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -45,6 +50,8 @@ const char kUsage[] = "usage: sketch [--log] [--help]\n"
                       "  left-drag  draw lines         right-click  place a disc (or a triangle)\n"
                       "  wheel      the shape's size   O / T / E    discs / triangles / ellipses\n"
                       "  L          the brush: the wheel sets its width, for thick lines\n"
+                      "  P          polygon: right-clicks add corners, Enter fills it\n"
+                      "  F          flood fill: a right-click fills the area under it\n"
                       "  1 ... 6    colour             C            clear\n"
                       "  S          save sketch.png in the current folder\n"
                       "  Escape     quit\n"
@@ -58,19 +65,26 @@ void Log(const char* call, int a, int b, int c, int d = 0, int e = 0, int f = 0,
         std::printf("%s %d %d %d %d %d %d %08x\n", call, a, b, c, d, e, f, unsigned(colour.argb));
 }
 
+// What a right-click does: place the shape, add a polygon's corner, or
+// flood-fill.
+enum class Tool { Shape, Polygon, Fill };
 enum class Shape { Disc, Triangle, Ellipse };
 const char* const kShapeNames[] = {"disc", "triangle", "ellipse"};
 
-// The bottom strip: "red  disc  size 13", or "red  brush  width 3" while the
-// wheel sets the brush's width, in the colour's own colour as a swatch first.
-void DrawStatus(const Canvas& strip, int colourIndex, Shape shape, int size, bool brush, int width)
+// The bottom strip: "red  disc  size 13" ("red  polygon  2 corners", "red
+// fill", or "red  brush  width 3" while the wheel sets the brush's width), in
+// the colour's own colour as a swatch first.
+void DrawStatus(const Canvas& strip, int colourIndex, Shape shape, int size, Tool tool,
+                std::size_t corners, bool brush, int width)
 {
     Clear(strip, kStatusPaper);
     FillRect(strip, 2, 3, 10, 11, kColours[colourIndex]);
-    const std::string text =
-        std::string(kColourNames[colourIndex]) + "  " +
-        (brush ? "brush  width " + std::to_string(width)
-               : std::string(kShapeNames[int(shape)]) + "  size " + std::to_string(size));
+    std::string what = std::string(kShapeNames[int(shape)]) + "  size " + std::to_string(size);
+    if (tool == Tool::Polygon)
+        what = "polygon  " + std::to_string(corners) + (corners == 1 ? " corner" : " corners");
+    if (tool == Tool::Fill) what = "fill";
+    if (brush) what = "brush  width " + std::to_string(width);
+    const std::string text = std::string(kColourNames[colourIndex]) + "  " + what;
     DrawText(strip, 14, 1, text, kStatusInk);
     if (logCalls)
         std::printf("status %08x %s\n", unsigned(kColours[colourIndex].argb), text.c_str());
@@ -97,10 +111,13 @@ int main(int argc, char* argv[])
     Clear(paper, kPaper);
     int colourIndex = 0;
     Shape shape = Shape::Disc;
-    bool brush = false;  // the wheel sets the brush's width, not the shape's size
-    int size = 12, width = 1;
+    int size = 12;
+    Tool tool = Tool::Shape;
+    std::vector<Point> corners;  // the polygon's so far
+    bool brush = false;          // the wheel sets the brush's width, not the shape's size
+    int width = 1;
     int lastX = 0, lastY = 0;
-    DrawStatus(strip, colourIndex, shape, size, brush, width);
+    DrawStatus(strip, colourIndex, shape, size, tool, corners.size(), brush, width);
     screen.Present();
     input.Update();
     if (logCalls) std::printf("ready\n");
@@ -109,7 +126,8 @@ int main(int argc, char* argv[])
         input.Delay(10);
         input.Update();
 
-        const int was[] = {colourIndex, int(shape), size, brush ? 1 : 0, width};
+        const int was[] = {colourIndex,         int(shape),    size, int(tool),
+                           int(corners.size()), brush ? 1 : 0, width};
         for (int i = 0; i < 6; ++i)
             if (input.KeyPressed(kColourKeys[i])) colourIndex = i;
         const Color colour = kColours[colourIndex];
@@ -118,7 +136,13 @@ int main(int argc, char* argv[])
             Shape shape;
         } shapeKeys[] = {{KeyO, Shape::Disc}, {KeyT, Shape::Triangle}, {KeyE, Shape::Ellipse}};
         for (const auto& k : shapeKeys)
-            if (input.KeyPressed(k.key)) shape = k.shape, brush = false;
+            if (input.KeyPressed(k.key)) shape = k.shape, tool = Tool::Shape, brush = false;
+        if (input.KeyPressed(KeyP)) {
+            tool = Tool::Polygon;
+            corners.clear();
+            brush = false;
+        }
+        if (input.KeyPressed(KeyF)) tool = Tool::Fill, brush = false;
         if (input.KeyPressed(KeyL)) brush = true;
         if (input.wheelY != 0 && brush) {
             width += input.wheelY;
@@ -129,9 +153,16 @@ int main(int argc, char* argv[])
             size = size < 1 ? 1 : size > 100 ? 100 : size;
             if (logCalls) std::printf("size %d\n", size);
         }
-        const int now[] = {colourIndex, int(shape), size, brush ? 1 : 0, width};
-        if (!std::equal(was, was + 5, now))
-            DrawStatus(strip, colourIndex, shape, size, brush, width);
+        if (tool == Tool::Polygon &&
+            (input.KeyPressed(KeyEnter) || input.KeyPressed(KeypadEnter))) {
+            FillPolygon(paper, corners.data(), int(corners.size()), colour);
+            if (logCalls) {
+                std::printf("polygon %zu", corners.size());
+                for (const Point& p : corners) std::printf(" %d %d", p.x, p.y);
+                std::printf(" %08x\n", unsigned(colour.argb));
+            }
+            corners.clear();
+        }
         if (input.KeyPressed(KeyC)) {
             Clear(paper, kPaper);
             if (logCalls) std::printf("clear\n");
@@ -156,7 +187,20 @@ int main(int argc, char* argv[])
             DrawLine(paper, lastX, lastY, x, y, colour);
             Log("line", lastX, lastY, x, y, 0, 0, colour);
         }
-        if (input.pressed & ButtonRight) {
+        if ((input.pressed & ButtonRight) && tool == Tool::Polygon) {
+            // The outline so far shows where the polygon goes.
+            if (corners.empty()) {
+                FillRect(paper, x, y, x + 1, y + 1, colour);
+                Log("dot", x, y, 0, 0, 0, 0, colour);
+            } else {
+                DrawLine(paper, corners.back().x, corners.back().y, x, y, colour);
+                Log("line", corners.back().x, corners.back().y, x, y, 0, 0, colour);
+            }
+            corners.push_back({x, y});
+        } else if ((input.pressed & ButtonRight) && tool == Tool::Fill) {
+            FloodFill(paper, x, y, colour);
+            Log("fill", x, y, 0, 0, 0, 0, colour);
+        } else if (input.pressed & ButtonRight) {
             if (shape == Shape::Triangle) {
                 FillTriangle(paper, x, y - size, x + size, y + size, x - size, y + size, colour);
                 Log("triangle", x, y - size, x + size, y + size, x - size, y + size, colour);
@@ -171,6 +215,10 @@ int main(int argc, char* argv[])
         }
         lastX = x;
         lastY = y;
+        const int now[] = {colourIndex,         int(shape),    size, int(tool),
+                           int(corners.size()), brush ? 1 : 0, width};
+        if (!std::equal(was, was + 7, now))
+            DrawStatus(strip, colourIndex, shape, size, tool, corners.size(), brush, width);
 
         if (input.KeyPressed(KeyS)) {
             char folder[4096];

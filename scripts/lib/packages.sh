@@ -7,6 +7,9 @@ packages_test=("${packages_demo[@]}" libgtest-dev zlib1g-dev libjpeg-dev xvfb li
     libclang-rt-dev libbenchmark-dev libpixman-1-dev libsdl2-gfx-dev git
     xfonts-base pcf2bdf)
 packages_check=("${packages_test[@]}" valgrind cppcheck clang-tidy clang-format)
+# scripts/bench: the report's chart, and OpenCV as the flood fill's peer (the
+# benchmarks build without it, leaving that case out).
+packages_bench=("${packages_test[@]}" python3 gnuplot-nox libopencv-dev)
 # scripts/pictures: ImageMagick and gifsicle make the animated picture.
 packages_pictures=("${packages_test[@]}" imagemagick gifsicle)
 

@@ -1,9 +1,10 @@
-// primitives-picture primitives|shapes|curves OUT.png: one of the primitives'
-// scenes, each pixel drawn as a 12 x 12 square with a grid between them, for
+// primitives-picture primitives|shapes|regions|curves OUT.png: one of the
+// primitives' scenes, each pixel drawn as a 12 x 12 square with a grid between them, for
 // the README.
 #include "tests/support/curves_scene.h"
 #include "tests/support/png.h"
 #include "tests/support/primitives_scene.h"
+#include "tests/support/regions_scene.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,19 +12,29 @@
 
 int main(int argc, char* argv[])
 {
-    const bool shapes = argc == 3 && std::strcmp(argv[1], "shapes") == 0;
-    const bool curves = argc == 3 && std::strcmp(argv[1], "curves") == 0;
-    if (argc != 3 || (!shapes && !curves && std::strcmp(argv[1], "primitives") != 0)) {
-        std::fprintf(stderr, "usage: primitives-picture primitives|shapes|curves OUT.png\n");
+    struct Scene {
+        const char* name;
+        int columns, rows;
+        void (*draw)();
+    };
+    const Scene scenes[] = {
+        {"primitives", scene::kWidth, scene::kHeight, scene::Draw},
+        {"shapes", scene::kShapesWidth, scene::kShapesHeight, scene::DrawShapes},
+        {"regions", scene::kRegionsWidth, scene::kRegionsHeight, scene::DrawRegions},
+        {"curves", scene::kCurvesWidth, scene::kCurvesHeight, scene::DrawCurves}};
+    const Scene* chosen = nullptr;
+    for (const Scene& s : scenes)
+        if (argc == 3 && std::strcmp(argv[1], s.name) == 0) chosen = &s;
+    if (chosen == nullptr) {
+        std::fprintf(stderr, "usage: primitives-picture primitives|shapes|regions|curves OUT.png\n");
         return 2;
     }
-    const int columns = shapes ? scene::kShapesWidth : curves ? scene::kCurvesWidth : scene::kWidth;
-    const int rows = shapes ? scene::kShapesHeight : curves ? scene::kCurvesHeight : scene::kHeight;
+    const int columns = chosen->columns, rows = chosen->rows;
     std::vector<Color> pixels(std::size_t(columns) * std::size_t(rows), Color(0xFF202020u));
     screen.width = columns;
     screen.height = rows;
     screen.pixels = pixels.data();
-    (shapes ? scene::DrawShapes : curves ? scene::DrawCurves : scene::Draw)();
+    chosen->draw();
 
     const int cell = 12;
     const int width = columns * cell + 1, height = rows * cell + 1;
