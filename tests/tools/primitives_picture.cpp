@@ -26,7 +26,8 @@ int main(int argc, char* argv[])
     for (const Scene& s : scenes)
         if (argc == 3 && std::strcmp(argv[1], s.name) == 0) chosen = &s;
     if (chosen == nullptr) {
-        std::fprintf(stderr, "usage: primitives-picture primitives|shapes|regions|curves OUT.png\n");
+        std::fprintf(stderr,
+                     "usage: primitives-picture primitives|shapes|regions|curves OUT.png\n");
         return 2;
     }
     const int columns = chosen->columns, rows = chosen->rows;
