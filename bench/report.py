@@ -12,7 +12,7 @@ toolkit_bench and sweep_bench (with interleaved repetitions: every ratio is
 taken between the best rounds of ours and of its peer, from the same run);
 PROCESS.json is process_bench's output (with breakout's rows when it ran), FRAMES.json frame_bench's,
 AUDIO.json audio_bench's; each
-MORE.json (text_bench's, blit_bench's, region_bench's, curves_bench's) adds its cases to TOOLKIT.json's. The results go
+MORE.json (text_bench's, blit_bench's, region_bench's, rotate_bench's, curves_bench's) adds its cases to TOOLKIT.json's. The results go
 between the <!-- results --> and <!-- /results --> lines of PERFORMANCE.md;
 the chart is drawn by gnuplot.
 """
@@ -64,6 +64,10 @@ TARGETS = [
     ("Blit/blend-64x64-sprites", "SDL", 0.60, "≤ 0.6× SDL_BlitSurface BLEND"),
     ("Blit/mask-640x480", "SDL-colour-key", 1.00, "≤ 1.0× SDL's colour-key blit"),
     ("Blit/x3-320x240", "SDL_BlitScaled", 1.00, "≤ 1.0× SDL_BlitScaled"),
+    ("BlitRotated/256x256-30deg-x1.5", "rotozoomSurface", 0.50, "≤ 0.5× SDL2_gfx rotozoomSurface (and its blit)"),
+    ("BlitRotated/256x256-30deg-x1.5", "SDL_RenderCopyEx", 0.50, "≤ 0.5× SDL's software SDL_RenderCopyEx"),
+    ("BlitRotated/256x256-30deg-x1.5-smooth", "rotozoomSurface", 0.50, "≤ 0.5× rotozoomSurface smooth (and its blit)"),
+    ("BlitRotated/per-covered-pixel", "Blit", 3.00, "≤ 3× a Blend Blit of as many pixels"),
     ("FillRect/translucent-640x480", "blend-blit", 1.00, "≤ 1.0× the same Blend blit"),
     ("Image/FillRect", "screen", 1.02, "≤ 1.02× the same call on the screen"),
     ("Image/DrawLine", "screen", 1.02, "≤ 1.02× the same call on the screen"),

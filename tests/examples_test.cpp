@@ -374,6 +374,14 @@ TEST_F(Xserver, TheSpritesExampleBouncesSwitchesModesAndAddsSprites)
         ASSERT_TRUE(WaitForOutput(program, "mode " + mode + "\n")) << program.Out();
         EXPECT_GT(spritePixels(colours), 20000) << mode;
     }
+    // R stops the turning (plain Blit) and starts it again, S smooths it.
+    for (const auto& [key, line] : {std::pair<const char*, const char*>{"r", "turning off\n"},
+                                    {"r", "turning on\n"},
+                                    {"s", "smooth on\n"}}) {
+        ASSERT_TRUE(client.Tap(key));
+        ASSERT_TRUE(WaitForOutput(program, line)) << program.Out();
+        EXPECT_GT(spritePixels(colours), 20000) << line;
+    }
     client.Click(window, 320, 240, 1);
     ASSERT_TRUE(WaitForOutput(program, "sprites 70\n")) << program.Out();
     ASSERT_TRUE(WaitForOutput(program, "sprites, Blend\n", std::chrono::seconds(5)))

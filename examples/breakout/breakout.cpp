@@ -293,14 +293,17 @@ struct Sounds {
     }
 };
 
-// A soft dot: bright in the middle, fading out; tinted and added per spark.
+// A soft dot with a cross through it: bright in the middle, fading out;
+// tinted, turned and added per spark.
 Image MakeSparkImage()
 {
     Image spark(13, 13);
     const Canvas canvas = spark.Canvas();
     const std::uint8_t alphas[] = {30, 60, 100, 150, 210, 255};
-    for (int r = 6, i = 0; r >= 1; --r, ++i)
+    for (int r = 5, i = 1; r >= 1; --r, ++i)
         FillCircle(canvas, 6, 6, r, Color(255, 255, 255, alphas[i]));
+    FillRect(canvas, 0, 6, 13, 7, Color(255, 255, 255, 200));
+    FillRect(canvas, 6, 0, 7, 13, Color(255, 255, 255, 200));
     return spark;
 }
 
@@ -335,7 +338,9 @@ void Draw(const Canvas& canvas, const Game& game, const Image& spark, double fps
         const int alpha = s.life * 255 / 40;
         options.tint = Color(s.colour.Red(), s.colour.Green(), s.colour.Blue(),
                              std::uint8_t(alpha > 255 ? 255 : alpha));
-        Blit(glow, s.x / kSub - 6, s.y / kSub - 6, spark.Canvas(), options);
+        const int spin = s.vx < 0 ? -12 : 12;  // degrees a step, the way it flies
+        BlitRotated(glow, s.x / kSub, s.y / kSub, spark.Canvas(), double(s.life * spin % 360), 1.0,
+                    options);
     }
 
     TextOptions hud;

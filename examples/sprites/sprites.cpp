@@ -1,7 +1,9 @@
 // Sprites: bouncing sprites cut from a sprite sheet with Region and drawn
-// with Blit, in Mask, Blend or Add mode, at 640 x 480.
+// with BlitRotated, turning and pulsing (or with Blit, still), in Mask,
+// Blend or Add mode, at 640 x 480.
 //
 //   M / B / A     Mask / Blend / Add      left click   ten more sprites there
+//   R             turning on / off        S            smooth sampling on / off
 //   Escape        quit
 //
 // The sheet is a PNG this program draws itself: `sprites --make-sheet
@@ -9,7 +11,7 @@
 // (the build does this beside the program). Its top-left corner shows the
 // frames per second of the latest second, the sprites and the mode, and
 // once a second it prints them too; with --log it also prints "ready" and
-// every change.
+// every change ("mode Add", "sprites 70", "turning off", "smooth on").
 #include "display/blit.h"
 #include "display/image.h"
 #include "display/raster.h"
@@ -17,6 +19,7 @@
 #include "display/text.h"
 #include "input/input.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -33,7 +36,8 @@ const Color kLabel(230, 235, 245), kLabelBackground(0, 0, 0);
 const char kUsage[] =
     "usage: sprites [--log] SHEET.png    bouncing sprites from the sheet\n"
     "       sprites --make-sheet SHEET.png   draw the sheet and save it\n"
-    "keys: M, B, A switch Mask, Blend and Add; a left click adds ten sprites; Escape quits\n";
+    "keys: M, B, A switch Mask, Blend and Add; R turning, S smooth sampling on and off;\n"
+    "      a left click adds ten sprites; Escape quits\n";
 
 // Eight cells: glowing discs (alpha falling off outwards), a ring, a
 // star, a diamond and a chequered box with holes, for every mode to show.
@@ -76,6 +80,8 @@ struct Sprite {
     int x, y;    // position in 1/16 pixels
     int vx, vy;  // speed in 1/16 pixels a frame
     int cell;
+    int spin;   // degrees a frame, either way
+    int phase;  // where in its pulse it starts, in frames
 };
 
 std::uint32_t seed = 12345;
@@ -90,7 +96,9 @@ void Add(std::vector<Sprite>& sprites, int x, int y)
     if (sprites.size() >= std::size_t(kMostSprites)) return;
     int vx = Random(97) - 48, vy = Random(97) - 48;
     if (vx == 0) vx = 17;
-    sprites.push_back({x * 16, y * 16, vx, vy, Random(kColumns * kRows)});
+    const int spin = Random(7) - 3;
+    sprites.push_back(
+        {x * 16, y * 16, vx, vy, Random(kColumns * kRows), spin == 0 ? 4 : spin, Random(120)});
 }
 
 void Move(Sprite& s)
@@ -106,6 +114,22 @@ void Move(Sprite& s)
         s.vy = -s.vy;
         s.y = s.y < 0 ? -s.y : 2 * bottom - s.y;
     }
+}
+
+// A sprite's turn and size in frame `frame`: a pulse of two seconds at 60
+// frames a second, from 0.8 to 1.3 times its size.
+void Draw(const Canvas& target, const Sprite& s, const Canvas& cell, long frame, bool turning,
+          bool smooth)
+{
+    if (!turning) {
+        Blit(target, s.x / 16, s.y / 16, cell);
+        return;
+    }
+    const double pulse = std::sin(double(frame + s.phase) * (3.14159265358979 / 60.0));
+    BlitOptions options;
+    options.smooth = smooth;
+    BlitRotated(target, s.x / 16 + kCell / 2, s.y / 16 + kCell / 2, cell,
+                double((frame * s.spin) % 360), 1.05 + 0.25 * pulse, options);
 }
 
 const char* Name(DrawMode mode)
@@ -169,13 +193,16 @@ int main(int argc, char* argv[])
     labelOptions.fillBackground = true;  // readable over the sprites
     labelOptions.background = kLabelBackground;
     bool ready = false;
+    bool turning = true, smooth = false;
+    long frame = 0;
     while (!input.QuitRequested() && !input.KeyPressed(KeyEscape)) {
         Clear(screen.Canvas(), kBackground);
         const Canvas target = screen.Canvas().With(mode);
         for (Sprite& s : sprites) {
             Move(s);
-            Blit(target, s.x / 16, s.y / 16, cells[std::size_t(s.cell)]);
+            Draw(target, s, cells[std::size_t(s.cell)], frame, turning, smooth);
         }
+        ++frame;
         char label[64];
         if (fps < 0)
             (void)std::snprintf(label, sizeof label, "fps --  %zu sprites  %s", sprites.size(),
@@ -194,6 +221,14 @@ int main(int argc, char* argv[])
         if (input.KeyPressed(KeyB)) mode = DrawMode::Blend;
         if (input.KeyPressed(KeyA)) mode = DrawMode::Add;
         if (log && mode != before) std::printf("mode %s\n", Name(mode));
+        if (input.KeyPressed(KeyR)) {
+            turning = !turning;
+            if (log) std::printf("turning %s\n", turning ? "on" : "off");
+        }
+        if (input.KeyPressed(KeyS)) {
+            smooth = !smooth;
+            if (log) std::printf("smooth %s\n", smooth ? "on" : "off");
+        }
         if (input.pressed & ButtonLeft) {
             for (int i = 0; i < 10; ++i)
                 Add(sprites, input.mouseX - kCell / 2, input.mouseY - kCell / 2);
