@@ -479,6 +479,31 @@ void PresentSdlFrom16ByteAligned(benchmark::State& state)
     PresentDirect(state, base);
 }
 
+// A window of any size (SetResizable): the upload after the fit's two
+// questions and the clear of the bands, beside what a careful user writes
+// with SDL's logical size and whole scales set once: clear, upload, copy,
+// present. Registered last: nothing turns the fit off again.
+void PresentFitted(benchmark::State& state)
+{
+    Setup();
+    screen.SetResizable(true);
+    for (auto _ : state) screen.Present();
+}
+
+void PresentLetterboxedSdl(benchmark::State& state)
+{
+    Setup();
+    SDL_RenderSetLogicalSize(screen.renderer, kWidth, kHeight);
+    SDL_RenderSetIntegerScale(screen.renderer, SDL_TRUE);
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(screen.renderer);
+        SDL_UpdateTexture(screen.texture, nullptr, screen.pixels, kWidth * 4);
+        SDL_RenderCopy(screen.renderer, screen.texture, nullptr, nullptr);
+        SDL_RenderPresent(screen.renderer);
+    }
+}
+
 void Register()
 {
     Add("Clear/640x480/ours", ClearOurs);
@@ -525,6 +550,8 @@ void Register()
     Add("Present/640x480/ours", PresentOurs);
     Add("Present/640x480/SDL", PresentSdl);
     Add("Present/640x480/SDL-16-byte-aligned", PresentSdlFrom16ByteAligned);
+    Add("Present/640x480/fitted/ours", PresentFitted);
+    Add("Present/640x480/fitted/SDL", PresentLetterboxedSdl);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/display/screen.h ${PROJECT_SOURCE_DIR}/displ
               ${PROJECT_SOURCE_DIR}/display/flood_fill.h ${PROJECT_SOURCE_DIR}/display/ellipse.h
               ${PROJECT_SOURCE_DIR}/display/line_aa.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/display)
-install(FILES ${PROJECT_SOURCE_DIR}/input/input.h ${PROJECT_SOURCE_DIR}/input/keys.h
+install(FILES ${PROJECT_SOURCE_DIR}/input/input.h ${PROJECT_SOURCE_DIR}/input/keys.h ${PROJECT_SOURCE_DIR}/input/gamepads.h
               ${PROJECT_SOURCE_DIR}/input/frame_clock.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/input)
 install(FILES ${PROJECT_SOURCE_DIR}/audio/sound.h ${PROJECT_SOURCE_DIR}/audio/audio.h

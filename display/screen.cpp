@@ -131,6 +131,7 @@ void Screen::Close()
     sdl.DestroyRenderer(renderer);
     sdl.DestroyWindow(window);
     sdl.Quit();
+    fitting = fullscreen = false;  // a next Open starts as a plain window
 }
 
 void Screen::Clear(Color color)
@@ -145,6 +146,7 @@ void Screen::Clear(Color color)
 
 void Screen::Present()
 {
+    if (fitting) Letterbox();
     if (pixels != nullptr) {
         sdl.UpdateTexture(texture, nullptr, pixels, width * int(sizeof(Color)));
         sdl.RenderCopy(renderer, texture, nullptr, nullptr);

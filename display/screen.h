@@ -8,6 +8,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 // Calling order: Open, optionally CreateBuffer, then Clear / SetPixel /
 // GetPixel / Present in any order, then Close once. Without a buffer Clear
@@ -45,6 +46,23 @@ public:
     // program.
     bool SetVsync(bool on);
 
+    // The window, between Open and Close; none is needed, each is opt-in.
+    // Once SetResizable or SetFullscreen has been called, Present shows the
+    // buffer at the largest whole scale that fits the window, centred, on
+    // black, and a window smaller than the buffer shows it shrunk to fit
+    // (nearest neighbour, the shape kept); Input's mouse positions stay in
+    // buffer pixels (outside the picture they run past 0 and the buffer's
+    // size). Never end the program.
+    void SetResizable(bool on);  // the user may drag the window's size
+    // The desktop's size on the window's display: a borderless window over
+    // the whole display, made full screen by SDL for the window manager
+    // (where there is none, as on a bare X server, the borderless window is
+    // the full screen). Off brings back the window's border, size and place
+    // from before. True when done.
+    bool SetFullscreen(bool on);
+    void ShowCursor(bool on);          // the system's pointer over the window
+    void SetTitle(const char* title);  // null: no title
+
     // Row-major, no gap between rows. Unchecked in release builds; debug
     // builds assert the buffer and the coordinates.
     int Index(int x, int y) const { return x + y * width; }
@@ -81,6 +99,14 @@ public:
     SDL_Texture* texture;
     Color* pixels;        // width * height colours, or null without a buffer
     char saveError[256];  // why the latest SavePng failed
+
+private:
+    void FitToWindow();
+    void Letterbox();
+    bool Covers(const SDL_Rect& area);
+    bool fitting = false;     // SetResizable or SetFullscreen was called
+    bool fullscreen = false;  // through SetFullscreen(true)
+    int windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0;
 };
 
 extern Screen screen;

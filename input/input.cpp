@@ -128,6 +128,7 @@ void Input::Update()
     std::memset(keysReleased, 0, sizeof keysReleased);
     textLength = 0;
     text[0] = '\0';
+    for (Gamepad& pad : gamepads) pad.pressed = pad.released = 0;
     SDL_Event event;
     while (sdl.PollEvent(&event) != 0) {
         switch (event.type) {
@@ -172,6 +173,13 @@ void Input::Update()
         }
         case SDL_TEXTINPUT:
             AddText(event.text.text, int(sizeof event.text.text));
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
+            GamepadEvent(event);
             break;
         default:
             break;

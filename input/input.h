@@ -1,11 +1,15 @@
 // Input: drains the window's event queue once a frame into a quit flag, the
 // left/right mouse-button masks and the mouse position, the keys, the wheel
-// and the typed text; also the pause between frames and a millisecond timer.
+// and the typed text, and the gamepads; also the pause between frames and a
+// millisecond timer.
 #pragma once
 
+#include "input/gamepads.h"
 #include "input/keys.h"
 
 #include <cstdint>
+
+union SDL_Event;
 
 // Bits of Input::held, Input::pressed and Input::released. Other buttons have
 // no bit.
@@ -63,6 +67,25 @@ public:
     const char* Text() const { return text; }
     static constexpr int textCapacity = 255;
 
+    // Gamepads (input/gamepads.h for the buttons and axes), numbered from 0
+    // in the order they were plugged in: an unplugged pad frees its number,
+    // the others keep theirs, and the next pad plugged in takes the lowest
+    // free number. Up to gamepadCapacity pads: one more is left out (plug it
+    // in again once a number is free). Buttons have the rules of keys
+    // (pressed and released cover the latest Update, held carries over);
+    // sticks read -1 to +1 and triggers 0 to 1, exactly 0 at rest and
+    // exactly -1 or +1 at full deflection. Any pad, button or axis
+    // number may be asked: false, or 0, where there is none. No call opens a
+    // pad; the first of these calls starts SDL's game controller subsystem
+    // (a program that never asks makes no gamepad call), so pads plugged in
+    // before it arrive with the next Update.
+    int Gamepads();  // how many are plugged in
+    bool GamepadHeld(int pad, int button);
+    bool GamepadPressed(int pad, int button);
+    bool GamepadReleased(int pad, int button);
+    float GamepadAxis(int pad, int axis);
+    static constexpr int gamepadCapacity = 8;
+
     std::uint8_t held;      // buttons down, as far as the events tell
     std::uint8_t pressed;   // went down during the latest Update
     std::uint8_t released;  // went up during the latest Update
@@ -86,6 +109,18 @@ private:
     void Key(int key, bool down);
     void AddText(const char* typed, int size);
 
+    struct Gamepad {
+        bool plugged;
+        std::int32_t id;  // SDL's joystick instance id
+        std::uint32_t held, pressed, released;
+        std::int16_t axes[GamepadAxisCount];  // as SDL reports them
+    };
+    void StartGamepads();
+    void GamepadEvent(const SDL_Event& event);
+    void PlugGamepad(int deviceIndex);
+    Gamepad* GamepadOf(std::int32_t id);
+    const Gamepad* PluggedGamepad(int pad);
+
     // held, pressed and released with the middle button's bit as well.
     std::uint8_t buttonsHeld;
     std::uint8_t buttonsPressed;
@@ -95,6 +130,8 @@ private:
     KeySet keysReleased;
     int textLength;
     char text[textCapacity + 1];
+    bool gamepadsStarted = false;
+    Gamepad gamepads[gamepadCapacity] = {};
 };
 
 extern Input input;

@@ -242,6 +242,84 @@ const char* CSDL::GL_GetString(unsigned name)
     return reinterpret_cast<const char*>(getString(GLenum(name)));
 }
 void CSDL::Free(void* memory) { SDL_free(memory); }
+void CSDL::SetWindowResizable(SDL_Window* window, SDL_bool resizable)
+{
+    SDL_SetWindowResizable(window, resizable);
+}
+int CSDL::SetWindowFullscreen(SDL_Window* window, std::uint32_t flags)
+{
+    return SDL_SetWindowFullscreen(window, flags);
+}
+void CSDL::SetWindowBordered(SDL_Window* window, SDL_bool bordered)
+{
+    SDL_SetWindowBordered(window, bordered);
+}
+void CSDL::SetWindowPosition(SDL_Window* window, int x, int y)
+{
+    SDL_SetWindowPosition(window, x, y);
+}
+void CSDL::SetWindowSize(SDL_Window* window, int w, int h) { SDL_SetWindowSize(window, w, h); }
+void CSDL::GetWindowPosition(SDL_Window* window, int* x, int* y)
+{
+    SDL_GetWindowPosition(window, x, y);
+}
+void CSDL::GetWindowSize(SDL_Window* window, int* w, int* h) { SDL_GetWindowSize(window, w, h); }
+void CSDL::SetWindowTitle(SDL_Window* window, const char* title)
+{
+    SDL_SetWindowTitle(window, title);
+}
+int CSDL::GetDisplayBounds(int displayIndex, SDL_Rect* rect)
+{
+    return SDL_GetDisplayBounds(displayIndex, rect);
+}
+int CSDL::ShowCursor(int toggle) { return SDL_ShowCursor(toggle); }
+int CSDL::GetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h)
+{
+    return SDL_GetRendererOutputSize(renderer, w, h);
+}
+int CSDL::RenderSetIntegerScale(SDL_Renderer* renderer, SDL_bool enable)
+{
+    return SDL_RenderSetIntegerScale(renderer, enable);
+}
+SDL_bool CSDL::RenderGetIntegerScale(SDL_Renderer* renderer)
+{
+    return SDL_RenderGetIntegerScale(renderer);
+}
+int CSDL::SetTextureScaleMode(SDL_Texture* texture, SDL_ScaleMode scaleMode)
+{
+    return SDL_SetTextureScaleMode(texture, scaleMode);
+}
+std::uint32_t CSDL::WasInit(std::uint32_t flags) { return SDL_WasInit(flags); }
+SDL_GameController* CSDL::GameControllerOpen(int joystickIndex)
+{
+    return SDL_GameControllerOpen(joystickIndex);
+}
+void CSDL::GameControllerClose(SDL_GameController* controller)
+{
+    SDL_GameControllerClose(controller);
+}
+SDL_GameController* CSDL::GameControllerFromInstanceID(SDL_JoystickID id)
+{
+    return SDL_GameControllerFromInstanceID(id);
+}
+SDL_Joystick* CSDL::GameControllerGetJoystick(SDL_GameController* controller)
+{
+    return SDL_GameControllerGetJoystick(controller);
+}
+SDL_JoystickID CSDL::JoystickInstanceID(SDL_Joystick* joystick)
+{
+    return SDL_JoystickInstanceID(joystick);
+}
+std::int16_t CSDL::GameControllerGetAxis(SDL_GameController* controller,
+                                         SDL_GameControllerAxis axis)
+{
+    return SDL_GameControllerGetAxis(controller, axis);
+}
+std::uint8_t CSDL::GameControllerGetButton(SDL_GameController* controller,
+                                           SDL_GameControllerButton button)
+{
+    return SDL_GameControllerGetButton(controller, button);
+}
 SDL_RWops* CSDL::RWFromConstMem(const void* memory, int size)
 {
     return SDL_RWFromConstMem(memory, size);

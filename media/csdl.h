@@ -53,6 +53,39 @@ public:
     // function. E.g. GL_RENDERER (0x1F01) names what draws.
     const char* GL_GetString(unsigned name);
 
+    // The window calls of Screen::SetResizable, SetFullscreen, ShowCursor
+    // and SetTitle, and the fit of the buffer into a window of any size.
+    // Plain: a display that cannot do one of them is told to the caller,
+    // never fatal (a window manager may refuse, a bare X server has none).
+    void SetWindowResizable(SDL_Window* window, SDL_bool resizable);
+    int SetWindowFullscreen(SDL_Window* window, std::uint32_t flags);
+    void SetWindowBordered(SDL_Window* window, SDL_bool bordered);
+    void SetWindowPosition(SDL_Window* window, int x, int y);
+    void SetWindowSize(SDL_Window* window, int w, int h);
+    void GetWindowPosition(SDL_Window* window, int* x, int* y);
+    void GetWindowSize(SDL_Window* window, int* w, int* h);
+    void SetWindowTitle(SDL_Window* window, const char* title);
+    int GetDisplayBounds(int displayIndex, SDL_Rect* rect);
+    int ShowCursor(int toggle);
+    int GetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h);
+    int RenderSetIntegerScale(SDL_Renderer* renderer, SDL_bool enable);
+    SDL_bool RenderGetIntegerScale(SDL_Renderer* renderer);
+    int SetTextureScaleMode(SDL_Texture* texture, SDL_ScaleMode scaleMode);
+
+    // The game controller calls of Input's gamepads (which start with
+    // InitSubSystem, below). Plain as well: a pad may be pulled out between
+    // its event and the call, and then the call fails (nullptr, -1), which
+    // Input takes as no pad.
+    std::uint32_t WasInit(std::uint32_t flags);
+    SDL_GameController* GameControllerOpen(int joystickIndex);
+    void GameControllerClose(SDL_GameController* controller);
+    SDL_GameController* GameControllerFromInstanceID(SDL_JoystickID id);
+    SDL_Joystick* GameControllerGetJoystick(SDL_GameController* controller);
+    SDL_JoystickID JoystickInstanceID(SDL_Joystick* joystick);
+    std::int16_t GameControllerGetAxis(SDL_GameController* controller, SDL_GameControllerAxis axis);
+    std::uint8_t GameControllerGetButton(SDL_GameController* controller,
+                                         SDL_GameControllerButton button);
+
     // IMG_SavePNG_RW into memory: the ARGB8888 pixels (pitch bytes a row) as
     // a PNG file's bytes, alpha kept. 0 and *png, *size set on success (free
     // *png with Free); -1 otherwise, with the reason in GetError().

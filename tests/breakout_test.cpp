@@ -269,6 +269,112 @@ TEST_F(BreakoutWindow, WatchPlaysByItself)
     EXPECT_EQ(program.status(), 0) << program.Out() << program.Err();
 }
 
+// A pad (SDL's virtual one, plugged in by the preloaded probe): the d-pad
+// and the left stick move the paddle, A serves.
+TEST_F(BreakoutWindow, AGamepadsDpadAndStickMoveThePaddleAndAServes)
+{
+    TempFolder folder("bc-breakout-pad");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string commands = folder.path() + "/pad";
+    std::FILE* pad = std::fopen(commands.c_str(), "w");
+    ASSERT_NE(pad, nullptr);
+    const auto send = [&](const char* line) {
+        std::fputs(line, pad);
+        std::fflush(pad);
+    };
+    ChildProgram program(BC_BREAKOUT, {"--seed", "5"},
+                         {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER",
+                          std::string("LD_PRELOAD=") + BC_PAD_PROBE, "PAD_PROBE_IN=" + commands});
+    int w = 0, h = 0;
+    ASSERT_FALSE(client.CaptureSettled("Breakout", w, h, std::chrono::seconds(10)).empty())
+        << program.Err();
+    ASSERT_EQ(WaitForPaddle([](int c) { return c == 320; }), 320) << "the paddle starts centred";
+
+    send("button 13 1\n");  // the d-pad's left
+    const int left = WaitForPaddle([](int c) { return c >= 0 && c < 250; });
+    send("button 13 0\n");
+    EXPECT_LT(left, 250) << "the d-pad's left held for a while, the paddle still at " << left;
+    send("axis 0 32767\n");  // the left stick, all the way right
+    const int right = WaitForPaddle([left](int c) { return c > left + 60; });
+    send("axis 0 0\n");
+    EXPECT_GT(right, left + 60) << "the stick held right for a while";
+    // Once the centred stick has reached the game, the paddle stays put.
+    int resting = PaddleCentre();
+    for (const auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const int now = PaddleCentre();
+        if (now == resting) break;
+        resting = now;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(PaddleCentre(), resting) << "the stick at rest moves nothing";
+
+    EXPECT_TRUE(PromptShown());
+    send("button 0 1\n");  // A
+    send("button 0 0\n");
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (PromptShown() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(PromptShown()) << "A did not serve";
+    std::fclose(pad);
+    EXPECT_TRUE(CloseAndWait(client, program, "Breakout", std::chrono::seconds(5)));
+    EXPECT_EQ(program.status(), 0) << program.Out() << program.Err();
+}
+
+// F11 and Alt+Enter during a game: full screen on Xvfb's 1024 x 768
+// screen, the game's 640 x 480 at scale 1 in the middle (192, 144) on
+// black, and back.
+TEST_F(BreakoutWindow, F11AndAltEnterToggleFullScreen)
+{
+    ChildProgram program(BC_BREAKOUT, {"--watch", "--seed", "2"},
+                         {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"});
+    int w = 0, h = 0;
+    ASSERT_NE(client.WaitForWindow("Breakout", std::chrono::seconds(10)), 0u) << program.Err();
+    // The window's size and whether the picture lies in its middle on black.
+    auto shown = [&](int width, int height) {
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        do {
+            const std::vector<std::uint32_t> shot =
+                client.Capture(client.CurrentWindow("Breakout"), w, h);
+            if (w == width && h == height && !shot.empty()) {
+                const int left = (w - 640) / 2, top = (h - 480) / 2;
+                const auto at = [&](int x, int y) {
+                    return shot[std::size_t(x) + std::size_t(y) * std::size_t(w)] & 0xFFFFFF;
+                };
+                const bool black =
+                    left == 0 || (at(0, 0) == 0 && at(left - 1, top) == 0 && at(w - 1, h - 1) == 0);
+                if (black && at(left, top) == 0x101428 && at(left + 639, top + 479) == 0x101428)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        } while (Clock::now() < deadline);
+        return false;
+    };
+    client.Focus(client.CurrentWindow("Breakout"));
+    ASSERT_TRUE(client.Tap("F11"));
+    EXPECT_TRUE(shown(1024, 768)) << "F11: the window is " << w << "x" << h;
+    // scripts/pictures takes the README's picture of it from here, a few
+    // seconds into the game.
+    if (const char* shot = std::getenv("BC_BREAKOUT_FULLSCREEN_SHOT")) {
+        std::this_thread::sleep_for(std::chrono::seconds(6));
+        const std::vector<std::uint32_t> pixels =
+            client.Capture(client.CurrentWindow("Breakout"), w, h);
+        EXPECT_TRUE(!pixels.empty() && WritePng(shot, pixels, w, h)) << shot;
+    }
+    client.Focus(client.CurrentWindow("Breakout"));
+    ASSERT_TRUE(client.Tap("F11"));
+    EXPECT_TRUE(shown(640, 480)) << "F11 again: the window is " << w << "x" << h;
+    client.Focus(client.CurrentWindow("Breakout"));
+    ASSERT_TRUE(client.Key("Alt_L", true));
+    ASSERT_TRUE(client.Tap("Return"));
+    ASSERT_TRUE(client.Key("Alt_L", false));
+    EXPECT_TRUE(shown(1024, 768)) << "Alt+Enter: the window is " << w << "x" << h;
+    client.Focus(client.CurrentWindow("Breakout"));
+    ASSERT_TRUE(client.Tap("Escape"));
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(5))) << "still running after Escape";
+    EXPECT_EQ(program.status(), 0) << program.Out() << program.Err();
+}
+
 TEST_F(BreakoutWindow, TheWindowManagersCloseRequestEndsIt)
 {
     ChildProgram program(BC_BREAKOUT, {}, {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"});

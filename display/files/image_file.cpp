@@ -229,8 +229,10 @@ namespace image_decode {
 Color* Allocate(int width, int height)
 {
     if (width <= 0 || height <= 0) return nullptr;
+    // Held to the limit before the multiply: with a 32-bit size_t (wasm32)
+    // the product itself would wrap.
+    if (std::size_t(height) > PTRDIFF_MAX / sizeof(Color) / std::size_t(width)) return nullptr;
     const std::size_t count = std::size_t(width) * std::size_t(height);
-    if (count > PTRDIFF_MAX / sizeof(Color)) return nullptr;
     return new (std::align_val_t(Image::kAlignment), std::nothrow) Color[count];
 }
 

@@ -18,8 +18,11 @@ namespace {
 
 Color* Allocate(int width, int height)
 {
+    // Held to the limit before the multiply: with a 32-bit size_t (wasm32)
+    // the product itself would wrap, to a buffer too small for the image.
+    if (std::size_t(height) > PTRDIFF_MAX / sizeof(Color) / std::size_t(width))
+        Fail("Image::Image", "the image is too large");
     const std::size_t count = std::size_t(width) * std::size_t(height);
-    if (count > PTRDIFF_MAX / sizeof(Color)) Fail("Image::Image", "the image is too large");
     Color* pixels = new (std::align_val_t(Image::kAlignment), std::nothrow) Color[count];
     if (pixels == nullptr) Fail("Image::Image", "out of memory");
     // Every byte 0; Color is trivially copyable, so raw bytes are a value.

@@ -1,6 +1,7 @@
 // Breakout: a paddle, a ball, six rows of bricks and sparks where they break.
 //
 //   mouse, Left / Right   move the paddle      Space    serve, or play again
+//   a gamepad's stick or d-pad, and A             F11, Alt+Enter   full screen
 //   Escape                quit
 //
 // The game runs in fixed steps of 1/60 s on integer sub-pixels, so it plays
@@ -384,6 +385,7 @@ void Usage(std::FILE* to)
         "usage: breakout [--seed N] [--autoplay FRAMES] [--out FILE] [--record DIR]\n"
         "                [--watch] [--mute]\n"
         "  mouse or Left/Right move the paddle, Space serves, Escape quits\n"
+        "  a gamepad's stick or d-pad moves, A serves; F11 or Alt+Enter: full screen\n"
         "  --seed N          random parts (default 1)\n"
         "  --autoplay FRAMES play by itself for FRAMES frames, save the last one, print the score\n"
         "  --out FILE        where --autoplay saves (default breakout.png)\n"
@@ -472,6 +474,7 @@ int main(int argc, char* argv[])
     int lastMouseX = input.mouseX;
     long frame = 0;
     Autoplayer player;
+    bool fullscreen = false;
     while (true) {
         input.Update();
         if (input.QuitRequested() || input.KeyPressed(KeyEscape)) break;
@@ -485,6 +488,17 @@ int main(int argc, char* argv[])
         }
         const int steps = account.Take(clock.FrameSeconds());
         serve = serve || input.KeyPressed(KeySpace);
+        for (int pad = 0; pad < Input::gamepadCapacity; ++pad) {  // any pad
+            const float x = input.GamepadAxis(pad, GamepadLeftX);
+            controls.left = controls.left || input.GamepadHeld(pad, GamepadLeft) || x < -0.5f;
+            controls.right = controls.right || input.GamepadHeld(pad, GamepadRight) || x > 0.5f;
+            serve = serve || input.GamepadPressed(pad, GamepadA);
+        }
+        const bool alt = input.KeyHeld(KeyLeftAlt) || input.KeyHeld(KeyRightAlt);
+        if (input.KeyPressed(KeyF11) || (alt && input.KeyPressed(KeyEnter))) {
+            fullscreen = !fullscreen;
+            screen.SetFullscreen(fullscreen);
+        }
         for (int step = 0; step < steps; ++step) {
             controls.serve = serve;
             game.Step(watch ? player.Next(game) : controls);

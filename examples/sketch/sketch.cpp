@@ -1,5 +1,6 @@
-// Sketch: a small drawing program on a 320 x 240 buffer shown at 3x, with a
-// status line (colour, shape, size) along the bottom.
+// Sketch: a small drawing program on a 320 x 240 buffer shown at 3x in a
+// window of any size, with a status line (colour, shape, size) along the
+// bottom.
 //
 //   left-drag        draw lines          right-click   place a shape
 //   wheel            shape size, or the brush's width after L
@@ -46,7 +47,7 @@ const Color kStatusPaper(40, 44, 52, 255), kStatusInk(230, 230, 220, 255);
 bool logCalls = false;
 
 const char kUsage[] = "usage: sketch [--log] [--help]\n"
-                      "A drawing program on a 320 x 240 buffer shown at 3x:\n"
+                      "A drawing program on a 320 x 240 buffer at 3x in a resizable window:\n"
                       "  left-drag  draw lines         right-click  place a disc (or a triangle)\n"
                       "  wheel      the shape's size   O / T / E    discs / triangles / ellipses\n"
                       "  L          the brush: the wheel sets its width, for thick lines\n"
@@ -105,6 +106,7 @@ int main(int argc, char* argv[])
         }
     }
     screen.Open("Sketch", kWidth, kHeight, kScale);
+    screen.SetResizable(true);  // at whole scales, centred on black
     screen.CreateBuffer();
     const Canvas paper = screen.Canvas().Region(0, 0, kWidth, kHeight - kStatusHeight);
     const Canvas strip = screen.Canvas().Region(0, kHeight - kStatusHeight, kWidth, kStatusHeight);

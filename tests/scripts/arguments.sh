@@ -19,7 +19,7 @@ fail() {
     echo "arguments.sh: $*" >&2
     failed=1
 }
-for script in demo test check bench pictures; do
+for script in demo test check bench pictures web; do
     for help in --help -h; do
         out=$(PATH="$work/bin:$PATH" "$source/scripts/$script" $help 2>"$work/err")
         status=$?
@@ -27,8 +27,10 @@ for script in demo test check bench pictures; do
         [[ $out == "usage: scripts/$script "* ]] || fail "scripts/$script $help printed: $out"
         [ ! -s "$work/err" ] || fail "scripts/$script $help wrote to standard error: $(cat "$work/err")"
     done
-    for bad in --no-such-option extra "--update --no-such-option"; do
+    for bad in --no-such-option extra "--update --no-such-option" "--serve --no-such-option" \
+        "--serve 8000 extra"; do
         [ "$bad" = "--update --no-such-option" ] && [ $script != bench ] && continue
+        [[ $bad == --serve* ]] && [ $script != web ] && continue
         # shellcheck disable=SC2086  # the arguments split on purpose
         PATH="$work/bin:$PATH" "$source/scripts/$script" $bad >"$work/out" 2>"$work/err"
         status=$?
@@ -97,7 +99,7 @@ for command in apt-get git cmake clang-format cppcheck nproc; do
 done
 chmod +x "$work/yes/"*
 last=$(PATH="$work/yes:$PATH" "$source/scripts/check" format cppcheck 2>&1 | tail -n 1)
-[ "$last" = "== passed: format cppcheck (not run: test asan debug clang long fuzz tidy)" ] ||
+[ "$last" = "== passed: format cppcheck (not run: test asan debug clang long fuzz web tidy)" ] ||
     fail "scripts/check format cppcheck ended with: $last"
 
 if [ -e "$work/called" ]; then

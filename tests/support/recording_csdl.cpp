@@ -19,6 +19,11 @@ std::uint64_t frequency = 1000000;
 std::vector<std::uint32_t> uploaded;
 int textureHeight = 0;
 int refreshRate = 60;
+SDL_Rect windowRect{};
+bool windowManager = true;
+SDL_Rect output{};
+int axisValue = 0;
+bool integerScale = false;
 std::string renderDriver;
 std::string glRenderer = "stand-in GPU";
 std::uint32_t rendererFlags = 0;
@@ -38,6 +43,11 @@ void Reset()
     uploaded.clear();
     textureHeight = 0;
     refreshRate = 60;
+    windowRect = SDL_Rect{};
+    windowManager = true;
+    output = SDL_Rect{};
+    axisValue = 0;
+    integerScale = false;
     renderDriver.clear();
     glRenderer = "stand-in GPU";
     rendererFlags = 0;
@@ -53,6 +63,9 @@ std::string Name(const void* handle)
     if (handle == standin::window) return "window";
     if (handle == standin::renderer) return "renderer";
     if (handle == standin::texture) return "texture";
+    const auto address = reinterpret_cast<std::uintptr_t>(handle);
+    if (address >= 0x40000 && address < 0x50000)
+        return "controller " + std::to_string(address - 0x40000);
     if (handle == standin::chunk) return "chunk";
     return "pixels";
 }
@@ -83,6 +96,7 @@ int CSDL::Init(std::uint32_t flags)
 
 SDL_Window* CSDL::CreateWindow(const char* title, int x, int y, int w, int h, std::uint32_t flags)
 {
+    standin::windowRect = SDL_Rect{0, 0, w, h};
     if (Record("CreateWindow", std::string(title) + ", " + Hex(std::uint32_t(x)) + ", " +
                                    Hex(std::uint32_t(y)) + ", " + Num(w) + ", " + Num(h) + ", " +
                                    Hex(flags)))
@@ -350,4 +364,130 @@ void CSDL::Error(const char* where, const char* what)
     std::printf("Error in %s : %s\n", where, what);
     for (const std::string& call : standin::calls) std::fprintf(stderr, "%s\n", call.c_str());
     std::exit(1);
+}
+
+namespace {
+SDL_GameController* Controller(int index)
+{
+    return reinterpret_cast<SDL_GameController*>(std::uintptr_t(0x40000 + index));
+}
+int IndexOf(const void* handle) { return int(reinterpret_cast<std::uintptr_t>(handle) - 0x40000); }
+std::string Flag(bool on) { return on ? "true" : "false"; }
+}  // namespace
+
+void CSDL::SetWindowResizable(SDL_Window* w, SDL_bool resizable)
+{
+    Record("SetWindowResizable", Name(w) + ", " + Flag(resizable == SDL_TRUE));
+}
+int CSDL::SetWindowFullscreen(SDL_Window* w, std::uint32_t flags)
+{
+    if (Record("SetWindowFullscreen", Name(w) + ", " + Hex(flags))) return -1;
+    if (flags == SDL_WINDOW_FULLSCREEN_DESKTOP && standin::windowManager)
+        standin::windowRect = SDL_Rect{0, 0, 1920, 1080};
+    return 0;
+}
+void CSDL::SetWindowBordered(SDL_Window* w, SDL_bool bordered)
+{
+    Record("SetWindowBordered", Name(w) + ", " + Flag(bordered == SDL_TRUE));
+}
+void CSDL::SetWindowPosition(SDL_Window* w, int x, int y)
+{
+    if (Record("SetWindowPosition", Name(w) + ", " + Num(x) + ", " + Num(y))) return;
+    standin::windowRect.x = x;
+    standin::windowRect.y = y;
+}
+void CSDL::SetWindowSize(SDL_Window* window, int w, int h)
+{
+    if (Record("SetWindowSize", Name(window) + ", " + Num(w) + ", " + Num(h))) return;
+    standin::windowRect.w = w;
+    standin::windowRect.h = h;
+}
+void CSDL::GetWindowPosition(SDL_Window* w, int* x, int* y)
+{
+    Record("GetWindowPosition", Name(w));
+    *x = standin::windowRect.x;
+    *y = standin::windowRect.y;
+}
+void CSDL::GetWindowSize(SDL_Window* window, int* w, int* h)
+{
+    Record("GetWindowSize", Name(window));
+    *w = standin::windowRect.w;
+    *h = standin::windowRect.h;
+}
+void CSDL::SetWindowTitle(SDL_Window* w, const char* title)
+{
+    Record("SetWindowTitle", Name(w) + ", " + title);
+}
+int CSDL::GetDisplayBounds(int displayIndex, SDL_Rect* rect)
+{
+    if (Record("GetDisplayBounds", Num(displayIndex))) return -1;
+    *rect = SDL_Rect{0, 0, 1920, 1080};
+    return 0;
+}
+int CSDL::ShowCursor(int toggle) { return Record("ShowCursor", Num(toggle)) ? -1 : toggle; }
+int CSDL::GetRendererOutputSize(SDL_Renderer* r, int* w, int* h)
+{
+    if (Record("GetRendererOutputSize", Name(r))) return -1;
+    const bool window = standin::output.w == 0;
+    *w = window ? standin::windowRect.w : standin::output.w;
+    *h = window ? standin::windowRect.h : standin::output.h;
+    return 0;
+}
+int CSDL::RenderSetIntegerScale(SDL_Renderer* r, SDL_bool enable)
+{
+    if (Record("RenderSetIntegerScale", Name(r) + ", " + Flag(enable == SDL_TRUE))) return -1;
+    standin::integerScale = enable == SDL_TRUE;
+    return 0;
+}
+SDL_bool CSDL::RenderGetIntegerScale(SDL_Renderer* r)
+{
+    Record("RenderGetIntegerScale", Name(r));
+    return standin::integerScale ? SDL_TRUE : SDL_FALSE;
+}
+int CSDL::SetTextureScaleMode(SDL_Texture* t, SDL_ScaleMode mode)
+{
+    return Record("SetTextureScaleMode", Name(t) + ", " + Num(mode)) ? -1 : 0;
+}
+std::uint32_t CSDL::WasInit(std::uint32_t flags)
+{
+    Record("WasInit", Hex(flags));
+    return 0;
+}
+SDL_GameController* CSDL::GameControllerOpen(int joystickIndex)
+{
+    if (Record("GameControllerOpen", Num(joystickIndex)) || joystickIndex < 0 ||
+        joystickIndex >= 0x10000)
+        return nullptr;
+    return Controller(joystickIndex);
+}
+void CSDL::GameControllerClose(SDL_GameController* controller)
+{
+    Record("GameControllerClose", Name(controller));
+}
+SDL_GameController* CSDL::GameControllerFromInstanceID(SDL_JoystickID id)
+{
+    Record("GameControllerFromInstanceID", Num(id));
+    return Controller(id - 100);
+}
+SDL_Joystick* CSDL::GameControllerGetJoystick(SDL_GameController* controller)
+{
+    Record("GameControllerGetJoystick", Name(controller));
+    return reinterpret_cast<SDL_Joystick*>(controller);
+}
+SDL_JoystickID CSDL::JoystickInstanceID(SDL_Joystick* joystick)
+{
+    Record("JoystickInstanceID", Name(joystick));
+    return IndexOf(joystick) + 100;
+}
+std::int16_t CSDL::GameControllerGetAxis(SDL_GameController* controller,
+                                         SDL_GameControllerAxis axis)
+{
+    Record("GameControllerGetAxis", Name(controller) + ", " + Num(axis));
+    return std::int16_t(standin::axisValue);
+}
+std::uint8_t CSDL::GameControllerGetButton(SDL_GameController* controller,
+                                           SDL_GameControllerButton button)
+{
+    Record("GameControllerGetButton", Name(controller) + ", " + Num(button));
+    return 0;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <SDL_events.h>
+#include <SDL_rect.h>
 
 #include <cstdint>
 #include <deque>
@@ -34,6 +35,20 @@ extern int textureHeight;
 // RenderSetVSync, GetWindowDisplayIndex and GetCurrentDisplayMode are plain:
 // named in `failing`, they return -1 instead of ending the program.
 extern int refreshRate;
+// The window as the window calls leave it: SetWindowSize and
+// SetWindowPosition move it, and SetWindowFullscreen with the desktop flag
+// covers the display (0, 0, 1920 x 1080) when `windowManager` says a window
+// manager does that. GetRendererOutputSize reports `output` (the window's
+// size when its width is 0), RenderGetIntegerScale what was last set. The
+// plain window and gamepad calls named in `failing` return their failure.
+extern SDL_Rect windowRect;
+extern bool windowManager;
+extern SDL_Rect output;
+extern bool integerScale;
+// Gamepads: GameControllerOpen(i) hands out a fake handle whose instance id
+// is i + 100; GameControllerGetAxis reads `axisValue`, GameControllerGetButton
+// says released.
+extern int axisValue;
 // What GetHint answers for SDL_RENDER_DRIVER (empty: not set; other hints
 // are never set) and GL_GetString for GL_RENDERER while an accelerated
 // renderer lives (empty: no OpenGL). A renderer made while renderDriver is

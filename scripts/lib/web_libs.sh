@@ -1,0 +1,146 @@
+# Sourced by scripts/web: build_web_libs ROOT builds the browser's libraries
+# (SDL2, SDL2_image with its stb backend, SDL2_mixer with its built-in
+# decoders, libpng, zlib, giflib) from Debian's
+# source packages with Debian's emscripten into ROOT/prefix, once: a stamp
+# (ROOT/prefix/built) names what was built, and a second call with the same
+# stamp does nothing. The source packages come through a private deb-src list
+# and list folder beside them; the system's apt configuration is left as it is.
+
+web_lib_sources=(libsdl2 libsdl2-image libsdl2-mixer zlib libpng1.6 giflib)
+web_lib_jobs=$(($(nproc) < 4 ? $(nproc) : 4))
+
+# The deb-src twin of each of the system's Debian archives (its URI and
+# keyring), for the release and its -updates suite. The security suite's
+# sources are not served there, and nothing here needs them.
+web_lib_source_list() {
+    local codename uri keyring
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+    # deb822 files first, then the one-line format.
+    uri=$(awk -v c="$codename" '
+        /^URIs:/ { u = $2 } /^Suites:/ { for (i = 2; i <= NF; ++i) if ($i == c) s = 1 }
+        /^$/ { if (s && u != "") { print u; exit } u = ""; s = 0 }
+        END { if (s && u != "") print u }' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)
+    if [ -z "$uri" ]; then
+        uri=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+            awk -v c="$codename" '$1 == "deb" { for (i = 2; i <= NF; ++i) if ($i !~ /^\[/ && $i !~ /\]$/ && $i !~ /=/) { if ($(i + 1) == c) { print $i; exit } break } }')
+    fi
+    if [ -z "$uri" ]; then
+        echo "scripts/web: no Debian archive for $codename in the apt sources" >&2
+        return 1
+    fi
+    keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+    printf 'Types: deb-src\nURIs: %s\nSuites: %s %s-updates\nComponents: main\nSigned-By: %s\n' \
+        "$uri" "$codename" "$codename" "$keyring"
+}
+
+# Fetches and unpacks the source packages into ROOT/src, one folder each.
+web_lib_fetch() {
+    local root=$1 apt
+    mkdir -p "$root/apt/lists/partial" "$root/apt/cache/archives/partial" "$root/apt/parts" "$root/src"
+    web_lib_source_list >"$root/apt/sources.sources"
+    apt=(-o "Dir::Etc::SourceList=$root/apt/sources.sources" -o "Dir::Etc::SourceParts=$root/apt/parts"
+        -o "Dir::State::Lists=$root/apt/lists" -o "Dir::Cache=$root/apt/cache" -o "APT::Sandbox::User=root")
+    echo "Fetching Debian source packages: ${web_lib_sources[*]}"
+    apt-get "${apt[@]}" -qq update
+    (cd "$root/src" && apt-get "${apt[@]}" -qq source "${web_lib_sources[@]}" 2>&1 |
+        { grep -v -e 'NOTICE:' -e 'git clone' -e 'Please use:' -e 'to retrieve the latest' -e '^$' || true; })
+}
+
+# The folder apt unpacked PACKAGE into (PACKAGE-VERSION).
+web_lib_dir() {
+    local dir
+    for dir in "$1/src/$2"-*/; do
+        [ -d "$dir" ] && { echo "${dir%/}"; return 0; }
+    done
+    echo "scripts/web: the source of $2 was not unpacked in $1/src" >&2
+    return 1
+}
+
+# Compiles the named C files of SRC into PREFIX/lib/LIB.a, with the
+# compiler options after "--" (if any) before the file names.
+web_lib_archive() {
+    local src=$1 prefix=$2 lib=$3
+    shift 3
+    local flags=()
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do flags+=("$1"); shift; done
+    shift
+    mkdir -p "$src/web-objects" "$prefix/lib"
+    printf '%s\n' "$@" | (cd "$src" && xargs -P "$web_lib_jobs" -I{} \
+        emcc -O2 "${flags[@]}" -I. -I"$prefix/include" -c {} -o web-objects/{}.o) || return 1
+    rm -f "$prefix/lib/$lib.a"
+    (cd "$src/web-objects" && emar rcs "$prefix/lib/$lib.a" "${@/%/.o}")
+}
+
+build_web_libs() {
+    local root=$1
+    local prefix=$root/prefix
+    local stamp="emscripten $(emcc --version 2>/dev/null | head -n 1); ${web_lib_sources[*]}"
+    if [ -f "$prefix/built" ] && [ "$(cat "$prefix/built")" = "$stamp" ]; then
+        return 0
+    fi
+    local start=$SECONDS
+    rm -rf "$root"
+    mkdir -p "$prefix/include" "$prefix/lib"
+    web_lib_fetch "$root" || return 1
+
+    local zlib png gif sdl image mixer
+    zlib=$(web_lib_dir "$root" zlib)
+    png=$(web_lib_dir "$root" libpng1.6)
+    gif=$(web_lib_dir "$root" giflib)
+    sdl=$(web_lib_dir "$root" libsdl2)
+    image=$(web_lib_dir "$root" libsdl2-image)
+    mixer=$(web_lib_dir "$root" libsdl2-mixer)
+
+    echo "Building zlib, libpng and giflib for the browser"
+    web_lib_archive "$zlib" "$prefix" libz -DHAVE_UNISTD_H -DHAVE_STDARG_H -- adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c \
+        gzread.c gzwrite.c infback.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c || return 1
+    cp "$zlib/zlib.h" "$zlib/zconf.h" "$prefix/include/"
+    cp "$png/scripts/pnglibconf.h.prebuilt" "$png/pnglibconf.h"
+    web_lib_archive "$png" "$prefix" libpng -- png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c \
+        pngrio.c pngrtran.c pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c || return 1
+    cp "$png/png.h" "$png/pngconf.h" "$png/pnglibconf.h" "$prefix/include/"
+    web_lib_archive "$gif" "$prefix" libgif -- dgif_lib.c egif_lib.c gifalloc.c gif_err.c gif_font.c \
+        gif_hash.c openbsd-reallocarray.c || return 1
+    cp "$gif/gif_lib.h" "$prefix/include/"
+
+    # SDL2's configure probes a few hundred things: a few minutes, once.
+    echo "Building SDL2 for the browser (its configure takes a few minutes)"
+    emcmake cmake -S "$sdl" -B "$sdl/web-build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+        -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node >"$root/sdl2-configure.log" 2>&1 ||
+        { tail -n 30 "$root/sdl2-configure.log" >&2; return 1; }
+    cmake --build "$sdl/web-build" -j "$web_lib_jobs" >"$root/sdl2-build.log" 2>&1 ||
+        { tail -n 30 "$root/sdl2-build.log" >&2; return 1; }
+    cmake --install "$sdl/web-build" >/dev/null
+
+    echo "Building SDL2_image for the browser (stb backend for PNG and JPEG)"
+    emcmake cmake -S "$image" -B "$image/web-build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DSDL2IMAGE_SAMPLES=OFF \
+        -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_DEPS_SHARED=OFF \
+        -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
+        -DSDL2_DIR="$prefix/lib/cmake/SDL2" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node >"$root/sdl2-image-configure.log" 2>&1 ||
+        { tail -n 30 "$root/sdl2-image-configure.log" >&2; return 1; }
+    cmake --build "$image/web-build" -j "$web_lib_jobs" >"$root/sdl2-image-build.log" 2>&1 ||
+        { tail -n 30 "$root/sdl2-image-build.log" >&2; return 1; }
+    cmake --install "$image/web-build" >/dev/null
+
+    # WAVE, and through the decoders in its own sources Ogg Vorbis (stb),
+    # FLAC and MP3 (dr_libs); nothing loaded at run time.
+    echo "Building SDL2_mixer for the browser (WAVE, Ogg Vorbis, FLAC, MP3)"
+    emcmake cmake -S "$mixer" -B "$mixer/web-build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_SAMPLES=OFF \
+        -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF \
+        -DSDL2MIXER_FLAC=ON -DSDL2MIXER_FLAC_LIBFLAC=OFF -DSDL2MIXER_FLAC_DRFLAC=ON \
+        -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON \
+        -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
+        -DSDL2_DIR="$prefix/lib/cmake/SDL2" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node >"$root/sdl2-mixer-configure.log" 2>&1 ||
+        { tail -n 30 "$root/sdl2-mixer-configure.log" >&2; return 1; }
+    cmake --build "$mixer/web-build" -j "$web_lib_jobs" >"$root/sdl2-mixer-build.log" 2>&1 ||
+        { tail -n 30 "$root/sdl2-mixer-build.log" >&2; return 1; }
+    cmake --install "$mixer/web-build" >/dev/null
+
+    printf '%s\n' "$stamp" >"$prefix/built"
+    echo "Built the browser's libraries into $prefix in $((SECONDS - start)) s"
+}

@@ -1,0 +1,227 @@
+"""The browser build in a real browser: build/web served on 127.0.0.1 (a free
+port), Debian's Chromium headless driven through the DevTools protocol, the
+pixels taken from screenshots of the page (SDL's WebGL canvas reads back
+blank through getImageData).
+
+usage: browser_test.py PAGES DESKTOP_BREAKOUT DEMO_PICTURE
+  PAGES             build/web
+  DESKTOP_BREAKOUT  the desktop build's breakout, for the same game's frame
+  DEMO_PICTURE      the desktop demo's picture (docs/screenshot.png)
+
+Ends with "web: N passed, N failed" and status 1 when any check failed."""
+
+import base64
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import devtools  # noqa: E402
+
+pages, desktop_breakout, demo_picture = (os.path.abspath(a) for a in sys.argv[1:4])
+checks = []
+
+
+def check(function):
+    checks.append(function)
+    return function
+
+
+def expect(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+@check
+def demo_shows_the_desktop_picture(browser, url):
+    with open(demo_picture, "rb") as f:
+        want = devtools.read_png(f.read())
+    browser.open(url + "demo.html")
+    end = time.monotonic() + 20
+    while True:
+        got = browser.screenshot(0, 0, want.width, want.height)
+        wrong = got.differences(want)
+        if wrong == 0:
+            break
+        if time.monotonic() > end:
+            raise AssertionError("%d pixels differ from the desktop demo's after 20 s" % wrong)
+        time.sleep(0.1)
+    expect(browser.title() == "Bresenham circle", "title: %r" % browser.title())
+
+
+@check
+def breakout_autoplay_ends_on_the_desktop_frame(browser, url):
+    with tempfile.TemporaryDirectory() as folder:
+        desktop = subprocess.run(
+            [desktop_breakout, "--seed", "7", "--autoplay", "600", "--out", "last.png"],
+            cwd=folder, env=dict(os.environ, SDL_VIDEODRIVER="offscreen"),
+            stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
+        expect(desktop.returncode == 0, "desktop breakout: status %d %s"
+               % (desktop.returncode, desktop.stdout + desktop.stderr))
+        with open(os.path.join(folder, "last.png"), "rb") as f:
+            want = devtools.read_png(f.read())
+    browser.open(url + "breakout.html?seed=7&autoplay=600")
+    status = browser.wait_exit(120)
+    expect(status == 0, "exited %d: %s" % (status, browser.output()))
+    expect(browser.output() == desktop.stdout,
+           "printed %r, the desktop %r" % (browser.output(), desktop.stdout))
+    got = browser.screenshot(0, 0, want.width, want.height)
+    wrong = got.differences(want)
+    expect(wrong == 0, "the last frame on the canvas: %d pixels differ from the desktop's" % wrong)
+    # The saved frame, offered as a download, is the same picture.
+    saved = browser.evaluate("""(async () => {
+        const link = document.querySelector('#files a');
+        if (!link) return null;
+        const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+        let text = '';
+        for (const b of bytes) text += String.fromCharCode(b);
+        return [link.download, btoa(text)];
+    })()""")
+    expect(saved is not None and saved[0] == "breakout.png", "no download of breakout.png: %r"
+           % (saved and saved[0]))
+    wrong = devtools.read_png(base64.b64decode(saved[1])).differences(want)
+    expect(wrong == 0, "the downloaded breakout.png: %d pixels differ from the desktop's" % wrong)
+
+
+# The sketch: a 320 x 240 buffer shown at 3x; paper above a 14-row status strip.
+SKETCH_SCALE, SKETCH_PAPER = 3, (320, 240 - 14)
+INK, PAPER = (20, 20, 20), (250, 248, 240)
+
+
+def sketch_paper(browser):
+    """The paper's buffer pixels, read at each 3 x 3 block's centre."""
+    width, height = SKETCH_PAPER
+    shot = browser.screenshot(0, 0, width * SKETCH_SCALE, height * SKETCH_SCALE)
+    return {(x, y): shot.rgb(x * SKETCH_SCALE + 1, y * SKETCH_SCALE + 1)
+            for y in range(height) for x in range(width)}
+
+
+def wait_paper(browser, condition, what, timeout=15):
+    end = time.monotonic() + timeout
+    while True:
+        paper = sketch_paper(browser)
+        if condition(paper):
+            return paper
+        if time.monotonic() > end:
+            raise devtools.Timeout("%s within %d s" % (what, timeout))
+        time.sleep(0.1)
+
+
+@check
+def sketch_draws_along_a_drag_saves_and_c_clears(browser, url):
+    browser.open(url + "sketch.html")
+    wait_paper(browser, lambda p: all(c == PAPER for c in p.values()), "blank paper")
+    (x1, y1), (x2, y2) = (20, 20), (100, 50)
+    at = lambda x, y: (x * SKETCH_SCALE + 1, y * SKETCH_SCALE + 1)  # noqa: E731
+    browser.mouse("mouseMoved", *at(x1, y1))
+    browser.mouse("mousePressed", *at(x1, y1), buttons=1, button="left")
+    steps = 16
+    for i in range(1, steps + 1):
+        x = x1 + (x2 - x1) * i // steps
+        y = y1 + (y2 - y1) * i // steps
+        browser.mouse("mouseMoved", *at(x, y), buttons=1, button="left")
+        time.sleep(0.02)
+    browser.mouse("mouseReleased", *at(x2, y2), buttons=0, button="left")
+    paper = wait_paper(browser, lambda p: p[(x1, y1)] == INK and p[(x2, y2)] == INK,
+                       "ink at both ends of the drag")
+    ink = [xy for xy, c in paper.items() if c != PAPER]
+    expect(all(paper[xy] == INK for xy in ink), "colours other than ink and paper")
+    # Every column of the path inked within a pixel of the line, and nothing
+    # farther from it than that.
+    for x in range(x1, x2 + 1):
+        y = y1 + (x - x1) * (y2 - y1) / (x2 - x1)
+        expect(any(paper.get((x, round(y) + d)) == INK for d in (-1, 0, 1)),
+               "column %d of the drag not inked near y %.1f" % (x, y))
+    for x, y in ink:
+        on_line = y1 + (x - x1) * (y2 - y1) / (x2 - x1)
+        expect(x1 <= x <= x2 and abs(y - on_line) <= 1.5, "ink off the path at (%d, %d)" % (x, y))
+    # S saves sketch.png: the page offers it as a download.
+    browser.press("s", "KeyS", 83, "s")
+    browser.wait_for("[...document.querySelectorAll('#files a')].some(a => a.download == 'sketch.png')",
+                     "sketch.png offered for download after S", 10)
+    browser.press("c", "KeyC", 67, "c")
+    wait_paper(browser, lambda p: all(c == PAPER for c in p.values()), "the paper cleared by C")
+
+
+def paddle_left(shot):
+    """The paddle's left edge: the first bright pixel of its middle row."""
+    for x in range(shot.width):
+        if sum(shot.rgb(x, 445)) > 600:
+            return x
+    return None
+
+
+@check
+def breakout_answers_the_arrows_and_space(browser, url):
+    browser.open(url + "breakout.html")
+    shot = lambda: browser.screenshot(0, 0, 640, 480)  # noqa: E731
+    band = lambda s: s.rgb(4, 310)  # noqa: E731  (darkened while it waits for a serve)
+    end = time.monotonic() + 15
+    while (first := paddle_left(shot())) is None:
+        expect(time.monotonic() < end, "breakout's first frame within 15 s")
+        time.sleep(0.1)
+    waiting = band(shot())
+    browser.press("ArrowRight", "ArrowRight", 39, hold=0.4)
+    end = time.monotonic() + 10
+    while (right := paddle_left(shot())) is None or right <= first:
+        expect(time.monotonic() < end, "the paddle moved right by the Right arrow (at %s)" % right)
+        time.sleep(0.1)
+    browser.press("ArrowLeft", "ArrowLeft", 37, hold=0.2)
+    end = time.monotonic() + 10
+    while (left := paddle_left(shot())) is None or left >= right:
+        expect(time.monotonic() < end, "the paddle moved left by the Left arrow (at %s)" % left)
+        time.sleep(0.1)
+    expect(band(shot()) == waiting, "the serve prompt went away before Space")
+    browser.press(" ", "Space", 32, " ")
+    end = time.monotonic() + 10
+    while band(shot()) == waiting:
+        expect(time.monotonic() < end, "Space served (the prompt's band gone)")
+        time.sleep(0.1)
+
+
+@check
+def sprites_runs_with_its_sheet(browser, url):
+    browser.open(url + "sprites.html")
+    browser.wait_for("/^fps /m.test(document.getElementById('output').textContent)",
+                     "sprites' first frame-rate line", 20)
+    expect("(exited" not in browser.title(), "sprites ended: %s" % browser.output())
+
+
+@check
+def a_failure_line_shows_in_the_page(browser, url):
+    # A driver SDL does not have, through the page's environment.
+    browser.open(url + "demo.html#SDL_VIDEODRIVER=bogus")
+    status = browser.wait_exit(20)
+    expect(status == 1, "exited %d" % status)
+    out = browser.output()
+    expect(out.startswith("Error in CSDL::Init : "), "the output: %r" % out)
+
+
+def main():
+    server = devtools.Server(pages)
+    passed = failed = 0
+    try:
+        with devtools.Browser() as browser:
+            for function in checks:
+                start = time.monotonic()
+                try:
+                    function(browser, server.url)
+                    passed += 1
+                    print("ok     %s (%.1f s)" % (function.__name__, time.monotonic() - start))
+                except Exception as error:  # one line each, then go on
+                    failed += 1
+                    print("FAILED %s: %s" % (function.__name__, error))
+                    if not isinstance(error, (AssertionError, devtools.Timeout)):
+                        traceback.print_exc()
+                sys.stdout.flush()
+    finally:
+        server.close()
+    print("web: %d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,358 @@
+"""A small client for Chromium's DevTools protocol, a static file server for
+build/web and a PNG reader: what the browser tests, the web benchmarks and
+scripts/pictures share. Every wait has a deadline and fails with one line
+that says what was awaited.
+
+Runs on Debian's python3 with python3-websocket (no other module)."""
+
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.request
+import zlib
+
+import websocket
+
+CHROMIUM = "/usr/bin/chromium"
+VIEWPORT = (1024, 800)
+
+
+class Timeout(Exception):
+    pass
+
+
+# ---- the pages' server -------------------------------------------------------
+
+class _Quiet(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
+
+    def log_message(self, *args):
+        pass
+
+    def end_headers(self):
+        # Every run loads what was just built.
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
+
+class Server:
+    """Serves FOLDER on 127.0.0.1 at PORT (0: a free one) from a thread."""
+
+    def __init__(self, folder, port=0):
+        handler = functools.partial(_Quiet, directory=folder)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+        self.port = self.httpd.server_address[1]
+        self.url = "http://127.0.0.1:%d/" % self.port
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+# ---- the browser -------------------------------------------------------------
+
+def chromium_flags(profile):
+    flags = [
+        "--headless", "--remote-debugging-port=0", "--user-data-dir=" + profile,
+        # Chromium's automatic fallback to software WebGL is going away.
+        "--enable-unsafe-swiftshader",
+        "--window-size=%d,%d" % VIEWPORT, "--force-device-scale-factor=1",
+        "--force-color-profile=srgb", "--hide-scrollbars", "--mute-audio",
+        "--disable-background-networking", "--disable-component-update", "--disable-sync",
+        "--no-first-run", "--no-default-browser-check", "--disable-quic",
+        "--disable-extensions", "--disable-background-timer-throttling",
+        "--disable-dev-shm-usage",  # containers often have a small /dev/shm
+        "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows",
+    ]
+    if os.geteuid() == 0:
+        flags.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
+    return flags
+
+
+class Browser:
+    """Headless Chromium with a fresh profile, driven through one page."""
+
+    def __init__(self, deadline=30):
+        self.profile = tempfile.mkdtemp(prefix="bc-chromium-")
+        self.log = open(os.path.join(self.profile, "chromium.log"), "w+b")
+        self.process = subprocess.Popen([CHROMIUM] + chromium_flags(self.profile) + ["about:blank"],
+                                        stdin=subprocess.DEVNULL, stdout=self.log,
+                                        stderr=subprocess.STDOUT)
+        try:
+            port = self._port(deadline)
+            self.ws = self._page_socket(port, deadline)
+        except Exception:
+            self.close()
+            raise
+        self.next_id = 0
+        self.events = []
+        self.call("Page.enable")
+        self.call("Runtime.enable")
+        self.call("Emulation.setDeviceMetricsOverride", width=VIEWPORT[0], height=VIEWPORT[1],
+                  deviceScaleFactor=1, mobile=False)
+
+    def _port(self, deadline):
+        # Chromium writes the port it picked into the profile.
+        path = os.path.join(self.profile, "DevToolsActivePort")
+        end = time.monotonic() + deadline
+        while time.monotonic() < end:
+            if self.process.poll() is not None:
+                raise RuntimeError("chromium ended at start (status %d): %s"
+                                   % (self.process.returncode, self._log_tail()))
+            try:
+                with open(path) as f:
+                    first = f.readline().strip()
+                if first:
+                    return int(first)
+            except (OSError, ValueError):
+                pass
+            time.sleep(0.05)
+        raise Timeout("chromium's DevTools port within %d s: %s" % (deadline, self._log_tail()))
+
+    def _page_socket(self, port, deadline):
+        end = time.monotonic() + deadline
+        while time.monotonic() < end:
+            try:
+                with urllib.request.urlopen("http://127.0.0.1:%d/json/list" % port, timeout=5) as r:
+                    pages = [t for t in json.load(r) if t.get("type") == "page"]
+                if pages:
+                    return websocket.create_connection(pages[0]["webSocketDebuggerUrl"],
+                                                       timeout=deadline, suppress_origin=True)
+            except OSError:
+                pass
+            time.sleep(0.05)
+        raise Timeout("chromium's page target within %d s" % deadline)
+
+    def _log_tail(self):
+        self.log.flush()
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")[-600:].strip()
+
+    def close(self):
+        try:
+            if getattr(self, "ws", None) is not None:
+                self.ws.close()
+        finally:
+            if self.process.poll() is None:
+                self.process.terminate()
+                try:
+                    self.process.wait(10)
+                except subprocess.TimeoutExpired:
+                    self.process.kill()
+                    self.process.wait(10)
+            self.log.close()
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # -- the protocol
+
+    def _receive(self, end):
+        left = end - time.monotonic()
+        if left <= 0:
+            raise Timeout("an answer from chromium")
+        self.ws.settimeout(left)
+        try:
+            return json.loads(self.ws.recv())
+        except websocket.WebSocketTimeoutException:
+            raise Timeout("an answer from chromium") from None
+
+    def call(self, method, timeout=30, **params):
+        self.next_id += 1
+        ident = self.next_id
+        self.ws.send(json.dumps({"id": ident, "method": method, "params": params}))
+        end = time.monotonic() + timeout
+        while True:
+            message = self._receive(end)
+            if message.get("id") == ident:
+                if "error" in message:
+                    raise RuntimeError("%s: %s" % (method, message["error"].get("message")))
+                return message.get("result", {})
+            if "method" in message:
+                self.events.append(message)
+
+    def wait_event(self, method, timeout=30):
+        end = time.monotonic() + timeout
+        while True:
+            for i, event in enumerate(self.events):
+                if event["method"] == method:
+                    return self.events.pop(i)["params"]
+            try:
+                message = self._receive(end)
+            except Timeout:
+                raise Timeout("the event %s within %g s" % (method, timeout)) from None
+            if "method" in message:
+                self.events.append(message)
+
+    def evaluate(self, expression, timeout=30):
+        result = self.call("Runtime.evaluate", timeout=timeout, expression=expression,
+                           returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError("%s: %s" % (expression, result["exceptionDetails"].get("text")))
+        return result["result"].get("value")
+
+    def open(self, url, timeout=30):
+        if "#" in url:
+            # A new document even where only the fragment differs (which the
+            # browser would take as a move within the page).
+            self.events.clear()
+            self.call("Page.navigate", url="about:blank")
+            self.wait_event("Page.loadEventFired", timeout)
+        self.events.clear()
+        self.call("Page.navigate", url=url)
+        self.wait_event("Page.loadEventFired", timeout)
+
+    def wait_for(self, expression, what, timeout=30, interval=0.05):
+        """Evaluates EXPRESSION until it is truthy; its value."""
+        end = time.monotonic() + timeout
+        while True:
+            value = self.evaluate(expression)
+            if value:
+                return value
+            if time.monotonic() >= end:
+                raise Timeout("%s within %g s (%s)" % (what, timeout, self.output()[-300:]))
+            time.sleep(interval)
+
+    def title(self):
+        return self.evaluate("document.title")
+
+    def output(self):
+        return self.evaluate("document.getElementById('output').textContent") or ""
+
+    def wait_exit(self, timeout=60):
+        """The status in the title's " (exited N)"."""
+        title = self.wait_for("/\\(exited -?\\d+\\)$/.test(document.title) && document.title",
+                              "the program's end", timeout)
+        return int(title.rsplit("(exited ", 1)[1].rstrip(")"))
+
+    def screenshot(self, x, y, width, height):
+        """The page's pixels in that rectangle, as an Image."""
+        shot = self.call("Page.captureScreenshot", format="png", fromSurface=True,
+                         clip={"x": x, "y": y, "width": width, "height": height, "scale": 1})
+        return read_png(base64.b64decode(shot["data"]))
+
+    # -- input, as the browser's own events
+
+    def mouse(self, kind, x, y, buttons=0, button="none"):
+        self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button,
+                  buttons=buttons, clickCount=1 if kind != "mouseMoved" else 0)
+
+    def key(self, kind, key, code, key_code, text=None):
+        params = {"type": kind, "key": key, "code": code, "windowsVirtualKeyCode": key_code,
+                  "nativeVirtualKeyCode": key_code}
+        if text is not None and kind == "keyDown":
+            params["text"] = text
+        self.call("Input.dispatchKeyEvent", **params)
+
+    def press(self, key, code, key_code, text=None, hold=0.0):
+        self.key("keyDown", key, code, key_code, text)
+        if hold > 0:
+            time.sleep(hold)
+        self.key("keyUp", key, code, key_code)
+
+
+# ---- pictures ----------------------------------------------------------------
+
+class Image:
+    """Pixels as (red, green, blue, alpha) rows."""
+
+    def __init__(self, width, height, rgba):
+        self.width, self.height, self.rgba = width, height, rgba
+
+    def pixel(self, x, y):
+        i = 4 * (y * self.width + x)
+        return tuple(self.rgba[i:i + 4])
+
+    def rgb(self, x, y):
+        return self.pixel(x, y)[:3]
+
+    def differences(self, other):
+        """Pixels whose colour differs (alpha ignored)."""
+        if (self.width, self.height) != (other.width, other.height):
+            return self.width * self.height
+        count = 0
+        a, b = self.rgba, other.rgba
+        for i in range(0, len(a), 4):
+            if a[i:i + 3] != b[i:i + 3]:
+                count += 1
+        return count
+
+
+def read_png(data):
+    """An 8-bit grey, RGB or RGBA PNG without interlacing (what Chromium and
+    the toolkit's writer make)."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG file")
+    pos, idat, header = 8, [], None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat.append(body)
+        elif kind == b"IEND":
+            break
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    channels = {0: 1, 2: 3, 4: 2, 6: 4}.get(colour)
+    if depth != 8 or channels is None or interlace:
+        raise ValueError("unsupported PNG (depth %d, colour type %d)" % (depth, colour))
+    raw = zlib.decompress(b"".join(idat))
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, row = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            left = row[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                row[i] = (row[i] + left) & 255
+            elif kind == 2:
+                row[i] = (row[i] + up) & 255
+            elif kind == 3:
+                row[i] = (row[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append(row)
+        previous = row
+    rgba = bytearray(width * height * 4)
+    for y, row in enumerate(rows):
+        for x in range(width):
+            p = row[x * channels:(x + 1) * channels]
+            if channels == 1:
+                value = (p[0], p[0], p[0], 255)
+            elif channels == 2:
+                value = (p[0], p[0], p[0], p[1])
+            elif channels == 3:
+                value = (p[0], p[1], p[2], 255)
+            else:
+                value = tuple(p)
+            rgba[4 * (y * width + x):4 * (y * width + x) + 4] = bytes(value)
+    return Image(width, height, bytes(rgba))
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
