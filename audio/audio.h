@@ -7,7 +7,7 @@
 struct PlayOptions {
     double volume = 1;  // 0 .. 1, in steps of 1/128
     double pan = 0;     // -1 the left speaker alone, +1 the right; 0 both unchanged
-    int loops = 0;      // extra repetitions after the first; -1 forever
+    int loops = 0;      // extra repetitions after the first; -1 forever, below -1 none
 };
 
 class Audio {
@@ -29,8 +29,9 @@ public:
     bool IsOpen() const { return open_; }
     const char* Error() const { return error_; }
 
-    // Starts `sound` on a free voice: the voice's number, or -1 when not open,
-    // the sound is empty or all kVoices voices are busy. Voices started
+    // Starts `sound` on a free voice: a number naming this start (not the
+    // channel: 0 or more, the very first 32), or -1 when not open, the sound
+    // is empty or all kVoices voices are busy. Voices started
     // together are summed sample for sample and clipped to 16 bits.
     int Play(const Sound& sound, const PlayOptions& options = {});
     // A voice number stays its sound's: once that sound has ended, Stop does

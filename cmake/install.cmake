@@ -10,7 +10,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/display/screen.h ${PROJECT_SOURCE_DIR}/displ
               ${PROJECT_SOURCE_DIR}/display/blend.h ${PROJECT_SOURCE_DIR}/display/image.h
               ${PROJECT_SOURCE_DIR}/display/blit.h ${PROJECT_SOURCE_DIR}/display/text.h
               ${PROJECT_SOURCE_DIR}/display/point.h ${PROJECT_SOURCE_DIR}/display/polygon.h
-              ${PROJECT_SOURCE_DIR}/display/flood_fill.h
+              ${PROJECT_SOURCE_DIR}/display/flood_fill.h ${PROJECT_SOURCE_DIR}/display/ellipse.h
+              ${PROJECT_SOURCE_DIR}/display/line_aa.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/display)
 install(FILES ${PROJECT_SOURCE_DIR}/input/input.h ${PROJECT_SOURCE_DIR}/input/keys.h ${PROJECT_SOURCE_DIR}/input/gamepads.h
               ${PROJECT_SOURCE_DIR}/input/frame_clock.h

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "display/canvas.h"
+#include "display/point.h"
 #include "display/screen.h"
 
 // Every pixel of the canvas.
@@ -25,6 +26,12 @@ Color GetPixel(const Canvas& canvas, int x, int y);
 // y2 > y1 + 1). DrawRect(4, 1, 1, 3) draws only (4, 2) and (1, 2).
 void DrawRect(int x1, int y1, int x2, int y2, Color color);
 void DrawRect(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color);
+// `width` pixels thick: every (x, y) of the closed rectangle x1..x2 by
+// y1..y2 within `width` of its border (x - x1, x2 - x, y - y1 or y2 - y
+// below width), corners included; width 1 is the outline above. A width
+// below 1, x1 > x2 or y1 > y2 draws nothing.
+void DrawRect(int x1, int y1, int x2, int y2, int width, Color color);
+void DrawRect(const Canvas& canvas, int x1, int y1, int x2, int y2, int width, Color color);
 
 // Filled, half-open: every (x, y) with x1 <= x < x2 and y1 <= y < y2, so the
 // far edges are left out and a reversed or empty rectangle draws nothing.
@@ -37,6 +44,19 @@ void FillRect(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
 void DrawLine(int x1, int y1, int x2, int y2, Color color);
 void DrawLine(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color);
 
+// A capsule: every pixel whose centre lies within width / 2 of the segment
+// between the two end pixels' centres, boundary included, decided exactly
+// in integers (4 d² <= width²). Round ends, so a zero-length line is a dot
+// of that diameter. A width below 1 draws nothing.
+void DrawThickLine(int x1, int y1, int x2, int y2, int width, Color color);
+void DrawThickLine(const Canvas& canvas, int x1, int y1, int x2, int y2, int width, Color color);
+
+// The union of the capsules of points[i] to points[i + 1], each pixel
+// written once, so joints do not blend twice; one point is a dot. A null
+// pointer, count < 1 or width < 1 draws nothing. Memory grows with count.
+void DrawPolyline(const Point* points, int count, int width, Color color);
+void DrawPolyline(const Canvas& canvas, const Point* points, int count, int width, Color color);
+
 // Circle outline around (cx, cy). With dx = x - cx, dy = y - cy,
 // M = max(|dx|, |dy|) and q = dx² + dy², pixel (x, y) is on it exactly when
 // q - M < r² <= q + M: the midpoint algorithm's octant mirrored eight ways,
@@ -44,6 +64,12 @@ void DrawLine(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
 // the centre alone, r < 0 nothing.
 void DrawCircle(int cx, int cy, int r, Color color);
 void DrawCircle(const Canvas& canvas, int cx, int cy, int r, Color color);
+// A ring `width` pixels thick: FillCircle(r) minus FillCircle(r - width)
+// (nothing removed when r - width < 0), so rings of consecutive widths tile
+// the disc. The same as DrawEllipse(cx, cy, r, r, width) of
+// display/ellipse.h. A width below 1 draws nothing.
+void DrawCircle(int cx, int cy, int r, int width, Color color);
+void DrawCircle(const Canvas& canvas, int cx, int cy, int r, int width, Color color);
 
 // Disc: every pixel with q - M < r², so the outline and all between its
 // pixels on each row; 2r + 1 pixels wide and tall. r = 0 draws the centre,

@@ -46,7 +46,8 @@ public:
     // program.
     bool SetVsync(bool on);
 
-    // The window, between Open and Close; none is needed, each is opt-in.
+    // The window, between Open and Close (before Open they do nothing, and
+    // SetFullscreen answers false); none is needed, each is opt-in.
     // Once SetResizable or SetFullscreen has been called, Present shows the
     // buffer at the largest whole scale that fits the window, centred, on
     // black, and a window smaller than the buffer shows it shrunk to fit

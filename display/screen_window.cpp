@@ -33,6 +33,7 @@ void Screen::Letterbox()
 
 void Screen::SetResizable(bool on)
 {
+    if (window == nullptr) return;  // before Open: no window to change
     FitToWindow();
     sdl.SetWindowResizable(window, on ? SDL_TRUE : SDL_FALSE);
 }
@@ -47,6 +48,7 @@ bool Screen::Covers(const SDL_Rect& area)
 
 bool Screen::SetFullscreen(bool on)
 {
+    if (window == nullptr) return false;
     FitToWindow();
     if (!on) {
         const bool left = sdl.SetWindowFullscreen(window, 0) == 0;
@@ -75,9 +77,12 @@ bool Screen::SetFullscreen(bool on)
     return sdl.SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0 || covered;
 }
 
-void Screen::ShowCursor(bool on) { sdl.ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
+void Screen::ShowCursor(bool on)
+{
+    if (window != nullptr) sdl.ShowCursor(on ? SDL_ENABLE : SDL_DISABLE);
+}
 
 void Screen::SetTitle(const char* title)
 {
-    sdl.SetWindowTitle(window, title != nullptr ? title : "");
+    if (window != nullptr) sdl.SetWindowTitle(window, title != nullptr ? title : "");
 }

@@ -111,13 +111,24 @@ TEST(BreakoutArguments, HelpAndBadArguments)
     ASSERT_TRUE(help.Wait(std::chrono::seconds(10)));
     EXPECT_EQ(help.status(), 0);
     EXPECT_NE(help.Out().find("usage: breakout"), std::string::npos) << help.Out();
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"},
-                                                 {"--autoplay"},
-                                                 {"--autoplay", "-3"},
-                                                 {"--seed", "x"}}) {
-        ChildProgram bad(BC_BREAKOUT, args, {"SDL_VIDEODRIVER=offscreen"});
+    // Each case and the line it ends with; a number past long's range is
+    // refused rather than read as the largest long.
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"--bogus"}, "breakout: bad argument '--bogus'\n"},
+        {{"--autoplay"}, "breakout: bad argument '--autoplay'\n"},
+        {{"--autoplay", "-3"}, "breakout: bad argument '--autoplay -3' (a whole number"},
+        {{"--seed", "x"}, "breakout: bad argument '--seed x' (a whole number"},
+        {{"--seed", "99999999999999999999"}, "breakout: bad argument '--seed 9999"},
+        {{"--autoplay", "99999999999999999999"}, "breakout: bad argument '--autoplay 9999"},
+    };
+    for (const auto& c : cases) {
+        ChildProgram bad(BC_BREAKOUT, c.args, {"SDL_VIDEODRIVER=offscreen"});
         ASSERT_TRUE(bad.Wait(std::chrono::seconds(10)));
-        EXPECT_EQ(bad.status(), 2) << args[0];
+        EXPECT_EQ(bad.status(), 2) << c.args[0];
+        EXPECT_EQ(bad.Err().rfind(c.line, 0), 0u) << bad.Err();
         EXPECT_NE(bad.Err().find("usage: breakout"), std::string::npos) << bad.Err();
     }
 }

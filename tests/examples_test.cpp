@@ -1,6 +1,7 @@
 // Programs of one's own in a real X server: big pixels (a small buffer
 // shown scaled, clicks in buffer pixels) and the sketch example driven by
 // XTest, whose saved picture must be what its drawing calls draw.
+#include "display/ellipse.h"
 #include "display/flood_fill.h"
 #include "display/image.h"
 #include "display/polygon.h"
@@ -123,7 +124,7 @@ std::vector<std::uint32_t> Replay(const std::string& log)
             DrawText(strip, 14, 1, text.substr(1), Color(230, 230, 220, 255));
             continue;
         }
-        if (call == "size" || call == "saved" || call == "ready") {
+        if (call == "size" || call == "width" || call == "saved" || call == "ready") {
             std::string rest;
             std::getline(lines, rest);
             continue;
@@ -151,6 +152,8 @@ std::vector<std::uint32_t> Replay(const std::string& log)
         if (call == "line") DrawLine(paper, v[0], v[1], v[2], v[3], c);
         if (call == "disc") FillCircle(paper, v[0], v[1], v[2], c);
         if (call == "triangle") FillTriangle(paper, v[0], v[1], v[2], v[3], v[4], v[5], c);
+        if (call == "thickline") DrawThickLine(paper, v[0], v[1], v[2], v[3], v[4], c);
+        if (call == "ellipse") DrawEllipse(paper, v[0], v[1], v[2], v[3], v[4], c);
         if (call == "fill") FloodFill(paper, v[0], v[1], c);
     }
     std::vector<std::uint32_t> out(std::size_t(320) * 240);
@@ -191,6 +194,22 @@ TEST_F(Xserver, TheSketchSavesWhatItsDragWheelAndClickDrew)
     ASSERT_TRUE(client.Tap("3"));
     client.Click(window, 601, 421, 3);
     ASSERT_TRUE(WaitForOutput(program, "triangle 200 127")) << program.Out();
+    // The brush: two wheel steps make it 3 wide, a drag draws capsules; then
+    // an ellipse with that outline at buffer (60, 150).
+    ASSERT_TRUE(client.Tap("l"));
+    client.Click(window, 301, 241, 4);
+    client.Click(window, 301, 241, 4);
+    ASSERT_TRUE(WaitForOutput(program, "width 3\n")) << program.Out();
+    client.Press(window, 31, 361, 1);
+    Pause();
+    client.MoveTo(window, 121, 391);
+    Pause();
+    client.Release(1);
+    Pause();
+    ASSERT_TRUE(WaitForOutput(program, "thickline 10 120 40 130 3")) << program.Out();
+    ASSERT_TRUE(client.Tap("e"));
+    client.Click(window, 181, 451, 3);
+    ASSERT_TRUE(WaitForOutput(program, "ellipse 60 150 19 13 3")) << program.Out();
     ASSERT_TRUE(client.Tap("s"));
     ASSERT_TRUE(WaitForOutput(program, "saved " + folder + "/sketch.png\n")) << program.Out();
     // scripts/pictures takes the README's picture of the sketch from here.
@@ -207,6 +226,8 @@ TEST_F(Xserver, TheSketchSavesWhatItsDragWheelAndClickDrew)
     const std::string log = program.Out();
     EXPECT_NE(log.find("dot 10 10 0 0 0 0 ffdc322f\n"), std::string::npos) << log;
     EXPECT_NE(log.find("status ff268bd2 blue  triangle  size 13\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("status ff268bd2 blue  brush  width 3\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("status ff268bd2 blue  ellipse  size 13\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" 50 30 0 0 ffdc322f\n"), std::string::npos)
         << "the stroke ends at (50, 30)\n"
         << log;

@@ -163,6 +163,19 @@ TEST_F(WindowCalls, FullScreenAnswersFalseOnlyWhenNothingMadeIt)
     }
 }
 
+TEST(WindowCallsBeforeOpen, DoNothingAndFullScreenAnswersFalse)
+{
+    standin::Reset();
+    static const Screen unopened;  // static storage, as the global's before Open
+    screen = unopened;
+    screen.SetResizable(true);
+    EXPECT_FALSE(screen.SetFullscreen(true));
+    EXPECT_FALSE(screen.SetFullscreen(false));
+    screen.ShowCursor(false);
+    screen.SetTitle("early");
+    EXPECT_EQ(standin::calls, Calls{}) << "no media call without a window";
+}
+
 TEST_F(WindowCalls, CursorAndTitle)
 {
     screen.ShowCursor(false);

@@ -1,6 +1,7 @@
 #include "display/blit.h"
 
 #include "display/blend.h"
+#include "display/pixels/store_row.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -31,24 +32,6 @@ struct Axis {
         return flip ? size - 1 - u : u;
     }
 };
-
-void Store(DrawMode mode, Color* dst, const Color* src, i64 n)
-{
-    switch (mode) {
-    case DrawMode::Copy:
-        std::memmove(static_cast<void*>(dst), src, std::size_t(n) * sizeof(Color));
-        return;
-    case DrawMode::Mask:
-        MaskRow(dst, src, n);
-        return;
-    case DrawMode::Blend:
-        BlendRow(dst, src, n);
-        return;
-    case DrawMode::Add:
-        AddRow(dst, src, n);
-        return;
-    }
-}
 
 // Source pixels for target columns first .. first + n - 1 of one row, each
 // source pixel repeated `scale` times, in the order the flip asks for.
@@ -225,7 +208,7 @@ void Separate(const Plan& p, bool apart)
                 std::memcpy(static_cast<void*>(dst), row + (p.left - p.x.origin),
                             std::size_t(width) * sizeof(Color));
             else
-                Store(p.mode, dst, row + (p.left - p.x.origin), width);
+                StoreRow(p.mode, dst, row + (p.left - p.x.origin), width);
             continue;
         }
         if (p.mode == DrawMode::Copy && white) {  // gathered straight into the target
@@ -236,7 +219,7 @@ void Separate(const Plan& p, bool apart)
             const i64 n = std::min(kChunk, p.right - tx);
             Gather(buffer, row, p.x, tx, n);
             if (!white) TintRow(buffer, buffer, n, p.tint);
-            Store(p.mode, dst + (tx - p.left), buffer, n);
+            StoreRow(p.mode, dst + (tx - p.left), buffer, n);
         }
     }
 }
@@ -254,8 +237,8 @@ void Overlapping(const Plan& p, i64 dr, i64 dc)
         const bool upward = dr < p.y.origin;  // the source lies above: start from the bottom
         for (i64 k = 0; k < rows; ++k) {
             const i64 ty = upward ? p.bottom - 1 - k : p.top + k;
-            Store(p.mode, p.target + ty * p.targetStride + p.left,
-                  p.source + p.y.Source(ty) * p.sourceStride + (p.left - p.x.origin), n);
+            StoreRow(p.mode, p.target + ty * p.targetStride + p.left,
+                     p.source + p.y.Source(ty) * p.sourceStride + (p.left - p.x.origin), n);
         }
         return;
     }
@@ -288,7 +271,7 @@ void Overlapping(const Plan& p, i64 dr, i64 dc)
                 Color* dst = p.target + list[r] * p.targetStride;
                 for (int c = 0; c < columnGroup.size; ++c) {
                     const Run run = columnGroup.runs[c];
-                    Store(p.mode, dst + run.first, in, run.count);
+                    StoreRow(p.mode, dst + run.first, in, run.count);
                     in += run.count;
                 }
             }

@@ -3,6 +3,7 @@
 // integer sums (see display/blit.h for the definition).
 #include "display/blend.h"
 #include "display/blit.h"
+#include "display/pixels/store_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -352,24 +353,6 @@ void Smooth(Color* out, i64 n, i64 a, i64 b, i64 dA, i64 dB, const Source& s, bo
     for (i64 k = 0; k < n; ++k) out[k] = MixAt(q, k);
 }
 
-void Store(DrawMode mode, Color* dst, const Color* src, i64 n)
-{
-    switch (mode) {
-    case DrawMode::Copy:
-        std::memcpy(static_cast<void*>(dst), src, std::size_t(n) * sizeof(Color));
-        return;
-    case DrawMode::Mask:
-        MaskRow(dst, src, n);
-        return;
-    case DrawMode::Blend:
-        BlendRow(dst, src, n);
-        return;
-    case DrawMode::Add:
-        AddRow(dst, src, n);
-        return;
-    }
-}
-
 // Whether the source's pixels and the target's share a word. Canvases of
 // one stride are placed in one grid (as parts of one image are); others
 // are taken to share whenever their memory meets.
@@ -468,7 +451,7 @@ void BlitRotated(const Canvas& target, int x, int y, const Canvas& source, doubl
             b -= 2 * s * n;
             if (direct) continue;
             if (!white) TintRow(buffer, buffer, n, options.tint);
-            Store(target.mode, dst + (px - first), buffer, n);
+            StoreRow(target.mode, dst + (px - first), buffer, n);
         }
     }
 }

@@ -14,26 +14,15 @@
 // reach. Either way the work follows what is on the screen, whatever r is.
 #include "display/raster.h"
 
+#include "display/draw/isqrt.h"
 #include "display/pixels/block.h"
 
-#include <cmath>
 #include <cstdint>
 
 namespace {
 
 using namespace raster;
 using u64 = std::uint64_t;
-
-// floor(sqrt(n)) exactly: the double's root corrected to the integer one.
-i64 ISqrt(u64 n)
-{
-    constexpr u64 kMaxRoot = 0xFFFFFFFFu;
-    u64 x = u64(std::sqrt(double(n)));
-    if (x > kMaxRoot) x = kMaxRoot;
-    while (x * x > n) --x;
-    while (x < kMaxRoot && (x + 1) * (x + 1) <= n) ++x;
-    return i64(x);
-}
 
 // One circle of radius 1 <= r < 2^31. Offsets stay within r + 1, so every
 // sum of two squares is below 2^63 and unsigned 64-bit arithmetic is exact.

@@ -28,6 +28,8 @@
 #include "steps.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -394,11 +396,14 @@ void Usage(std::FILE* to)
         "  --mute            no sound (--autoplay never has any)\n");
 }
 
+// A whole number from 0 to LONG_MAX, nothing else: strtol's saturation at a
+// number too large is refused, not taken as LONG_MAX.
 bool Number(const char* text, long& value)
 {
     char* end = nullptr;
+    errno = 0;
     value = std::strtol(text, &end, 10);
-    return end != text && *end == '\0' && value >= 0;
+    return end != text && *end == '\0' && value >= 0 && errno != ERANGE;
 }
 
 }  // namespace
@@ -428,7 +433,15 @@ int main(int argc, char* argv[])
         } else if (std::strcmp(argv[i], "--mute") == 0) {
             mute = true;
         } else {
-            (void)std::fprintf(stderr, "breakout: bad argument '%s'\n", argv[i]);
+            const bool numeric =
+                std::strcmp(argv[i], "--seed") == 0 || std::strcmp(argv[i], "--autoplay") == 0;
+            if (numeric && hasValue)
+                (void)std::fprintf(stderr,
+                                   "breakout: bad argument '%s %s' (a whole number from 0 to "
+                                   "%ld)\n",
+                                   argv[i], argv[i + 1], LONG_MAX);
+            else
+                (void)std::fprintf(stderr, "breakout: bad argument '%s'\n", argv[i]);
             Usage(stderr);
             return 2;
         }

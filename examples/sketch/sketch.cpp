@@ -3,7 +3,9 @@
 // bottom.
 //
 //   left-drag        draw lines          right-click   place a shape
-//   wheel            shape size          O / T         disc / triangle
+//   wheel            shape size, or the brush's width after L
+//   O / T / E        disc / triangle / ellipse (the wheel sets their size)
+//   L                the brush: the wheel sets its width, for thick lines
 //   P                polygon: right-clicks add corners, Enter fills it
 //   F                flood fill: right-click fills the area under it
 //   1 ... 6          colour              C             clear
@@ -13,6 +15,7 @@
 // call it makes, one a line, and each new status line as "status SWATCH
 // TEXT", so that a test can make the same calls and compare pictures.
 // --help prints the usage.
+#include "display/ellipse.h"
 #include "display/flood_fill.h"
 #include "display/polygon.h"
 #include "display/raster.h"
@@ -20,6 +23,7 @@
 #include "display/text.h"
 #include "input/input.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +49,8 @@ bool logCalls = false;
 const char kUsage[] = "usage: sketch [--log] [--help]\n"
                       "A drawing program on a 320 x 240 buffer at 3x in a resizable window:\n"
                       "  left-drag  draw lines         right-click  place a disc (or a triangle)\n"
-                      "  wheel      the shape's size   O / T        discs / triangles\n"
+                      "  wheel      the shape's size   O / T / E    discs / triangles / ellipses\n"
+                      "  L          the brush: the wheel sets its width, for thick lines\n"
                       "  P          polygon: right-clicks add corners, Enter fills it\n"
                       "  F          flood fill: a right-click fills the area under it\n"
                       "  1 ... 6    colour             C            clear\n"
@@ -64,19 +69,22 @@ void Log(const char* call, int a, int b, int c, int d = 0, int e = 0, int f = 0,
 // What a right-click does: place the shape, add a polygon's corner, or
 // flood-fill.
 enum class Tool { Shape, Polygon, Fill };
+enum class Shape { Disc, Triangle, Ellipse };
+const char* const kShapeNames[] = {"disc", "triangle", "ellipse"};
 
 // The bottom strip: "red  disc  size 13" ("red  polygon  2 corners", "red
-// fill"), in the colour's own colour as a swatch first.
-void DrawStatus(const Canvas& strip, int colourIndex, bool triangle, int size, Tool tool,
-                std::size_t corners)
+// fill", or "red  brush  width 3" while the wheel sets the brush's width), in
+// the colour's own colour as a swatch first.
+void DrawStatus(const Canvas& strip, int colourIndex, Shape shape, int size, Tool tool,
+                std::size_t corners, bool brush, int width)
 {
     Clear(strip, kStatusPaper);
     FillRect(strip, 2, 3, 10, 11, kColours[colourIndex]);
-    std::string what =
-        std::string(triangle ? "triangle" : "disc") + "  size " + std::to_string(size);
+    std::string what = std::string(kShapeNames[int(shape)]) + "  size " + std::to_string(size);
     if (tool == Tool::Polygon)
         what = "polygon  " + std::to_string(corners) + (corners == 1 ? " corner" : " corners");
     if (tool == Tool::Fill) what = "fill";
+    if (brush) what = "brush  width " + std::to_string(width);
     const std::string text = std::string(kColourNames[colourIndex]) + "  " + what;
     DrawText(strip, 14, 1, text, kStatusInk);
     if (logCalls)
@@ -104,12 +112,14 @@ int main(int argc, char* argv[])
     const Canvas strip = screen.Canvas().Region(0, kHeight - kStatusHeight, kWidth, kStatusHeight);
     Clear(paper, kPaper);
     int colourIndex = 0;
-    bool triangle = false;
+    Shape shape = Shape::Disc;
     int size = 12;
     Tool tool = Tool::Shape;
     std::vector<Point> corners;  // the polygon's so far
+    bool brush = false;          // the wheel sets the brush's width, not the shape's size
+    int width = 1;
     int lastX = 0, lastY = 0;
-    DrawStatus(strip, colourIndex, triangle, size, tool, corners.size());
+    DrawStatus(strip, colourIndex, shape, size, tool, corners.size(), brush, width);
     screen.Present();
     input.Update();
     if (logCalls) std::printf("ready\n");
@@ -118,20 +128,29 @@ int main(int argc, char* argv[])
         input.Delay(10);
         input.Update();
 
-        const int was[] = {colourIndex, triangle ? 1 : 0, size, int(tool), int(corners.size())};
+        const int was[] = {colourIndex,         int(shape),    size, int(tool),
+                           int(corners.size()), brush ? 1 : 0, width};
         for (int i = 0; i < 6; ++i)
             if (input.KeyPressed(kColourKeys[i])) colourIndex = i;
         const Color colour = kColours[colourIndex];
-        if (input.KeyPressed(KeyO) || input.KeyPressed(KeyT)) {
-            triangle = input.KeyPressed(KeyT);
-            tool = Tool::Shape;
-        }
+        const struct {
+            int key;
+            Shape shape;
+        } shapeKeys[] = {{KeyO, Shape::Disc}, {KeyT, Shape::Triangle}, {KeyE, Shape::Ellipse}};
+        for (const auto& k : shapeKeys)
+            if (input.KeyPressed(k.key)) shape = k.shape, tool = Tool::Shape, brush = false;
         if (input.KeyPressed(KeyP)) {
             tool = Tool::Polygon;
             corners.clear();
+            brush = false;
         }
-        if (input.KeyPressed(KeyF)) tool = Tool::Fill;
-        if (input.wheelY != 0) {
+        if (input.KeyPressed(KeyF)) tool = Tool::Fill, brush = false;
+        if (input.KeyPressed(KeyL)) brush = true;
+        if (input.wheelY != 0 && brush) {
+            width += input.wheelY;
+            width = width < 1 ? 1 : width > 40 ? 40 : width;
+            if (logCalls) std::printf("width %d\n", width);
+        } else if (input.wheelY != 0) {
             size += input.wheelY;
             size = size < 1 ? 1 : size > 100 ? 100 : size;
             if (logCalls) std::printf("size %d\n", size);
@@ -155,9 +174,17 @@ int main(int argc, char* argv[])
         // mouse past the window's edges, so x and y may be negative or past
         // the buffer: the primitives clip, and nothing here indexes pixels.
         const int x = input.mouseX, y = input.mouseY;
-        if (input.pressed & ButtonLeft) {  // a dot where the stroke starts
+        // Width 1 is the thin line; a wider brush draws capsules, which
+        // meet without gaps at each mouse position.
+        if ((input.pressed & ButtonLeft) && width > 1) {
+            DrawThickLine(paper, x, y, x, y, width, colour);
+            Log("thickline", x, y, x, y, width, 0, colour);
+        } else if (input.pressed & ButtonLeft) {  // a dot where the stroke starts
             FillRect(paper, x, y, x + 1, y + 1, colour);
             Log("dot", x, y, 0, 0, 0, 0, colour);
+        } else if ((input.held & ButtonLeft) && (x != lastX || y != lastY) && width > 1) {
+            DrawThickLine(paper, lastX, lastY, x, y, width, colour);
+            Log("thickline", lastX, lastY, x, y, width, 0, colour);
         } else if ((input.held & ButtonLeft) && (x != lastX || y != lastY)) {
             DrawLine(paper, lastX, lastY, x, y, colour);
             Log("line", lastX, lastY, x, y, 0, 0, colour);
@@ -176,9 +203,13 @@ int main(int argc, char* argv[])
             FloodFill(paper, x, y, colour);
             Log("fill", x, y, 0, 0, 0, 0, colour);
         } else if (input.pressed & ButtonRight) {
-            if (triangle) {
+            if (shape == Shape::Triangle) {
                 FillTriangle(paper, x, y - size, x + size, y + size, x - size, y + size, colour);
                 Log("triangle", x, y - size, x + size, y + size, x - size, y + size, colour);
+            } else if (shape == Shape::Ellipse) {
+                // Half again as wide as tall, the outline as thick as the brush.
+                DrawEllipse(paper, x, y, size + size / 2, size, width, colour);
+                Log("ellipse", x, y, size + size / 2, size, width, 0, colour);
             } else {
                 FillCircle(paper, x, y, size, colour);
                 Log("disc", x, y, size, 0, 0, 0, colour);
@@ -186,9 +217,10 @@ int main(int argc, char* argv[])
         }
         lastX = x;
         lastY = y;
-        if (was[0] != colourIndex || was[1] != (triangle ? 1 : 0) || was[2] != size ||
-            was[3] != int(tool) || was[4] != int(corners.size()))
-            DrawStatus(strip, colourIndex, triangle, size, tool, corners.size());
+        const int now[] = {colourIndex,         int(shape),    size, int(tool),
+                           int(corners.size()), brush ? 1 : 0, width};
+        if (!std::equal(was, was + 7, now))
+            DrawStatus(strip, colourIndex, shape, size, tool, corners.size(), brush, width);
 
         if (input.KeyPressed(KeyS)) {
             char folder[4096];

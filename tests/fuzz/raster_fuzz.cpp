@@ -3,9 +3,11 @@
 // exactly the on-screen pixels of its definition. Polygons take up to 16
 // corners from the bytes after the first six ints; a flood fill paints its
 // picture from those bytes in three colours first.
+#include "display/ellipse.h"
 #include "display/flood_fill.h"
 #include "display/polygon.h"
 #include "display/raster.h"
+#include "tests/support/curve_models.h"
 #include "tests/support/flood_reference.h"
 #include "tests/support/polygon_reference.h"
 #include "tests/support/raster_reference.h"
@@ -48,7 +50,7 @@ void FuzzFloodFill(int width, int height, const std::int32_t* c, const std::uint
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 3 + 6 * sizeof(std::int32_t)) return 0;
-    const int width = 1 + data[0] % 48, height = 1 + data[1] % 48, primitive = data[2] % 9;
+    const int width = 1 + data[0] % 48, height = 1 + data[1] % 48, primitive = data[2] % 14;
     std::int32_t c[6];
     std::memcpy(c, data + 3, sizeof c);
     const std::uint8_t* rest = data + 3 + sizeof c;
@@ -86,6 +88,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 5:
         FillTriangle(c[0], c[1], c[2], c[3], c[4], c[5], kInk);
         break;
+    case 9:
+        FillEllipse(c[0], c[1], c[2], c[3], kInk);
+        break;
+    case 10:
+        DrawEllipse(c[0], c[1], c[2], c[3], kInk);
+        break;
+    case 11:
+        DrawEllipse(c[0], c[1], c[2], c[3], c[4], kInk);
+        break;
+    case 12:
+        DrawRect(c[0], c[1], c[2], c[3], c[4], kInk);
+        break;
+    case 13:
+        DrawThickLine(c[0], c[1], c[2], c[3], c[4], kInk);
+        break;
     default:
         FillPolygon(corners.data(), int(corners.size()), kInk, rule);
         break;
@@ -114,6 +131,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             case 5:
                 has = TriangleHas(c[0], c[1], c[2], c[3], c[4], c[5], x, y);
+                break;
+            case 9:
+                has = curve_models::EllipseFillHas(c[2], c[3], x - c[0], y - c[1]);
+                break;
+            case 10:
+                has = curve_models::EllipseOutlineHas(c[2], c[3], x - c[0], y - c[1]);
+                break;
+            case 11:
+                has = curve_models::EllipseRingHas(c[2], c[3], c[4], x - c[0], y - c[1]);
+                break;
+            case 12:
+                has = curve_models::ThickRectHas(c[0], c[1], c[2], c[3], c[4], x, y);
+                break;
+            case 13:
+                has = curve_models::CapsuleHas(c[0], c[1], c[2], c[3], c[4], x, y);
                 break;
             default:
                 has = polygon_reference::PolygonHas(corners, rule, x, y);

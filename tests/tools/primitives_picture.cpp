@@ -1,6 +1,7 @@
-// primitives-picture primitives|shapes|regions OUT.png: one of the
+// primitives-picture primitives|shapes|regions|curves OUT.png: one of the
 // primitives' scenes, each pixel drawn as a 12 x 12 square with a grid between them, for
 // the README.
+#include "tests/support/curves_scene.h"
 #include "tests/support/png.h"
 #include "tests/support/primitives_scene.h"
 #include "tests/support/regions_scene.h"
@@ -19,12 +20,14 @@ int main(int argc, char* argv[])
     const Scene scenes[] = {
         {"primitives", scene::kWidth, scene::kHeight, scene::Draw},
         {"shapes", scene::kShapesWidth, scene::kShapesHeight, scene::DrawShapes},
-        {"regions", scene::kRegionsWidth, scene::kRegionsHeight, scene::DrawRegions}};
+        {"regions", scene::kRegionsWidth, scene::kRegionsHeight, scene::DrawRegions},
+        {"curves", scene::kCurvesWidth, scene::kCurvesHeight, scene::DrawCurves}};
     const Scene* chosen = nullptr;
     for (const Scene& s : scenes)
         if (argc == 3 && std::strcmp(argv[1], s.name) == 0) chosen = &s;
     if (chosen == nullptr) {
-        std::fprintf(stderr, "usage: primitives-picture primitives|shapes|regions OUT.png\n");
+        std::fprintf(stderr,
+                     "usage: primitives-picture primitives|shapes|regions|curves OUT.png\n");
         return 2;
     }
     const int columns = chosen->columns, rows = chosen->rows;

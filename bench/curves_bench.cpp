@@ -1,0 +1,171 @@
+// Ellipses, thick lines and anti-aliased lines against their peers, in one
+// run: FillEllipse against FillRect of its own rows and SDL2_gfx's
+// filledEllipseRGBA; DrawThickLine and DrawLineAA on 500 random lines
+// against SDL2_gfx's thickLineRGBA and aalineRGBA, all on a 640 x 480
+// canvas (SDL2_gfx on a software renderer over the same pixels).
+#include "bench/best_of.h"
+#include "display/ellipse.h"
+#include "display/image.h"
+#include "display/line_aa.h"
+#include "display/raster.h"
+
+#include <SDL.h>
+#include <SDL2_gfxPrimitives.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kRx = 200, kRy = 120, kLineWidth = 5;
+const Color kInk(0xFFE0C040u);
+const Color kTranslucent(0xC0E0C040u);
+
+Image& Target()
+{
+    static Image image(kWidth, kHeight);
+    return image;
+}
+
+SDL_Renderer* Renderer()
+{
+    static SDL_Renderer* renderer = [] {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) std::abort();
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            Target().Pixels(), kWidth, kHeight, 32, kWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* made = SDL_CreateSoftwareRenderer(surface);
+        if (made == nullptr) std::abort();
+        return made;
+    }();
+    return renderer;
+}
+
+struct Line {
+    int x1, y1, x2, y2;
+};
+
+const std::vector<Line>& RandomLines()
+{
+    static const std::vector<Line> lines = [] {
+        std::mt19937 random(500);
+        std::uniform_int_distribution<int> x(0, kWidth - 1), y(0, kHeight - 1);
+        std::vector<Line> made(500);
+        for (Line& l : made) l = {x(random), y(random), x(random), y(random)};
+        return made;
+    }();
+    return lines;
+}
+
+void EllipseOurs(benchmark::State& state)
+{
+    const Canvas canvas = Target().Canvas();
+    for (auto _ : state) {
+        FillEllipse(canvas, 320, 240, kRx, kRy, kInk);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The same rows as FillRect calls, their ends found once beforehand.
+void EllipseRows(benchmark::State& state)
+{
+    Image shape(kWidth, kHeight);
+    FillEllipse(shape.Canvas(), 320, 240, kRx, kRy, kInk);
+    struct Row {
+        int y, left, right;
+    };
+    std::vector<Row> rows;
+    for (int y = 0; y < kHeight; ++y) {
+        int left = kWidth, right = -1;
+        for (int x = 0; x < kWidth; ++x)
+            if (shape.Pixels()[x + y * kWidth] == kInk) left = std::min(left, x), right = x;
+        if (right >= 0) rows.push_back({y, left, right + 1});
+    }
+    const Canvas canvas = Target().Canvas();
+    for (auto _ : state) {
+        for (const Row& r : rows) FillRect(canvas, r.left, r.y, r.right, r.y + 1, kInk);
+        benchmark::ClobberMemory();
+    }
+}
+
+void EllipseGfx(benchmark::State& state)
+{
+    SDL_Renderer* renderer = Renderer();
+    for (auto _ : state) {
+        filledEllipseRGBA(renderer, 320, 240, kRx, kRy, kInk.Red(), kInk.Green(), kInk.Blue(),
+                          kInk.Alpha());
+        SDL_RenderFlush(renderer);
+        benchmark::ClobberMemory();
+    }
+}
+
+void ThickOurs(benchmark::State& state)
+{
+    const Canvas canvas = Target().Canvas();
+    for (auto _ : state) {
+        for (const Line& l : RandomLines())
+            DrawThickLine(canvas, l.x1, l.y1, l.x2, l.y2, kLineWidth, kInk);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 500);
+}
+
+void ThickGfx(benchmark::State& state)
+{
+    SDL_Renderer* renderer = Renderer();
+    for (auto _ : state) {
+        for (const Line& l : RandomLines())
+            thickLineRGBA(renderer, Sint16(l.x1), Sint16(l.y1), Sint16(l.x2), Sint16(l.y2),
+                          kLineWidth, kInk.Red(), kInk.Green(), kInk.Blue(), kInk.Alpha());
+        SDL_RenderFlush(renderer);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 500);
+}
+
+void AaOurs(benchmark::State& state)
+{
+    const Canvas canvas = Target().Canvas();
+    for (auto _ : state) {
+        for (const Line& l : RandomLines())
+            DrawLineAA(canvas, l.x1, l.y1, l.x2, l.y2, kTranslucent);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 500);
+}
+
+void AaGfx(benchmark::State& state)
+{
+    SDL_Renderer* renderer = Renderer();
+    for (auto _ : state) {
+        for (const Line& l : RandomLines())
+            aalineRGBA(renderer, Sint16(l.x1), Sint16(l.y1), Sint16(l.x2), Sint16(l.y2),
+                       kTranslucent.Red(), kTranslucent.Green(), kTranslucent.Blue(),
+                       kTranslucent.Alpha());
+        SDL_RenderFlush(renderer);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 500);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Add("FillEllipse/200x120/ours", EllipseOurs);
+    Add("FillEllipse/200x120/rows", EllipseRows);
+    Add("FillEllipse/200x120/SDL2_gfx", EllipseGfx);
+    Add("DrawThickLine/random-500/ours", ThickOurs);
+    Add("DrawThickLine/random-500/SDL2_gfx", ThickGfx);
+    Add("DrawLineAA/random-500/ours", AaOurs);
+    Add("DrawLineAA/random-500/SDL2_gfx", AaGfx);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
