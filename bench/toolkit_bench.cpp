@@ -482,12 +482,22 @@ void PresentSdlFrom16ByteAligned(benchmark::State& state)
 // A window of any size (SetResizable): the upload after the fit's two
 // questions and the clear of the bands, beside what a careful user writes
 // with SDL's logical size and whole scales set once: clear, upload, copy,
-// present. Registered last: nothing turns the fit off again.
+// present. Both put the plain screen back when they end, since the cases
+// run interleaved and the other Present cases must not pay for the fit.
+void Unfit()
+{
+    SDL_RenderSetLogicalSize(screen.renderer, 0, 0);
+    SDL_RenderSetIntegerScale(screen.renderer, SDL_FALSE);
+}
+
 void PresentFitted(benchmark::State& state)
 {
     Setup();
+    const Screen plain = screen;
     screen.SetResizable(true);
     for (auto _ : state) screen.Present();
+    screen = plain;
+    Unfit();
 }
 
 void PresentLetterboxedSdl(benchmark::State& state)
@@ -502,6 +512,7 @@ void PresentLetterboxedSdl(benchmark::State& state)
         SDL_RenderCopy(screen.renderer, screen.texture, nullptr, nullptr);
         SDL_RenderPresent(screen.renderer);
     }
+    Unfit();
 }
 
 void Register()
