@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -134,7 +135,7 @@ TEST(Tone, EachWaveAtTheQuartersOfItsCycle)
         options.attack = options.release = 0;
         const Sound tone = Sound::Tone(options);
         ASSERT_EQ(tone.Frames(), 8);
-        for (int i = 0; i < 8; ++i) {
+        for (std::ptrdiff_t i = 0; i < 8; ++i) {
             EXPECT_EQ(tone.Samples()[2 * i], c.samples[i % 4])
                 << "wave " << int(c.wave) << ", frame " << i;
             EXPECT_EQ(tone.Samples()[2 * i + 1], tone.Samples()[2 * i]);
