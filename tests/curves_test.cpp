@@ -24,20 +24,6 @@ namespace {
 
 using namespace curve_models;
 using Pixel = std::pair<int, int>;
-using Model = std::function<bool(i64 x, i64 y)>;
-
-// Every pixel of the canvas drawn exactly as often as the model says (0 or
-// 1); the first difference as a message, empty when none.
-std::string Mismatch(const Counted& c, const Model& has)
-{
-    if (!c.GuardIntact()) return "the guard band was written";
-    for (int y = 0; y < c.height; ++y)
-        for (int x = 0; x < c.width; ++x)
-            if (c.Count(x, y) != (has(x, y) ? 1 : 0))
-                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") drawn " +
-                       std::to_string(c.Count(x, y)) + " times";
-    return "";
-}
 
 std::set<Pixel> Inked(const Counted& c)
 {

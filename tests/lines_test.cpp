@@ -22,18 +22,6 @@
 namespace {
 
 using namespace curve_models;
-using Model = std::function<bool(i64 x, i64 y)>;
-
-std::string Mismatch(const Counted& c, const Model& has)
-{
-    if (!c.GuardIntact()) return "the guard band was written";
-    for (int y = 0; y < c.height; ++y)
-        for (int x = 0; x < c.width; ++x)
-            if (c.Count(x, y) != (has(x, y) ? 1 : 0))
-                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") drawn " +
-                       std::to_string(c.Count(x, y)) + " times";
-    return "";
-}
 
 int Inked(const Counted& c)
 {

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace curve_models {
@@ -52,6 +54,20 @@ struct Counted {
     }
     void Reset() { std::fill(pixels.begin(), pixels.end(), kBlank); }
 };
+
+// Every pixel of the canvas drawn exactly as often as the model says (0 or
+// 1); the first difference as a message, empty when none.
+using Model = std::function<bool(i64 x, i64 y)>;
+inline std::string Mismatch(const Counted& c, const Model& has)
+{
+    if (!c.GuardIntact()) return "the guard band was written";
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+            if (c.Count(x, y) != (has(x, y) ? 1 : 0))
+                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") drawn " +
+                       std::to_string(c.Count(x, y)) + " times";
+    return "";
+}
 
 // Is (a - ha/2, b - hb/2) strictly inside u²/rx² + v²/ry² < 1? Doubled
 // coordinates: ry² (2a - ha)² + rx² (2b - hb)² < 4 rx² ry², in 128 bits
