@@ -362,8 +362,8 @@ TEST(PlatformSleep, SleepsAtLeastWhatIsAskedAndNothingForNoTime)
     using Clock = std::chrono::steady_clock;
     // In the browser (and under node) a timer may fire up to a millisecond
     // before the clock says it is due.
-    const std::int64_t asked[] = {1, ms + 1, 3 * ms};
-    for (std::int64_t nanoseconds : asked) {
+    const std::int64_t some[] = {1, ms + 1, 3 * ms};
+    for (std::int64_t nanoseconds : some) {
         const std::int64_t least =
             spins ? nanoseconds : std::max<std::int64_t>(0, nanoseconds - ms);
         const Clock::time_point before = Clock::now();
@@ -373,10 +373,10 @@ TEST(PlatformSleep, SleepsAtLeastWhatIsAskedAndNothingForNoTime)
         EXPECT_GE(slept, least) << "asked " << nanoseconds;
     }
     const std::int64_t none[] = {0, -1, std::numeric_limits<std::int64_t>::min()};
-    for (std::int64_t asked : none) {
+    for (std::int64_t nanoseconds : none) {
         const Clock::time_point before = Clock::now();
-        PlatformSleep(asked);
-        EXPECT_LT(std::chrono::duration<double>(Clock::now() - before).count(), 0.5) << asked;
+        PlatformSleep(nanoseconds);
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - before).count(), 0.5) << nanoseconds;
     }
 }
 
