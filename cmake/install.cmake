@@ -34,7 +34,19 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/BresenhamCircleConfigVers
                                  COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/BresenhamCircleConfig.cmake
               ${PROJECT_BINARY_DIR}/BresenhamCircleConfigVersion.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/BresenhamCircleWebPage.cmake
         DESTINATION ${BC_CMAKE_DIR})
+# The pages' shell, for bresenham_circle_web_page; and, in the browser build,
+# the configuration files that give its static SDL2_image and SDL2_mixer
+# their usual target names.
+install(FILES ${PROJECT_SOURCE_DIR}/web/page.html.in ${PROJECT_SOURCE_DIR}/web/pre.js
+              ${PROJECT_SOURCE_DIR}/web/sdl_library_functions.json
+        DESTINATION ${BC_CMAKE_DIR}/web)
+if(EMSCRIPTEN)
+  install(FILES ${PROJECT_SOURCE_DIR}/web/cmake/SDL2_imageConfig.cmake
+                ${PROJECT_SOURCE_DIR}/web/cmake/SDL2_mixerConfig.cmake
+          DESTINATION ${BC_CMAKE_DIR}/web/cmake)
+endif()
 
 # The .pc file names its prefix relative to itself: `cmake --install
 # --prefix` may choose another prefix than the one configured.

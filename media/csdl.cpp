@@ -374,7 +374,15 @@ SDL_malloc_func sdlMalloc = nullptr;
 SDL_calloc_func sdlCalloc = nullptr;
 SDL_realloc_func sdlRealloc = nullptr;
 SDL_free_func sdlFree = nullptr;
+// Per thread on the desktop, where SDL's audio thread allocates too and must
+// not meet a limit set around a load on the main thread. The browser build
+// (bulk memory, no threads) has one thread, on which every media call is
+// made, and Debian's emscripten refuses a thread_local there: one static.
+#ifdef __EMSCRIPTEN__
+std::size_t allocationLimit = 0;
+#else
 thread_local std::size_t allocationLimit = 0;
+#endif
 
 void* LimitedMalloc(std::size_t size)
 {
