@@ -32,6 +32,10 @@ bool Fail(char* error, std::size_t size, const char* name, const char* format, V
         if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = '?';
     return false;
 }
+bool Fail(char* error, std::size_t size, const char* name, const char* reason)
+{
+    return Fail(error, size, name, "%s", reason);
+}
 
 }  // namespace
 

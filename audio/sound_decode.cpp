@@ -51,6 +51,7 @@ template <typename... Values> Decoded Failed(const char* format, Values... value
     (void)std::snprintf(d.error, sizeof d.error, format, values...);
     return d;
 }
+Decoded Failed(const char* reason) { return Failed("%s", reason); }
 
 // Frames of any channel count as stereo: mono to both sides, more than two
 // channels their first two.

@@ -16,10 +16,7 @@
 
 namespace {
 
-std::string MusicFile()
-{
-    return "/tmp/bc-sound-fuzz-" + std::to_string(getpid()) + ".bin";
-}
+std::string MusicFile() { return "/tmp/bc-sound-fuzz-" + std::to_string(getpid()) + ".bin"; }
 
 // The bytes as a music file: refused with one line, or streamed a little.
 void FuzzMusic(const std::uint8_t* data, std::size_t size)
