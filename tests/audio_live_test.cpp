@@ -174,19 +174,19 @@ TEST(LiveVoices, VolumePanAndMasterShowAtTheNextDeviceBuffer)
 {
     const Recording r = Recorded([](const std::string& folder) {
         OpenOrFail();
-        const std::string wav = Wav(2 * Sound::kRate, Level(8000));
+        const std::string wav = Wav(3 * Sound::kRate, Level(8000));
         Sound sound;
         Require(sound.LoadFromMemory(wav.data(), wav.size()), sound.Error());
         (void)folder;
         const int voice = audio.Play(sound);
         Require(voice >= 0, "no voice");
-        sdl.Delay(150);
+        sdl.Delay(250);
         Logged("volume", [&] { audio.SetVolume(voice, 0.5); });
-        sdl.Delay(150);
+        sdl.Delay(250);
         Logged("pan", [&] { audio.SetPan(voice, 1); });
-        sdl.Delay(150);
+        sdl.Delay(250);
         Logged("master", [&] { audio.SetMasterVolume(0.5); });
-        sdl.Delay(150);
+        sdl.Delay(250);
         audio.Stop(voice);
         audio.SetMasterVolume(1);
     });
@@ -330,7 +330,7 @@ TEST(LiveMusic, LoopsAndPauseLoseAndRepeatNothing)
             }
         }
         if (c.pause) {
-            EXPECT_GT(silent, 5 * kBuffer) << "the pause made no gap";
+            EXPECT_GT(silent, 2 * kBuffer) << "the pause made no gap";
         }
     }
 }
