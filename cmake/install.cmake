@@ -16,7 +16,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/display/screen.h ${PROJECT_SOURCE_DIR}/displ
 install(FILES ${PROJECT_SOURCE_DIR}/input/input.h ${PROJECT_SOURCE_DIR}/input/keys.h ${PROJECT_SOURCE_DIR}/input/gamepads.h
               ${PROJECT_SOURCE_DIR}/input/frame_clock.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/input)
-install(FILES ${PROJECT_SOURCE_DIR}/audio/sound.h ${PROJECT_SOURCE_DIR}/audio/audio.h
+install(FILES ${PROJECT_SOURCE_DIR}/audio/sound.h ${PROJECT_SOURCE_DIR}/audio/audio.h ${PROJECT_SOURCE_DIR}/audio/music.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/audio)
 install(FILES ${PROJECT_SOURCE_DIR}/media/csdl.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/media)
 
