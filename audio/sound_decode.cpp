@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace sound_decode {
@@ -119,15 +120,16 @@ Decoded Decode(const void* data, std::size_t size, std::int64_t limit)
     bool tooLong = false, noMemory = false;
     const char* broken = nullptr;
     if (rate == kRate) {
-        short block[kBlock * 8];
-        for (;;) {
-            const sf_count_t got = sf_readf_short(file, block, kBlock);
+        // On the heap: a decoder may run on a thread of a small stack.
+        const std::unique_ptr<short[]> block(new (std::nothrow) short[kBlock * 8]);
+        for (noMemory = block == nullptr; !noMemory;) {
+            const sf_count_t got = sf_readf_short(file, block.get(), kBlock);
             if (got <= 0) break;
             if (!out.Grow(got, limit, tooLong)) {
                 noMemory = !tooLong;
                 break;
             }
-            Stereo(block, got, channels, out.End());
+            Stereo(block.get(), got, channels, out.End());
             out.frames += got;
         }
     } else {
@@ -140,42 +142,47 @@ Decoded Decode(const void* data, std::size_t size, std::int64_t limit)
             sf_close(file);
             return Failed("cannot resample (%s)", error);
         }
-        float block[kBlock * 8], stereo[kBlock * 2];
+        const std::unique_ptr<float[]> block(new (std::nothrow) float[kBlock * 8]),
+            stereo(new (std::nothrow) float[kBlock * 2]);
+        noMemory = block == nullptr || stereo == nullptr;
         // The most one block can become, at any rate of 1 Hz or more.
         const std::int64_t most = std::int64_t(kBlock) * kRate / rate + 64;
-        for (bool flushing = false;;) {
+        for (bool flushing = false; !noMemory;) {
             sf_count_t got = 0;
             if (!flushing) {
-                got = sf_readf_float(file, block, kBlock);
+                got = sf_readf_float(file, block.get(), kBlock);
                 if (got <= 0) {
                     got = 0;
                     flushing = true;
                 }
-                Stereo(block, got, channels, stereo);
+                Stereo(block.get(), got, channels, stereo.get());
             }
-            // Room for the block's output, or as much as the limit leaves:
-            // one frame past it shows the sound is too long.
-            const std::int64_t left = limit - out.frames + 1;
-            const std::int64_t room = most < left ? most : left;
-            if (!out.Grow(room, limit + 1, tooLong)) {
-                noMemory = true;
-                break;
-            }
-            std::size_t used = 0, made = 0;
-            // A null input tells soxr the signal has ended: it gives out
-            // what it still holds.
-            error = soxr_process(resampler, flushing ? nullptr : stereo, std::size_t(got), &used,
-                                 out.End(), std::size_t(room), &made);
-            if (error != nullptr) {
-                broken = error;
-                break;
-            }
-            out.frames += std::int64_t(made);
-            if (out.frames > limit) {
-                tooLong = true;
-                break;
-            }
-            if (flushing && made == 0) break;
+            // The block in as many calls as soxr needs room for (all of it
+            // at once, but for a backlog); when flushing, until it has no
+            // more to give.
+            std::size_t taken = 0, made = 0, used = 0;
+            do {
+                // Room for the block's output, or as much as the limit
+                // leaves: one frame past it shows the sound is too long.
+                const std::int64_t left = limit - out.frames + 1;
+                const std::int64_t room = most < left ? most : left;
+                if (!out.Grow(room, limit + 1, tooLong)) {
+                    noMemory = true;
+                    break;
+                }
+                // A null input tells soxr the signal has ended: it gives
+                // out what it still holds.
+                error = soxr_process(resampler, flushing ? nullptr : stereo.get() + 2 * taken,
+                                     std::size_t(got) - taken, &used, out.End(), std::size_t(room),
+                                     &made);
+                if (error != nullptr) broken = error;
+                taken += used;
+                out.frames += std::int64_t(made);
+                if (out.frames > limit) tooLong = true;
+            } while (broken == nullptr && !tooLong &&
+                     (flushing ? made > 0 : taken < std::size_t(got) && used + made > 0));
+            if (broken != nullptr || tooLong || noMemory) break;
+            if (flushing) break;
         }
         soxr_delete(resampler);
     }

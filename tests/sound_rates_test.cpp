@@ -204,4 +204,41 @@ TEST(SoundRates, RatesOfNoneOrOver384KilohertzAreRefused)
     }
 }
 
+// The load limit holds to the frame where a file is resampled too: as many
+// frames as it becomes load, one fewer does not (a 44.1 kHz FLAC whose
+// header does not tell its length, so that the decoder is the one to hold it).
+TEST(SoundRates, TheLimitHoldsToTheFrameWhenResampled)
+{
+    if (!Shell("ffmpeg -version"))
+        GTEST_SKIP() << "no ffmpeg (scripts/lib/packages.sh installs it)";
+    TempFolder folder("bc-rates");
+    const std::string source = folder.path() + "/second.wav", flac = folder.path() + "/second.flac";
+    std::ofstream(source, std::ios::binary) << Source(44100, 2, 44100, 100);
+    ASSERT_TRUE(Shell("ffmpeg -nostdin -y -i " + source + " " + flac));
+    std::string wav = Read(flac);
+    ASSERT_GT(wav.size(), 26u);
+    // STREAMINFO's total: the low 4 bits of byte 21 and bytes 22 to 25.
+    wav[21] = char(wav[21] & 0xF0);
+    for (std::size_t i = 22; i < 26; ++i) wav[i] = '\0';
+    const ChildResult child = RunInChild(
+        [&] {
+            setenv("SDL_AUDIODRIVER", "disk", 1);
+            setenv("SDL_DISKAUDIOFILE", (folder.path() + "/out.raw").c_str(), 1);
+            if (!audio.Open()) std::printf("not open: %s\n", audio.Error());
+            Sound sound;
+            const bool whole = sound.LoadFromMemory(wav.data(), wav.size());
+            const std::int64_t frames = sound.Frames();
+            sound.SetLoadLimit(frames);
+            const bool atLimit = sound.LoadFromMemory(wav.data(), wav.size());
+            sound.SetLoadLimit(frames - 1);
+            const bool pastLimit = sound.LoadFromMemory(wav.data(), wav.size());
+            std::printf("%d %lld %d %d %s\n", int(whole), static_cast<long long>(frames),
+                        int(atLimit), int(pastLimit), sound.Error());
+        },
+        std::chrono::seconds(30));
+    ASSERT_TRUE(child.exited && child.status == 0) << child.out << child.err;
+    EXPECT_EQ(child.out, "1 48000 1 0 cannot load memory: too long (more than the limit of "
+                         "1.0 s decoded)\n");
+}
+
 }  // namespace
