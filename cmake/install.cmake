@@ -16,7 +16,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/display/screen.h ${PROJECT_SOURCE_DIR}/displ
 install(FILES ${PROJECT_SOURCE_DIR}/input/input.h ${PROJECT_SOURCE_DIR}/input/keys.h ${PROJECT_SOURCE_DIR}/input/gamepads.h
               ${PROJECT_SOURCE_DIR}/input/frame_clock.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/input)
-install(FILES ${PROJECT_SOURCE_DIR}/audio/sound.h ${PROJECT_SOURCE_DIR}/audio/audio.h
+install(FILES ${PROJECT_SOURCE_DIR}/audio/sound.h ${PROJECT_SOURCE_DIR}/audio/audio.h ${PROJECT_SOURCE_DIR}/audio/music.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/audio)
 install(FILES ${PROJECT_SOURCE_DIR}/media/csdl.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/media)
 
@@ -52,6 +52,11 @@ endif()
 # --prefix` may choose another prefix than the one configured.
 file(RELATIVE_PATH BC_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
 string(REGEX REPLACE "/$" "" BC_PC_TO_PREFIX "${BC_PC_TO_PREFIX}")
+if(BC_SNDFILE)
+  set(BC_PC_SOUND_REQUIRES " sndfile soxr")
+else()
+  set(BC_PC_SOUND_REQUIRES "")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/bresenham-circle.pc.in
                ${PROJECT_BINARY_DIR}/bresenham-circle.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/bresenham-circle.pc

@@ -367,6 +367,19 @@ int CSDL::SetPanning(int channel, std::uint8_t left, std::uint8_t right)
 {
     return Mix_SetPanning(channel, left, right);
 }
+_Mix_Music* CSDL::LoadMUS(const char* file) { return Mix_LoadMUS(file); }
+void CSDL::FreeMusic(_Mix_Music* music) { Mix_FreeMusic(music); }
+double CSDL::MusicDuration(_Mix_Music* music) { return Mix_MusicDuration(music); }
+int CSDL::FadeInMusic(_Mix_Music* music, int loops, int ms)
+{
+    return Mix_FadeInMusic(music, loops, ms);
+}
+void CSDL::PauseMusic() { Mix_PauseMusic(); }
+void CSDL::ResumeMusic() { Mix_ResumeMusic(); }
+int CSDL::HaltMusic() { return Mix_HaltMusic(); }
+int CSDL::FadeOutMusic(int ms) { return Mix_FadeOutMusic(ms); }
+int CSDL::PlayingMusic() { return Mix_PlayingMusic(); }
+int CSDL::VolumeMusic(int volume) { return Mix_VolumeMusic(volume); }
 
 namespace {
 
