@@ -11,7 +11,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/display/screen.h ${PROJECT_SOURCE_DIR}/displ
               ${PROJECT_SOURCE_DIR}/display/blit.h ${PROJECT_SOURCE_DIR}/display/text.h
               ${PROJECT_SOURCE_DIR}/display/point.h ${PROJECT_SOURCE_DIR}/display/polygon.h
               ${PROJECT_SOURCE_DIR}/display/flood_fill.h ${PROJECT_SOURCE_DIR}/display/ellipse.h
-              ${PROJECT_SOURCE_DIR}/display/line_aa.h
+              ${PROJECT_SOURCE_DIR}/display/line_aa.h ${PROJECT_SOURCE_DIR}/display/font.h
+              ${PROJECT_SOURCE_DIR}/display/glyph_source.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/display)
 install(FILES ${PROJECT_SOURCE_DIR}/input/input.h ${PROJECT_SOURCE_DIR}/input/keys.h ${PROJECT_SOURCE_DIR}/input/gamepads.h
               ${PROJECT_SOURCE_DIR}/input/frame_clock.h
@@ -20,7 +21,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/audio/sound.h ${PROJECT_SOURCE_DIR}/audio/au
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/audio)
 install(FILES ${PROJECT_SOURCE_DIR}/media/csdl.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/media)
 
-install(TARGETS bc_media_api bc_media bc_draw bc_display bc_input bc_audio bc_toolkit
+install(TARGETS bc_media_api bc_media bc_draw bc_display bc_font bc_input bc_audio bc_toolkit
         EXPORT BresenhamCircleTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
