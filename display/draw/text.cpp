@@ -1,5 +1,6 @@
 #include "display/text.h"
 
+#include "display/font.h"
 #include "display/pixels/block.h"
 #include "display/raster.h"
 #include "display/screen.h"
@@ -7,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 namespace {
@@ -530,12 +532,248 @@ Point DrawAligned(const Canvas& target, int x, int y, std::string_view text, Col
     return next;
 }
 
+// ---- Text in a Font: the font shapes and renders (display/glyph_source.h),
+// this places. Positions are in i64 pixels kept within +-2^62, so that no
+// sum of them overflows whatever the font or the ints.
+
+constexpr i64 kFar = i64(1) << 62;
+
+i64 Clamp(i64 v) { return std::min(std::max(v, -kFar), kFar); }
+
+// v * s for s >= 0, saturated to +-2^62.
+i64 Times(i64 v, i64 s)
+{
+    if (s == 0) return 0;
+    if (v > kFar / s) return kFar;
+    if (v < -kFar / s) return -kFar;
+    return v * s;
+}
+
+i64 FloorDiv(i64 a, i64 b) { return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0); }
+
+// A 26.6 value in whole pixels, halves up.
+i64 Round26(i64 v) { return FloorDiv(v + 32, 64); }
+
+// A run longer than this is shaped in parts cut between characters, so the
+// shaper's buffers stay bounded whatever the text.
+constexpr std::size_t kRunBytes = std::size_t(1) << 20;
+
+// Each glyph of the run [p, stop) (no '\n' or '\t') from `pen` on, ill-formed
+// parts replaced by U+FFFD: glyph(id, x, y) with its origin in pixels from the
+// line's start and baseline. Returns the pen after the run.
+template <class Sink>
+i64 ShapeRun(const GlyphSource& g, bool smooth, const Byte* p, const Byte* stop, i64 pen,
+             Sink&& glyph)
+{
+    thread_local std::string replaced;
+    while (p < stop) {
+        // The part: up to kRunBytes, cut before a character's first byte.
+        const Byte* end = stop;
+        if (std::size_t(stop - p) > kRunBytes) {
+            end = p + kRunBytes;
+            while (end > p && (*end & 0xC0) == 0x80) --end;
+        }
+        const char* run = reinterpret_cast<const char*>(p);
+        std::size_t size = std::size_t(end - p);
+        for (const Byte* q = p; q < end;) {
+            if (*q < 0x80) {
+                ++q;
+                continue;
+            }
+            const Byte* at = q;
+            if (Decode(q, end) != kIllFormed) continue;
+            // Ill-formed: the part again with each maximal subpart replaced.
+            replaced.assign(run, std::size_t(at - p));
+            for (q = at; q < end;) {
+                const Byte* from = q;
+                if (Decode(q, end) == kIllFormed)
+                    replaced += "\xEF\xBF\xBD";
+                else
+                    replaced.append(reinterpret_cast<const char*>(from), std::size_t(q - from));
+            }
+            run = replaced.data();
+            size = replaced.size();
+            break;
+        }
+        const ShapedGlyph* glyphs = nullptr;
+        const std::size_t count = g.shape(g.font, run, size, smooth, &glyphs);
+        for (std::size_t i = 0; i < count; ++i) {
+            const ShapedGlyph& k = glyphs[i];
+            glyph(k.glyph, Round26(pen + k.xOffset), -Round26(k.yOffset));
+            pen = Clamp(pen + k.xAdvance);
+        }
+        p = end;
+    }
+    return pen;
+}
+
+// One line [p, stop): its runs between tabs, each tab moving the pen to the
+// next multiple of 8 space advances. Returns the line's advance in pixels.
+template <class Sink>
+i64 ShapeLine(const GlyphSource& g, bool smooth, const Byte* p, const Byte* stop, Sink&& glyph)
+{
+    const i64 tab = 8 * i64(g.spaceAdvance[smooth ? 0 : 1]);
+    i64 pen = 0;
+    while (p < stop) {
+        const void* found = std::memchr(p, '\t', std::size_t(stop - p));
+        const Byte* t = found != nullptr ? static_cast<const Byte*>(found) : stop;
+        if (t > p) pen = ShapeRun(g, smooth, p, t, pen, glyph);
+        if (t == stop) break;
+        if (tab > 0) pen = Clamp((FloorDiv(pen, tab) + 1) * tab);
+        p = t + 1;
+    }
+    return Round26(pen);
+}
+
+i64 MeasureLine(const GlyphSource& g, bool smooth, const Byte* p, const Byte* stop)
+{
+    return ShapeLine(g, smooth, p, stop, [](std::uint32_t, i64, i64) {});
+}
+
+struct FontBox {
+    i64 widest = 0;
+    i64 lines = 0;  // up to the last with an advance
+};
+
+FontBox MeasureFontBox(const GlyphSource& g, bool smooth, const Byte* p, const Byte* end)
+{
+    FontBox box;
+    for (i64 line = 1;; ++line) {
+        const Byte* stop = FindNewline(p, end);
+        const i64 advance = MeasureLine(g, smooth, p, stop);
+        if (advance > 0) {
+            box.widest = std::max(box.widest, advance);
+            box.lines = line;
+        }
+        if (stop == end) return box;
+        p = stop + 1;
+    }
+}
+
+// Writes one line's glyphs: the line's top-left corner on the canvas at
+// (left, top), each font pixel a scale x scale block.
+struct FontLine {
+    Target t;
+    i64 scale;
+    const Color* shades;  // the colour at each coverage
+    bool add;
+    i64 left = 0, top = 0;
+    // The font pixels, from the line's corner, whose blocks meet the canvas.
+    i64 colFirst = 0, colEnd = 0, rowFirst = 0, rowEnd = 0;
+
+    void Place(i64 x, i64 y)
+    {
+        left = x;
+        top = y;
+        colFirst = FloorDiv(-x, scale);
+        colEnd = FloorDiv(t.width - x + scale - 1, scale);
+        rowFirst = FloorDiv(-y, scale);
+        rowEnd = FloorDiv(t.height - y + scale - 1, scale);
+    }
+
+    void Put(Color* p, Color s) const
+    {
+        if (add)
+            *p = Add(*p, s);
+        else if (s.Alpha() == 255)
+            *p = s;
+        else
+            *p = Blend(*p, s);
+    }
+
+    // The bitmap with its top-left pixel at (x, y) font pixels from the corner.
+    void Glyph(const GlyphBitmap& b, i64 x, i64 y) const
+    {
+        const i64 i0 = std::max<i64>(colFirst - x, 0), i1 = std::min<i64>(colEnd - x, b.width);
+        const i64 j0 = std::max<i64>(rowFirst - y, 0), j1 = std::min<i64>(rowEnd - y, b.height);
+        if (i0 >= i1 || j0 >= j1) return;
+        for (i64 j = j0; j < j1; ++j) {
+            const std::uint8_t* coverage = b.coverage + j * b.width;
+            if (scale == 1) {
+                Color* row = t.pixels + (top + y + j) * t.stride + left + x;
+                for (i64 i = i0; i < i1; ++i)
+                    if (coverage[i] != 0) Put(row + i, shades[coverage[i]]);
+                continue;
+            }
+            const i64 rowTop = std::max<i64>(top + (y + j) * scale, 0);
+            const i64 rowBottom = std::min<i64>(top + (y + j + 1) * scale, t.height);
+            for (i64 i = i0; i < i1; ++i) {
+                if (coverage[i] == 0) continue;
+                const Color s = shades[coverage[i]];
+                const i64 l = std::max<i64>(left + (x + i) * scale, 0);
+                const i64 r = std::min<i64>(left + (x + i + 1) * scale, t.width);
+                for (i64 py = rowTop; py < rowBottom; ++py)
+                    for (Color *q = t.pixels + py * t.stride + l, *e = q + (r - l); q < e; ++q)
+                        Put(q, s);
+            }
+        }
+    }
+};
+
+Point DrawInFont(const Canvas& target, int x, int y, std::string_view text, Color color,
+                 const TextOptions& options)
+{
+    const GlyphSource& g = options.font->Glyphs();
+    const bool smooth = options.smooth;
+    const i64 scale = options.scale;
+    const auto* p = reinterpret_cast<const Byte*>(text.data());
+    const Byte* end = p + text.size();
+    const i64 lineStep = Times(g.lineHeight, scale);
+    Target t;
+    const bool drawn = GetTarget(target, t) && color.Alpha() != 0;
+    const bool aligned = options.align != TextAlign::Left;
+    FontBox box;
+    if (aligned) box = MeasureFontBox(g, smooth, p, end);
+    if (aligned && options.fillBackground && box.lines > 0)
+        FillRect(target, x, y, Saturate(Clamp(x + Times(box.widest, scale))),
+                 Saturate(Clamp(y + Times(box.lines, lineStep))), options.background);
+    Color shades[256];
+    for (std::uint32_t c = 0; c < 256; ++c)
+        shades[c] = Color((color.argb & 0xFFFFFFu) | blend::Div255(color.Alpha() * c) << 24);
+    FontLine line{t, scale, shades, target.mode == DrawMode::Add};
+    i64 lineX = x, lineTop = y, advance = 0;
+    for (i64 k = 0;; ++k) {
+        const Byte* stop = FindNewline(p, end);
+        lineTop = Clamp(y + Times(k, lineStep));
+        lineX = x;
+        if (aligned) {
+            i64 shift = Times(box.widest - MeasureLine(g, smooth, p, stop), scale);
+            if (options.align == TextAlign::Center) shift /= 2;
+            lineX = Clamp(x + shift);
+        } else if (options.fillBackground && t.pixels != nullptr) {
+            const i64 width = MeasureLine(g, smooth, p, stop);
+            if (width > 0)
+                PenOrNone(true, target.mode, options.background, [&](auto pen) {
+                    if constexpr (kWrites<decltype(pen)>)
+                        Block(t, lineX, lineTop, Clamp(lineX + Times(width, scale)),
+                              Clamp(lineTop + lineStep), pen);
+                });
+        }
+        line.Place(lineX, lineTop);
+        const i64 baseline = g.ascent;
+        advance = ShapeLine(g, smooth, p, stop, [&](std::uint32_t glyph, i64 gx, i64 gy) {
+            if (!drawn) return;
+            const GlyphBitmap* b = g.render(g.font, glyph, smooth);
+            if (b->width > 0) line.Glyph(*b, gx + b->left, baseline + gy - b->top);
+        });
+        if (stop == end) break;
+        p = stop + 1;
+    }
+    return {Saturate(Clamp(lineX + Times(advance, scale))), Saturate(lineTop)};
+}
+
+bool InFont(const TextOptions& options)
+{
+    return options.font != nullptr && !options.font->Empty();
+}
+
 }  // namespace
 
 Point DrawText(const Canvas& target, int x, int y, std::string_view text, Color color,
                const TextOptions& options)
 {
     if (options.scale < 1) return {x, y};
+    if (InFont(options)) return DrawInFont(target, x, y, text, color, options);
     if (options.align != TextAlign::Left) return DrawAligned(target, x, y, text, color, options);
     const i64 scale = options.scale;
     const auto* begin = reinterpret_cast<const Byte*>(text.data());
@@ -566,6 +804,15 @@ Point DrawText(const Canvas& target, int x, int y, const char* text, Color color
 Size TextSize(std::string_view text, const TextOptions& options)
 {
     if (options.scale < 1) return {};
+    if (InFont(options)) {
+        const auto* p = reinterpret_cast<const Byte*>(text.data());
+        const FontBox box =
+            MeasureFontBox(options.font->Glyphs(), options.smooth, p, p + text.size());
+        if (box.lines == 0) return {};
+        const i64 scale = options.scale;
+        return {Saturate(Times(box.widest, scale)),
+                Saturate(Times(Times(box.lines, options.font->LineHeight()), scale))};
+    }
     const Box box = MeasureBox(text);
     if (box.lines == 0) return {};
     return {Offset(0, box.widest, kGlyphWidth * i64(options.scale)),
