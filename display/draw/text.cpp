@@ -558,6 +558,31 @@ i64 Round26(i64 v) { return FloorDiv(v + 32, 64); }
 // shaper's buffers stay bounded whatever the text.
 constexpr std::size_t kRunBytes = std::size_t(1) << 20;
 
+// [p, end) as it is when well-formed, else a copy with each maximal
+// ill-formed subpart replaced by U+FFFD, valid until the next call.
+std::string_view WellFormed(const Byte* p, const Byte* end)
+{
+    thread_local std::string replaced;
+    for (const Byte* q = p; q < end;) {
+        if (*q < 0x80) {
+            ++q;
+            continue;
+        }
+        const Byte* at = q;
+        if (Decode(q, end) != kIllFormed) continue;
+        replaced.assign(reinterpret_cast<const char*>(p), std::size_t(at - p));
+        for (q = at; q < end;) {
+            const Byte* from = q;
+            if (Decode(q, end) == kIllFormed)
+                replaced += "\xEF\xBF\xBD";
+            else
+                replaced.append(reinterpret_cast<const char*>(from), std::size_t(q - from));
+        }
+        return replaced;
+    }
+    return {reinterpret_cast<const char*>(p), std::size_t(end - p)};
+}
+
 // Each glyph of the run [p, stop) (no '\n' or '\t') from `pen` on, ill-formed
 // parts replaced by U+FFFD: glyph(id, x, y) with its origin in pixels from the
 // line's start and baseline. Returns the pen after the run.
@@ -565,38 +590,17 @@ template <class Sink>
 i64 ShapeRun(const GlyphSource& g, bool smooth, const Byte* p, const Byte* stop, i64 pen,
              Sink&& glyph)
 {
-    thread_local std::string replaced;
     while (p < stop) {
         // The part: up to kRunBytes, cut before a character's first byte.
         const Byte* end = stop;
         if (std::size_t(stop - p) > kRunBytes) {
             end = p + kRunBytes;
             while (end > p && (*end & 0xC0) == 0x80) --end;
+            if (end == p) end = p + kRunBytes;  // continuation bytes only: ill-formed anyway
         }
-        const char* run = reinterpret_cast<const char*>(p);
-        std::size_t size = std::size_t(end - p);
-        for (const Byte* q = p; q < end;) {
-            if (*q < 0x80) {
-                ++q;
-                continue;
-            }
-            const Byte* at = q;
-            if (Decode(q, end) != kIllFormed) continue;
-            // Ill-formed: the part again with each maximal subpart replaced.
-            replaced.assign(run, std::size_t(at - p));
-            for (q = at; q < end;) {
-                const Byte* from = q;
-                if (Decode(q, end) == kIllFormed)
-                    replaced += "\xEF\xBF\xBD";
-                else
-                    replaced.append(reinterpret_cast<const char*>(from), std::size_t(q - from));
-            }
-            run = replaced.data();
-            size = replaced.size();
-            break;
-        }
+        const std::string_view run = WellFormed(p, end);
         const ShapedGlyph* glyphs = nullptr;
-        const std::size_t count = g.shape(g.font, run, size, smooth, &glyphs);
+        const std::size_t count = g.shape(g.font, run.data(), run.size(), smooth, &glyphs);
         for (std::size_t i = 0; i < count; ++i) {
             const ShapedGlyph& k = glyphs[i];
             glyph(k.glyph, Round26(pen + k.xOffset), -Round26(k.yOffset));

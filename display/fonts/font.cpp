@@ -74,6 +74,59 @@ void SetError(char* error, std::size_t size, const char* name, const char* reaso
     (void)std::snprintf(error, size, "cannot load %s: %s", shown, reason);
 }
 
+std::uint32_t Be32(const unsigned char* p)
+{
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// For a TrueType or OpenType file (or a collection's first font): whether
+// its table directory and every table it lists lie within the bytes.
+// FreeType reads tables only when it needs them, so a cut file could open
+// and then draw nothing.
+bool CutShort(const unsigned char* bytes, std::size_t size)
+{
+    if (size < 12) return false;
+    std::uint32_t at = 0;
+    const std::uint32_t tag = Be32(bytes);
+    if (tag == 0x74746366u) {  // 'ttcf'
+        if (Be32(bytes + 8) == 0) return false;
+        if (size < 16) return true;
+        at = Be32(bytes + 12);
+    } else if (tag != 0x00010000u && tag != 0x4F54544Fu && tag != 0x74727565u) {  // 'OTTO', 'true'
+        return false;
+    }
+    if (std::uint64_t(at) + 12 > size) return true;
+    const std::uint64_t tables = std::uint64_t(bytes[at + 4]) << 8 | bytes[at + 5];
+    if (at + 12 + tables * 16 > size) return true;
+    for (std::uint64_t i = 0; i < tables; ++i) {
+        const unsigned char* record = bytes + at + 12 + i * 16;
+        if (std::uint64_t(Be32(record + 8)) + Be32(record + 12) > size) return true;
+    }
+    return false;
+}
+
+// Whether the bytes start as a font file does (or a compressed one): then a
+// file FreeType cannot open is a damaged font rather than something else.
+bool Signed(const unsigned char* bytes, std::size_t size)
+{
+    static const char* const kStarts[] = {"\x00\x01\x00\x00",
+                                          "OTTO",
+                                          "true",
+                                          "ttcf",
+                                          "\x01"
+                                          "fcp",
+                                          "STARTFONT",
+                                          "\x1F\x8B",
+                                          "BZh",
+                                          "wOFF",
+                                          "wOF2"};
+    for (const char* start : kStarts) {
+        const std::size_t n = start[0] == 0 ? 4 : std::strlen(start);
+        if (size >= n && std::memcmp(bytes, start, n) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 struct Font::Face {
@@ -337,9 +390,9 @@ bool Font::Open(unsigned char* bytes, std::size_t size, int pixelSize, const cha
     if (FT_Init_FreeType(&f->library) != 0) return fail("FreeType did not start");
     if (size == 0) return fail("not a font (an empty file)");
     if (size > std::size_t(LONG_MAX)) return fail("too large");
+    if (CutShort(bytes, size)) return fail("truncated (its tables run past its end)");
     const FT_Error opened = FT_New_Memory_Face(f->library, bytes, FT_Long(size), 0, &f->face);
-    if (opened == FT_Err_Unknown_File_Format) return fail("not a font");
-    if (opened != 0) return fail("truncated or corrupt");
+    if (opened != 0) return fail(Signed(bytes, size) ? "truncated or corrupt" : "not a font");
     FT_Face face = f->face;
     if (!FT_IS_SCALABLE(face)) {
         bool found = false;
