@@ -109,17 +109,10 @@ bool CutShort(const unsigned char* bytes, std::size_t size)
 // file FreeType cannot open is a damaged font rather than something else.
 bool Signed(const unsigned char* bytes, std::size_t size)
 {
-    static const char* const kStarts[] = {"\x00\x01\x00\x00",
-                                          "OTTO",
-                                          "true",
-                                          "ttcf",
-                                          "\x01"
-                                          "fcp",
-                                          "STARTFONT",
-                                          "\x1F\x8B",
-                                          "BZh",
-                                          "wOFF",
-                                          "wOF2"};
+    // TrueType, OpenType, their collections, PCF, BDF, gzip, bzip2, WOFF.
+    static const char* const kStarts[] = {
+        "\x00\x01\x00\x00", "OTTO",     "true", "ttcf", "\x01\x66\x63\x70",
+        "STARTFONT",        "\x1F\x8B", "BZh",  "wOFF", "wOF2"};
     for (const char* start : kStarts) {
         const std::size_t n = start[0] == 0 ? 4 : std::strlen(start);
         if (size >= n && std::memcmp(bytes, start, n) == 0) return true;
