@@ -44,10 +44,10 @@ int ModeIndex(bool smooth) { return smooth ? 0 : 1; }
 // either is full it is emptied (keeping its memory) and filled again.
 constexpr std::size_t kSlots = 4096;
 constexpr std::size_t kCacheBytes = std::size_t(8) << 20;
-// A glyph whose box is larger than this is drawn as nothing: no real glyph
-// at 1000 pixels comes near it, and a hostile outline could ask for gigabytes.
-constexpr long kMaxGlyphSide = 8192;
-constexpr long long kMaxGlyphPixels = 1LL << 25;
+// A glyph whose box is wider or taller than 16 em (and 256 pixels) is drawn
+// as nothing: real glyphs stay within a few em, while a hostile outline
+// could ask for gigabytes and seconds of rendering per glyph.
+long MaxGlyphSide(long pixelSize) { return 16 * pixelSize + 256; }
 
 struct Slot {
     std::uint32_t key = 0;  // 0: free; else glyph * 2 + mode + 1
@@ -189,8 +189,8 @@ struct Font::Face {
             FT_Outline_Get_CBox(&slot->outline, &box);
             const long long wide = ((box.xMax + 63) >> 6) - (box.xMin >> 6) + 2;
             const long long high = ((box.yMax + 63) >> 6) - (box.yMin >> 6) + 2;
-            if (wide > kMaxGlyphSide || high > kMaxGlyphSide || wide * high > kMaxGlyphPixels)
-                return &empty;
+            const long most = MaxGlyphSide(face->size->metrics.y_ppem);
+            if (wide > most || high > most) return &empty;
         }
         if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
             FT_Render_Glyph(slot, kRenderModes[mode]) != 0)
