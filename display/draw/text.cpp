@@ -654,12 +654,32 @@ FontBox MeasureFontBox(const GlyphSource& g, bool smooth, const Byte* p, const B
     }
 }
 
+// Blend's formula on the four channels at once, each in a 16-bit lane of a
+// 64-bit word: s·a + d·(255 − a) + 128 never passes 65535 there. Alpha's
+// lane takes s = 255, which gives a + round(d_a·(255 − a) / 255) exactly.
+constexpr std::uint64_t kLanes = 0x00FF00FF00FF00FFull;
+constexpr std::uint64_t kHalves = 0x0080008000800080ull;
+
+constexpr std::uint64_t Spread(std::uint32_t word)
+{
+    std::uint64_t x = word;
+    x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+    return (x | x << 8) & kLanes;
+}
+
+constexpr std::uint32_t Gather(std::uint64_t lanes)
+{
+    lanes = (lanes | lanes >> 8) & 0x0000FFFF0000FFFFull;
+    return std::uint32_t(lanes | lanes >> 16);
+}
+
 // Writes one line's glyphs: the line's top-left corner on the canvas at
 // (left, top), each font pixel a scale x scale block.
 struct FontLine {
     Target t;
     i64 scale;
-    const Color* shades;  // the colour at each coverage
+    Color color;
+    std::uint64_t source;  // the colour's lanes, its alpha's lane 255
     bool add;
     i64 left = 0, top = 0;
     // The font pixels, from the line's corner, whose blocks meet the canvas.
@@ -675,14 +695,28 @@ struct FontLine {
         rowEnd = FloorDiv(t.height - y + scale - 1, scale);
     }
 
-    void Put(Color* p, Color s) const
+    // The colour's alpha at coverage c: round(alpha * c / 255).
+    std::uint32_t Alpha(std::uint32_t c) const
     {
-        if (add)
-            *p = Add(*p, s);
-        else if (s.Alpha() == 255)
-            *p = s;
-        else
-            *p = Blend(*p, s);
+        const std::uint32_t alpha = color.Alpha();
+        return alpha == 255 ? c : blend::Div255(alpha * c);
+    }
+
+    // Coverage c onto *p, blended or, on an Add canvas, added.
+    BC_ALWAYS_INLINE void Put(Color* p, std::uint32_t c) const
+    {
+        const std::uint32_t a = Alpha(c);
+        if (a == 0) return;
+        if (add) {
+            *p = Add(*p, Color((color.argb & 0xFFFFFFu) | a << 24));
+            return;
+        }
+        if (a == 255) {
+            *p = color;
+            return;
+        }
+        const std::uint64_t sum = source * a + Spread(p->argb) * (255 - a) + kHalves;
+        p->argb = Gather(((sum + (sum >> 8 & kLanes)) >> 8) & kLanes);
     }
 
     // The bitmap with its top-left pixel at (x, y) font pixels from the corner.
@@ -695,20 +729,31 @@ struct FontLine {
             const std::uint8_t* coverage = b.coverage + j * b.width;
             if (scale == 1) {
                 Color* row = t.pixels + (top + y + j) * t.stride + left + x;
-                for (i64 i = i0; i < i1; ++i)
-                    if (coverage[i] != 0) Put(row + i, shades[coverage[i]]);
+                for (i64 i = i0; i < i1; ++i) {
+                    // Eight clear pixels at a time: a glyph's box is mostly clear.
+                    if (i + 8 <= i1 && Load<std::uint64_t>(coverage + i) == 0) {
+                        i += 7;
+                        continue;
+                    }
+                    if (coverage[i] != 0) Put(row + i, coverage[i]);
+                }
                 continue;
             }
             const i64 rowTop = std::max<i64>(top + (y + j) * scale, 0);
             const i64 rowBottom = std::min<i64>(top + (y + j + 1) * scale, t.height);
             for (i64 i = i0; i < i1; ++i) {
-                if (coverage[i] == 0) continue;
-                const Color s = shades[coverage[i]];
+                const std::uint32_t a = Alpha(coverage[i]);
+                if (a == 0) continue;
+                const Color s((color.argb & 0xFFFFFFu) | a << 24);
                 const i64 l = std::max<i64>(left + (x + i) * scale, 0);
                 const i64 r = std::min<i64>(left + (x + i + 1) * scale, t.width);
-                for (i64 py = rowTop; py < rowBottom; ++py)
-                    for (Color *q = t.pixels + py * t.stride + l, *e = q + (r - l); q < e; ++q)
-                        Put(q, s);
+                for (i64 py = rowTop; py < rowBottom; ++py) {
+                    Color* p = t.pixels + py * t.stride + l;
+                    if (add)
+                        AddSpan(p, r - l, s);
+                    else
+                        BlendSpan(p, r - l, s);
+                }
             }
         }
     }
@@ -731,10 +776,7 @@ Point DrawInFont(const Canvas& target, int x, int y, std::string_view text, Colo
     if (aligned && options.fillBackground && box.lines > 0)
         FillRect(target, x, y, Saturate(Clamp(x + Times(box.widest, scale))),
                  Saturate(Clamp(y + Times(box.lines, lineStep))), options.background);
-    Color shades[256];
-    for (std::uint32_t c = 0; c < 256; ++c)
-        shades[c] = Color((color.argb & 0xFFFFFFu) | blend::Div255(color.Alpha() * c) << 24);
-    FontLine line{t, scale, shades, target.mode == DrawMode::Add};
+    FontLine line{t, scale, color, Spread(color.argb | 0xFF000000u), target.mode == DrawMode::Add};
     i64 lineX = x, lineTop = y, advance = 0;
     for (i64 k = 0;; ++k) {
         const Byte* stop = FindNewline(p, end);

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <string>
 #include <sys/stat.h>
 #include <vector>
 
@@ -48,6 +49,17 @@ constexpr std::size_t kCacheBytes = std::size_t(8) << 20;
 // as nothing: real glyphs stay within a few em, while a hostile outline
 // could ask for gigabytes and seconds of rendering per glyph.
 long MaxGlyphSide(long pixelSize) { return 16 * pixelSize + 256; }
+
+// The shaped runs kept: up to kRuns of at most kRunBytes each, one per
+// hash; a new run takes its place's.
+constexpr std::size_t kRuns = 256;
+constexpr std::size_t kRunBytes = 256;
+struct Run {
+    bool used = false;
+    bool smooth = false;
+    std::string text;
+    std::vector<ShapedGlyph> glyphs;
+};
 
 struct Slot {
     std::uint32_t key = 0;  // 0: free; else glyph * 2 + mode + 1
@@ -128,7 +140,8 @@ struct Font::Face {
     FT_Face face = nullptr;
     hb_font_t* shaper[2] = {};
     hb_buffer_t* buffer = nullptr;
-    std::vector<ShapedGlyph> shaped;
+    std::vector<ShapedGlyph> shaped;  // a run too long to keep
+    std::vector<Run> runs;
     std::vector<Slot> slots;
     std::size_t used = 0;  // slots taken
     std::vector<std::uint8_t> cache;
@@ -152,6 +165,19 @@ struct Font::Face {
         auto& f = *static_cast<Face*>(const_cast<void*>(self));
         *glyphs = nullptr;
         if (size == 0 || size > std::size_t(INT_MAX)) return 0;
+        // A short run drawn again (a label, each frame) is not shaped again.
+        Run* kept = nullptr;
+        if (size <= kRunBytes) {
+            std::uint32_t hash = 2166136261u ^ std::uint32_t(ModeIndex(smooth));
+            for (std::size_t i = 0; i < size; ++i)
+                hash = (hash ^ static_cast<unsigned char>(utf8[i])) * 16777619u;
+            kept = &f.runs[hash & (kRuns - 1)];
+            if (kept->used && kept->smooth == smooth && kept->text.size() == size &&
+                std::memcmp(kept->text.data(), utf8, size) == 0) {
+                *glyphs = kept->glyphs.data();
+                return kept->glyphs.size();
+            }
+        }
         hb_buffer_clear_contents(f.buffer);
         hb_buffer_add_utf8(f.buffer, utf8, int(size), 0, int(size));
         hb_buffer_guess_segment_properties(f.buffer);
@@ -160,10 +186,16 @@ struct Font::Face {
         const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(f.buffer, &count);
         const hb_glyph_position_t* at = hb_buffer_get_glyph_positions(f.buffer, nullptr);
         if (info == nullptr || at == nullptr) return 0;
-        f.shaped.resize(count);
+        std::vector<ShapedGlyph>& out = kept != nullptr ? kept->glyphs : f.shaped;
+        out.resize(count);
         for (unsigned i = 0; i < count; ++i)
-            f.shaped[i] = {info[i].codepoint, at[i].x_advance, at[i].x_offset, at[i].y_offset};
-        *glyphs = f.shaped.data();
+            out[i] = {info[i].codepoint, at[i].x_advance, at[i].x_offset, at[i].y_offset};
+        if (kept != nullptr) {
+            kept->used = true;
+            kept->smooth = smooth;
+            kept->text.assign(utf8, size);
+        }
+        *glyphs = out.data();
         return count;
     }
 
@@ -421,6 +453,7 @@ bool Font::Open(unsigned char* bytes, std::size_t size, int pixelSize, const cha
     f->buffer = hb_buffer_create();
     if (!hb_buffer_allocation_successful(f->buffer)) return fail("no memory");
     f->slots.assign(kSlots, Slot{});
+    f->runs.resize(kRuns);
     f->cache.reserve(kCacheBytes);
 
     GlyphSource source;
