@@ -34,7 +34,7 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/BresenhamCircleConfig.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/BresenhamCircleConfigVersion.cmake
                                  COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/BresenhamCircleConfig.cmake
-              ${PROJECT_BINARY_DIR}/BresenhamCircleConfigVersion.cmake
+              ${PROJECT_BINARY_DIR}/BresenhamCircleConfigVersion.cmake ${PROJECT_SOURCE_DIR}/cmake/harfbuzz.cmake
         DESTINATION ${BC_CMAKE_DIR})
 
 # The .pc file names its prefix relative to itself: `cmake --install
