@@ -10,6 +10,9 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -681,6 +684,9 @@ struct FontLine {
     Color color;
     std::uint64_t source;  // the colour's lanes, its alpha's lane 255
     bool add;
+#if defined(__SSE2__)
+    __m128i source16 = _mm_setzero_si128();  // the same for two pixels, in 16-bit lanes
+#endif
     i64 left = 0, top = 0;
     // The font pixels, from the line's corner, whose blocks meet the canvas.
     i64 colFirst = 0, colEnd = 0, rowFirst = 0, rowEnd = 0;
@@ -719,6 +725,59 @@ struct FontLine {
         p->argb = Gather(((sum + (sum >> 8 & kLanes)) >> 8) & kLanes);
     }
 
+#if defined(__SSE2__)
+    // Four pixels at once where the processor has SSE2: the same formula in
+    // 16-bit lanes, two pixels a register. `alphas` holds a byte a pixel.
+    BC_ALWAYS_INLINE void Blend4(Color* p, std::uint32_t alphas) const
+    {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i a = _mm_cvtsi32_si128(int(alphas));
+        a = _mm_unpacklo_epi8(a, a);
+        a = _mm_unpacklo_epi16(a, a);  // each pixel's alpha in its four bytes
+        const __m128i aLow = _mm_unpacklo_epi8(a, zero), aHigh = _mm_unpackhi_epi8(a, zero);
+        const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto blend = [&](__m128i dd, __m128i aa) {
+            __m128i sum = _mm_add_epi16(_mm_mullo_epi16(source16, aa),
+                                        _mm_mullo_epi16(dd, _mm_sub_epi16(full, aa)));
+            sum = _mm_add_epi16(sum, half);
+            return _mm_srli_epi16(_mm_add_epi16(sum, _mm_srli_epi16(sum, 8)), 8);
+        };
+        const __m128i low = blend(_mm_unpacklo_epi8(d, zero), aLow);
+        const __m128i high = blend(_mm_unpackhi_epi8(d, zero), aHigh);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(low, high));
+    }
+#endif
+
+    // A row of coverages at scale 1: clear stretches skipped eight at a
+    // time, four pixels blended at once where the processor has SSE2.
+    BC_ALWAYS_INLINE void Row(Color* row, const std::uint8_t* coverage, i64 i, i64 end) const
+    {
+        while (i < end) {
+            if (i + 8 <= end && Load<std::uint64_t>(coverage + i) == 0) {
+                i += 8;
+                continue;
+            }
+#if defined(__SSE2__)
+            if (!add && i + 4 <= end) {
+                const std::uint32_t four = Load<std::uint32_t>(coverage + i);
+                if (four != 0) {
+                    std::uint32_t alphas = four;
+                    if (color.Alpha() != 255) {
+                        alphas = 0;
+                        for (int k = 0; k < 4; ++k) alphas |= Alpha(coverage[i + k]) << (8 * k);
+                    }
+                    Blend4(row + i, alphas);
+                }
+                i += 4;
+                continue;
+            }
+#endif
+            if (coverage[i] != 0) Put(row + i, coverage[i]);
+            ++i;
+        }
+    }
+
     // The bitmap with its top-left pixel at (x, y) font pixels from the corner.
     void Glyph(const GlyphBitmap& b, i64 x, i64 y) const
     {
@@ -728,15 +787,7 @@ struct FontLine {
         for (i64 j = j0; j < j1; ++j) {
             const std::uint8_t* coverage = b.coverage + j * b.width;
             if (scale == 1) {
-                Color* row = t.pixels + (top + y + j) * t.stride + left + x;
-                for (i64 i = i0; i < i1; ++i) {
-                    // Eight clear pixels at a time: a glyph's box is mostly clear.
-                    if (i + 8 <= i1 && Load<std::uint64_t>(coverage + i) == 0) {
-                        i += 7;
-                        continue;
-                    }
-                    if (coverage[i] != 0) Put(row + i, coverage[i]);
-                }
+                Row(t.pixels + (top + y + j) * t.stride + left + x, coverage, i0, i1);
                 continue;
             }
             const i64 rowTop = std::max<i64>(top + (y + j) * scale, 0);
@@ -777,6 +828,10 @@ Point DrawInFont(const Canvas& target, int x, int y, std::string_view text, Colo
         FillRect(target, x, y, Saturate(Clamp(x + Times(box.widest, scale))),
                  Saturate(Clamp(y + Times(box.lines, lineStep))), options.background);
     FontLine line{t, scale, color, Spread(color.argb | 0xFF000000u), target.mode == DrawMode::Add};
+#if defined(__SSE2__)
+    line.source16 =
+        _mm_unpacklo_epi8(_mm_set1_epi32(int(color.argb | 0xFF000000u)), _mm_setzero_si128());
+#endif
     i64 lineX = x, lineTop = y, advance = 0;
     for (i64 k = 0;; ++k) {
         const Byte* stop = FindNewline(p, end);
