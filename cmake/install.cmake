@@ -11,7 +11,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/display/screen.h ${PROJECT_SOURCE_DIR}/displ
               ${PROJECT_SOURCE_DIR}/display/blit.h ${PROJECT_SOURCE_DIR}/display/text.h
               ${PROJECT_SOURCE_DIR}/display/point.h ${PROJECT_SOURCE_DIR}/display/polygon.h
               ${PROJECT_SOURCE_DIR}/display/flood_fill.h ${PROJECT_SOURCE_DIR}/display/ellipse.h
-              ${PROJECT_SOURCE_DIR}/display/line_aa.h
+              ${PROJECT_SOURCE_DIR}/display/line_aa.h ${PROJECT_SOURCE_DIR}/display/font.h
+              ${PROJECT_SOURCE_DIR}/display/glyph_source.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/display)
 install(FILES ${PROJECT_SOURCE_DIR}/input/input.h ${PROJECT_SOURCE_DIR}/input/keys.h ${PROJECT_SOURCE_DIR}/input/gamepads.h
               ${PROJECT_SOURCE_DIR}/input/frame_clock.h
@@ -20,7 +21,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/audio/sound.h ${PROJECT_SOURCE_DIR}/audio/au
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/audio)
 install(FILES ${PROJECT_SOURCE_DIR}/media/csdl.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/media)
 
-install(TARGETS bc_media_api bc_media bc_draw bc_display bc_input bc_audio bc_toolkit
+install(TARGETS bc_media_api bc_media bc_draw bc_display bc_font bc_input bc_audio bc_toolkit
         EXPORT BresenhamCircleTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -35,6 +36,7 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/BresenhamCircleConfigVers
 install(FILES ${PROJECT_BINARY_DIR}/BresenhamCircleConfig.cmake
               ${PROJECT_BINARY_DIR}/BresenhamCircleConfigVersion.cmake
               ${PROJECT_SOURCE_DIR}/cmake/BresenhamCircleWebPage.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/harfbuzz.cmake
         DESTINATION ${BC_CMAKE_DIR})
 # The pages' shell, for bresenham_circle_web_page; and, in the browser build,
 # the configuration files that give its static SDL2_image and SDL2_mixer

@@ -9,6 +9,8 @@
 
 #include <string_view>
 
+class Font;  // display/font.h
+
 struct Size {
     int width = 0;
     int height = 0;
@@ -34,7 +36,25 @@ struct TextOptions {
     bool fillBackground = false;
     Color background = colors::black;
     TextAlign align = TextAlign::Left;
+    // Null (or an empty Font): the built-in font. Otherwise text in that font,
+    // placed as below; `smooth` chooses anti-aliased glyphs (false: one-bit,
+    // crisp; a bitmap font is always crisp).
+    const Font* font = nullptr;
+    bool smooth = true;
 };
+
+// With a font, each line is shaped as one run by HarfBuzz (a '\t' ends a run
+// and moves the pen to the next multiple of 8 space advances from the line's
+// start). The baseline is Ascent() below the line's top and lines are
+// LineHeight() apart. Glyph k's origin is (x + ((pen + xOffset + 32) >> 6),
+// baseline - ((yOffset + 32) >> 6)), the pen in 26.6 pixels from the line's
+// start, and its bitmap's pixel (i, j) goes to (origin x + left + i,
+// origin y - top + j). A coverage c is written as the colour with alpha
+// round(alpha * c / 255), as DrawLineAA does: blended over what is there on
+// Copy, Mask and Blend canvases, added on Add ones; 0 writes nothing. A
+// line's box is its pen advance ((pen + 32) >> 6) by LineHeight(), the
+// background filled over it; TextSize is the widest box across by the lines
+// down to the last with an advance, times the scale.
 
 // `text` is UTF-8, any bytes and any length, NULs included in the
 // string_view form; (x, y) is the first cell's top-left corner. '\n' starts

@@ -3,6 +3,7 @@
 // XTest, whose saved picture must be what its drawing calls draw.
 #include "display/ellipse.h"
 #include "display/flood_fill.h"
+#include "display/font.h"
 #include "display/image.h"
 #include "display/polygon.h"
 #include "display/raster.h"
@@ -131,6 +132,22 @@ std::vector<std::uint32_t> Replay(const std::string& log)
         }
         if (call == "clear") {
             Clear(paper, Color(250, 248, 240, 255));
+            continue;
+        }
+        if (call == "text") {  // "text x y size 0 0 0 colour TEXT", size 0: the built-in font
+            int x = 0, y = 0, size = 0, unused = 0;
+            unsigned colour = 0;
+            lines >> x >> y >> size >> unused >> unused >> unused >> std::hex >> colour >> std::dec;
+            std::string text;
+            std::getline(lines, text);
+            Font font;
+            TextOptions options;
+            if (size > 0) {
+                EXPECT_TRUE(font.Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", size))
+                    << font.Error();
+                options.font = &font;
+            }
+            DrawText(paper, x, y, text.substr(1), Color(colour), options);
             continue;
         }
         if (call == "polygon") {  // "polygon N x1 y1 ... xN yN colour"
@@ -306,6 +323,66 @@ TEST_F(Xserver, TheSketchFillsPolygonsAndFloods)
     EXPECT_EQ(saved[230 + 70 * 320] & 0xFFFFFFu, 0x859900u);
     EXPECT_EQ(saved[300 + 200 * 320] & 0xFFFFFFu, 0xB58900u);
     EXPECT_EQ(saved[310 + 230 * 320] & 0xFFFFFFu, 0x282C34u);
+}
+
+// X types a text: the keys type rather than choose tools, Backspace takes
+// the last character back, Enter places the text at the pointer in DejaVu
+// Sans, and Escape ends the typing without ending the program.
+TEST_F(Xserver, TheSketchTypesAndPlacesText)
+{
+    const TempFolder temporary("bc-sketch-text");
+    const std::string& folder = temporary.path();
+    ASSERT_FALSE(folder.empty());
+    ChildProgram program(
+        "/bin/sh", {"-c", std::string("cd '") + folder + "' && exec '" + BC_SKETCH + "' --log"},
+        {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"});
+    ASSERT_TRUE(WaitForOutput(program, "ready\n")) << program.Err();
+    const XWindowId window = client.CurrentWindow("Sketch");
+    ASSERT_NE(window, 0u);
+    client.Focus(window);
+    ASSERT_TRUE(client.Tap("2"));
+    ASSERT_TRUE(client.Tap("x"));
+    ASSERT_TRUE(WaitForOutput(program, "red  text  _\n")) << program.Out();
+    // "To 3s" with a stray "c" taken back: neither 3, s nor c acts as a key.
+    ASSERT_TRUE(client.Key("Shift_L", true));
+    ASSERT_TRUE(client.Tap("t"));
+    ASSERT_TRUE(client.Key("Shift_L", false));
+    for (const char* key : {"o", "space", "3", "c", "BackSpace", "s"}) {
+        Pause();
+        ASSERT_TRUE(client.Tap(key));
+    }
+    ASSERT_TRUE(WaitForOutput(program, "red  text  To 3s_\n")) << program.Out();
+    client.MoveTo(window, 91, 121);  // buffer (30, 40)
+    Pause();
+    ASSERT_TRUE(client.Tap("Return"));
+    ASSERT_TRUE(WaitForOutput(program, "text 30 40 16 0 0 0 ffdc322f To 3s\n")) << program.Out();
+    ASSERT_TRUE(client.Tap("Escape"));
+    ASSERT_TRUE(WaitForOutput(program, "red  disc  size 12\n")) << program.Out();
+    ASSERT_TRUE(client.Tap("s"));
+    ASSERT_TRUE(WaitForOutput(program, "saved " + folder + "/sketch.png\n")) << program.Out();
+    ASSERT_TRUE(client.Tap("Escape"));
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(5))) << "still running after Escape";
+    EXPECT_EQ(program.status(), 0);
+
+    const std::string log = program.Out();
+    EXPECT_EQ(log.find("clear\n"), std::string::npos) << log;
+    std::vector<std::uint32_t> saved;
+    int w = 0, h = 0;
+    ASSERT_TRUE(ReadPng(folder + "/sketch.png", saved, w, h));
+    ASSERT_EQ(w, 320);
+    ASSERT_EQ(h, 240);
+    EXPECT_TRUE(saved == Replay(log)) << "the saved picture differs from the logged calls\n" << log;
+    // The text is there, right of and below the pointer: inked pixels, some
+    // of them wholly the colour.
+    int inked = 0, whole = 0;
+    for (int y = 40; y < 40 + 19; ++y)
+        for (int x = 30; x < 90; ++x) {
+            const std::uint32_t rgb = saved[std::size_t(y) * 320 + x] & 0xFFFFFFu;
+            inked += rgb != 0xFAF8F0u;
+            whole += rgb == 0xDC322Fu;
+        }
+    EXPECT_GT(inked, 100);
+    EXPECT_GT(whole, 5);
 }
 
 // --help and a wrong argument are answered before any window is opened, so

@@ -1,5 +1,6 @@
 #include "display/text.h"
 
+#include "display/font.h"
 #include "display/pixels/block.h"
 #include "display/raster.h"
 #include "display/screen.h"
@@ -7,7 +8,11 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -530,12 +535,346 @@ Point DrawAligned(const Canvas& target, int x, int y, std::string_view text, Col
     return next;
 }
 
+// ---- Text in a Font: the font shapes and renders (display/glyph_source.h),
+// this places. Positions are in i64 pixels kept within +-2^62, so that no
+// sum of them overflows whatever the font or the ints.
+
+constexpr i64 kFar = i64(1) << 62;
+
+i64 Clamp(i64 v) { return std::min(std::max(v, -kFar), kFar); }
+
+// v * s for s >= 0, saturated to +-2^62.
+i64 Times(i64 v, i64 s)
+{
+    if (s == 0) return 0;
+    if (v > kFar / s) return kFar;
+    if (v < -kFar / s) return -kFar;
+    return v * s;
+}
+
+i64 FloorDiv(i64 a, i64 b) { return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0); }
+
+// A 26.6 value in whole pixels, halves up.
+i64 Round26(i64 v) { return FloorDiv(v + 32, 64); }
+
+// A run longer than this is shaped in parts cut between characters, so the
+// shaper's buffers stay bounded whatever the text.
+constexpr std::size_t kRunBytes = std::size_t(1) << 20;
+
+// [p, end) as it is when well-formed, else a copy with each maximal
+// ill-formed subpart replaced by U+FFFD, valid until the next call.
+std::string_view WellFormed(const Byte* p, const Byte* end)
+{
+    thread_local std::string replaced;
+    for (const Byte* q = p; q < end;) {
+        if (*q < 0x80) {
+            ++q;
+            continue;
+        }
+        const Byte* at = q;
+        if (Decode(q, end) != kIllFormed) continue;
+        replaced.assign(reinterpret_cast<const char*>(p), std::size_t(at - p));
+        for (q = at; q < end;) {
+            const Byte* from = q;
+            if (Decode(q, end) == kIllFormed)
+                replaced += "\xEF\xBF\xBD";
+            else
+                replaced.append(reinterpret_cast<const char*>(from), std::size_t(q - from));
+        }
+        return replaced;
+    }
+    return {reinterpret_cast<const char*>(p), std::size_t(end - p)};
+}
+
+// Each glyph of the run [p, stop) (no '\n' or '\t') from `pen` on, ill-formed
+// parts replaced by U+FFFD: glyph(id, x, y) with its origin in pixels from the
+// line's start and baseline. Returns the pen after the run.
+template <class Sink>
+i64 ShapeRun(const GlyphSource& g, bool smooth, const Byte* p, const Byte* stop, i64 pen,
+             Sink&& glyph)
+{
+    while (p < stop) {
+        // The part: up to kRunBytes, cut before a character's first byte.
+        const Byte* end = stop;
+        if (std::size_t(stop - p) > kRunBytes) {
+            end = p + kRunBytes;
+            while (end > p && (*end & 0xC0) == 0x80) --end;
+            if (end == p) end = p + kRunBytes;  // continuation bytes only: ill-formed anyway
+        }
+        const std::string_view run = WellFormed(p, end);
+        const ShapedGlyph* glyphs = nullptr;
+        const std::size_t count = g.shape(g.font, run.data(), run.size(), smooth, &glyphs);
+        for (std::size_t i = 0; i < count; ++i) {
+            const ShapedGlyph& k = glyphs[i];
+            glyph(k.glyph, Round26(pen + k.xOffset), -Round26(k.yOffset));
+            pen = Clamp(pen + k.xAdvance);
+        }
+        p = end;
+    }
+    return pen;
+}
+
+// One line [p, stop): its runs between tabs, each tab moving the pen to the
+// next multiple of 8 space advances. Returns the line's advance in pixels.
+template <class Sink>
+i64 ShapeLine(const GlyphSource& g, bool smooth, const Byte* p, const Byte* stop, Sink&& glyph)
+{
+    const i64 tab = 8 * i64(g.spaceAdvance[smooth ? 0 : 1]);
+    i64 pen = 0;
+    while (p < stop) {
+        const void* found = std::memchr(p, '\t', std::size_t(stop - p));
+        const Byte* t = found != nullptr ? static_cast<const Byte*>(found) : stop;
+        if (t > p) pen = ShapeRun(g, smooth, p, t, pen, glyph);
+        if (t == stop) break;
+        if (tab > 0) pen = Clamp((FloorDiv(pen, tab) + 1) * tab);
+        p = t + 1;
+    }
+    return Round26(pen);
+}
+
+i64 MeasureLine(const GlyphSource& g, bool smooth, const Byte* p, const Byte* stop)
+{
+    return ShapeLine(g, smooth, p, stop, [](std::uint32_t, i64, i64) {});
+}
+
+struct FontBox {
+    i64 widest = 0;
+    i64 lines = 0;  // up to the last with an advance
+};
+
+FontBox MeasureFontBox(const GlyphSource& g, bool smooth, const Byte* p, const Byte* end)
+{
+    FontBox box;
+    for (i64 line = 1;; ++line) {
+        const Byte* stop = FindNewline(p, end);
+        const i64 advance = MeasureLine(g, smooth, p, stop);
+        if (advance > 0) {
+            box.widest = std::max(box.widest, advance);
+            box.lines = line;
+        }
+        if (stop == end) return box;
+        p = stop + 1;
+    }
+}
+
+// Blend's formula on the four channels at once, each in a 16-bit lane of a
+// 64-bit word: s·a + d·(255 − a) + 128 never passes 65535 there. Alpha's
+// lane takes s = 255, which gives a + round(d_a·(255 − a) / 255) exactly.
+constexpr std::uint64_t kLanes = 0x00FF00FF00FF00FFull;
+constexpr std::uint64_t kHalves = 0x0080008000800080ull;
+
+constexpr std::uint64_t Spread(std::uint32_t word)
+{
+    std::uint64_t x = word;
+    x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+    return (x | x << 8) & kLanes;
+}
+
+constexpr std::uint32_t Gather(std::uint64_t lanes)
+{
+    lanes = (lanes | lanes >> 8) & 0x0000FFFF0000FFFFull;
+    return std::uint32_t(lanes | lanes >> 16);
+}
+
+// Writes one line's glyphs: the line's top-left corner on the canvas at
+// (left, top), each font pixel a scale x scale block.
+struct FontLine {
+    Target t;
+    i64 scale;
+    Color color;
+    std::uint64_t source;  // the colour's lanes, its alpha's lane 255
+    bool add;
+#if defined(__SSE2__)
+    __m128i source16 = _mm_setzero_si128();  // the same for two pixels, in 16-bit lanes
+#endif
+    i64 left = 0, top = 0;
+    // The font pixels, from the line's corner, whose blocks meet the canvas.
+    i64 colFirst = 0, colEnd = 0, rowFirst = 0, rowEnd = 0;
+
+    void Place(i64 x, i64 y)
+    {
+        left = x;
+        top = y;
+        colFirst = FloorDiv(-x, scale);
+        colEnd = FloorDiv(t.width - x + scale - 1, scale);
+        rowFirst = FloorDiv(-y, scale);
+        rowEnd = FloorDiv(t.height - y + scale - 1, scale);
+    }
+
+    // The colour's alpha at coverage c: round(alpha * c / 255).
+    std::uint32_t Alpha(std::uint32_t c) const
+    {
+        const std::uint32_t alpha = color.Alpha();
+        return alpha == 255 ? c : blend::Div255(alpha * c);
+    }
+
+    // Coverage c onto *p, blended or, on an Add canvas, added.
+    BC_ALWAYS_INLINE void Put(Color* p, std::uint32_t c) const
+    {
+        const std::uint32_t a = Alpha(c);
+        if (a == 0) return;
+        if (add) {
+            *p = Add(*p, Color((color.argb & 0xFFFFFFu) | a << 24));
+            return;
+        }
+        if (a == 255) {
+            *p = color;
+            return;
+        }
+        const std::uint64_t sum = source * a + Spread(p->argb) * (255 - a) + kHalves;
+        p->argb = Gather(((sum + (sum >> 8 & kLanes)) >> 8) & kLanes);
+    }
+
+#if defined(__SSE2__)
+    // Four pixels at once where the processor has SSE2: the same formula in
+    // 16-bit lanes, two pixels a register. `alphas` holds a byte a pixel.
+    BC_ALWAYS_INLINE void Blend4(Color* p, std::uint32_t alphas) const
+    {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i a = _mm_cvtsi32_si128(int(alphas));
+        a = _mm_unpacklo_epi8(a, a);
+        a = _mm_unpacklo_epi16(a, a);  // each pixel's alpha in its four bytes
+        const __m128i aLow = _mm_unpacklo_epi8(a, zero), aHigh = _mm_unpackhi_epi8(a, zero);
+        const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto blend = [&](__m128i dd, __m128i aa) {
+            __m128i sum = _mm_add_epi16(_mm_mullo_epi16(source16, aa),
+                                        _mm_mullo_epi16(dd, _mm_sub_epi16(full, aa)));
+            sum = _mm_add_epi16(sum, half);
+            return _mm_srli_epi16(_mm_add_epi16(sum, _mm_srli_epi16(sum, 8)), 8);
+        };
+        const __m128i low = blend(_mm_unpacklo_epi8(d, zero), aLow);
+        const __m128i high = blend(_mm_unpackhi_epi8(d, zero), aHigh);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(low, high));
+    }
+#endif
+
+    // A row of coverages at scale 1: clear stretches skipped eight at a
+    // time, four pixels blended at once where the processor has SSE2.
+    BC_ALWAYS_INLINE void Row(Color* row, const std::uint8_t* coverage, i64 i, i64 end) const
+    {
+        while (i < end) {
+            if (i + 8 <= end && Load<std::uint64_t>(coverage + i) == 0) {
+                i += 8;
+                continue;
+            }
+#if defined(__SSE2__)
+            if (!add && i + 4 <= end) {
+                const std::uint32_t four = Load<std::uint32_t>(coverage + i);
+                if (four != 0) {
+                    std::uint32_t alphas = four;
+                    if (color.Alpha() != 255) {
+                        alphas = 0;
+                        for (int k = 0; k < 4; ++k) alphas |= Alpha(coverage[i + k]) << (8 * k);
+                    }
+                    Blend4(row + i, alphas);
+                }
+                i += 4;
+                continue;
+            }
+#endif
+            if (coverage[i] != 0) Put(row + i, coverage[i]);
+            ++i;
+        }
+    }
+
+    // The bitmap with its top-left pixel at (x, y) font pixels from the corner.
+    void Glyph(const GlyphBitmap& b, i64 x, i64 y) const
+    {
+        const i64 i0 = std::max<i64>(colFirst - x, 0), i1 = std::min<i64>(colEnd - x, b.width);
+        const i64 j0 = std::max<i64>(rowFirst - y, 0), j1 = std::min<i64>(rowEnd - y, b.height);
+        if (i0 >= i1 || j0 >= j1) return;
+        for (i64 j = j0; j < j1; ++j) {
+            const std::uint8_t* coverage = b.coverage + j * b.width;
+            if (scale == 1) {
+                Row(t.pixels + (top + y + j) * t.stride + left + x, coverage, i0, i1);
+                continue;
+            }
+            const i64 rowTop = std::max<i64>(top + (y + j) * scale, 0);
+            const i64 rowBottom = std::min<i64>(top + (y + j + 1) * scale, t.height);
+            for (i64 i = i0; i < i1; ++i) {
+                const std::uint32_t a = Alpha(coverage[i]);
+                if (a == 0) continue;
+                const Color s((color.argb & 0xFFFFFFu) | a << 24);
+                const i64 l = std::max<i64>(left + (x + i) * scale, 0);
+                const i64 r = std::min<i64>(left + (x + i + 1) * scale, t.width);
+                for (i64 py = rowTop; py < rowBottom; ++py) {
+                    Color* p = t.pixels + py * t.stride + l;
+                    if (add)
+                        AddSpan(p, r - l, s);
+                    else
+                        BlendSpan(p, r - l, s);
+                }
+            }
+        }
+    }
+};
+
+Point DrawInFont(const Canvas& target, int x, int y, std::string_view text, Color color,
+                 const TextOptions& options)
+{
+    const GlyphSource& g = options.font->Glyphs();
+    const bool smooth = options.smooth;
+    const i64 scale = options.scale;
+    const auto* p = reinterpret_cast<const Byte*>(text.data());
+    const Byte* end = p + text.size();
+    const i64 lineStep = Times(g.lineHeight, scale);
+    Target t;
+    const bool drawn = GetTarget(target, t) && color.Alpha() != 0;
+    const bool aligned = options.align != TextAlign::Left;
+    FontBox box;
+    if (aligned) box = MeasureFontBox(g, smooth, p, end);
+    if (aligned && options.fillBackground && box.lines > 0)
+        FillRect(target, x, y, Saturate(Clamp(x + Times(box.widest, scale))),
+                 Saturate(Clamp(y + Times(box.lines, lineStep))), options.background);
+    FontLine line{t, scale, color, Spread(color.argb | 0xFF000000u), target.mode == DrawMode::Add};
+#if defined(__SSE2__)
+    line.source16 =
+        _mm_unpacklo_epi8(_mm_set1_epi32(int(color.argb | 0xFF000000u)), _mm_setzero_si128());
+#endif
+    i64 lineX = x, lineTop = y, advance = 0;
+    for (i64 k = 0;; ++k) {
+        const Byte* stop = FindNewline(p, end);
+        lineTop = Clamp(y + Times(k, lineStep));
+        lineX = x;
+        if (aligned) {
+            i64 shift = Times(box.widest - MeasureLine(g, smooth, p, stop), scale);
+            if (options.align == TextAlign::Center) shift /= 2;
+            lineX = Clamp(x + shift);
+        } else if (options.fillBackground && t.pixels != nullptr) {
+            const i64 width = MeasureLine(g, smooth, p, stop);
+            if (width > 0)
+                PenOrNone(true, target.mode, options.background, [&](auto pen) {
+                    if constexpr (kWrites<decltype(pen)>)
+                        Block(t, lineX, lineTop, Clamp(lineX + Times(width, scale)),
+                              Clamp(lineTop + lineStep), pen);
+                });
+        }
+        line.Place(lineX, lineTop);
+        const i64 baseline = g.ascent;
+        advance = ShapeLine(g, smooth, p, stop, [&](std::uint32_t glyph, i64 gx, i64 gy) {
+            if (!drawn) return;
+            const GlyphBitmap* b = g.render(g.font, glyph, smooth);
+            if (b->width > 0) line.Glyph(*b, gx + b->left, baseline + gy - b->top);
+        });
+        if (stop == end) break;
+        p = stop + 1;
+    }
+    return {Saturate(Clamp(lineX + Times(advance, scale))), Saturate(lineTop)};
+}
+
+bool InFont(const TextOptions& options)
+{
+    return options.font != nullptr && !options.font->Empty();
+}
+
 }  // namespace
 
 Point DrawText(const Canvas& target, int x, int y, std::string_view text, Color color,
                const TextOptions& options)
 {
     if (options.scale < 1) return {x, y};
+    if (InFont(options)) return DrawInFont(target, x, y, text, color, options);
     if (options.align != TextAlign::Left) return DrawAligned(target, x, y, text, color, options);
     const i64 scale = options.scale;
     const auto* begin = reinterpret_cast<const Byte*>(text.data());
@@ -566,6 +905,15 @@ Point DrawText(const Canvas& target, int x, int y, const char* text, Color color
 Size TextSize(std::string_view text, const TextOptions& options)
 {
     if (options.scale < 1) return {};
+    if (InFont(options)) {
+        const auto* p = reinterpret_cast<const Byte*>(text.data());
+        const FontBox box =
+            MeasureFontBox(options.font->Glyphs(), options.smooth, p, p + text.size());
+        if (box.lines == 0) return {};
+        const i64 scale = options.scale;
+        return {Saturate(Times(box.widest, scale)),
+                Saturate(Times(Times(box.lines, options.font->LineHeight()), scale))};
+    }
     const Box box = MeasureBox(text);
     if (box.lines == 0) return {};
     return {Offset(0, box.widest, kGlyphWidth * i64(options.scale)),

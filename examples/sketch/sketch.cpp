@@ -8,6 +8,8 @@
 //   L                the brush: the wheel sets its width, for thick lines
 //   P                polygon: right-clicks add corners, Enter fills it
 //   F                flood fill: right-click fills the area under it
+//   X                text: type, Enter places it at the pointer, Escape ends
+//                    typing (DejaVu Sans when installed, else the built-in font)
 //   1 ... 6          colour              C             clear
 //   S                save sketch.png     Escape        quit
 //
@@ -17,6 +19,7 @@
 // --help prints the usage.
 #include "display/ellipse.h"
 #include "display/flood_fill.h"
+#include "display/font.h"
 #include "display/polygon.h"
 #include "display/raster.h"
 #include "display/screen.h"
@@ -42,6 +45,8 @@ const char* const kColourNames[] = {"black", "red", "blue", "green", "yellow", "
 const int kColourKeys[] = {Key1, Key2, Key3, Key4, Key5, Key6};
 // The status line's strip: the drawing happens on the paper above it.
 constexpr int kStatusHeight = kGlyphHeight + 1;
+const char* const kTextFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int kTextSize = 16;
 const Color kStatusPaper(40, 44, 52, 255), kStatusInk(230, 230, 220, 255);
 
 bool logCalls = false;
@@ -53,6 +58,7 @@ const char kUsage[] = "usage: sketch [--log] [--help]\n"
                       "  L          the brush: the wheel sets its width, for thick lines\n"
                       "  P          polygon: right-clicks add corners, Enter fills it\n"
                       "  F          flood fill: a right-click fills the area under it\n"
+                      "  X          text: type, Enter places it at the pointer, Escape ends\n"
                       "  1 ... 6    colour             C            clear\n"
                       "  S          save sketch.png in the current folder\n"
                       "  Escape     quit\n"
@@ -67,16 +73,16 @@ void Log(const char* call, int a, int b, int c, int d = 0, int e = 0, int f = 0,
 }
 
 // What a right-click does: place the shape, add a polygon's corner, or
-// flood-fill.
-enum class Tool { Shape, Polygon, Fill };
+// flood-fill; or, for Text, the keys type a text that Enter places.
+enum class Tool { Shape, Polygon, Fill, Text };
 enum class Shape { Disc, Triangle, Ellipse };
 const char* const kShapeNames[] = {"disc", "triangle", "ellipse"};
 
 // The bottom strip: "red  disc  size 13" ("red  polygon  2 corners", "red
-// fill", or "red  brush  width 3" while the wheel sets the brush's width), in
-// the colour's own colour as a swatch first.
+// fill", "red  text  Hello_" while typing, or "red  brush  width 3" while the wheel sets the
+// brush's width), in the colour's own colour as a swatch first.
 void DrawStatus(const Canvas& strip, int colourIndex, Shape shape, int size, Tool tool,
-                std::size_t corners, bool brush, int width)
+                std::size_t corners, bool brush, int width, const std::string& typed)
 {
     Clear(strip, kStatusPaper);
     FillRect(strip, 2, 3, 10, 11, kColours[colourIndex]);
@@ -84,6 +90,7 @@ void DrawStatus(const Canvas& strip, int colourIndex, Shape shape, int size, Too
     if (tool == Tool::Polygon)
         what = "polygon  " + std::to_string(corners) + (corners == 1 ? " corner" : " corners");
     if (tool == Tool::Fill) what = "fill";
+    if (tool == Tool::Text) what = "text  " + typed + "_";
     if (brush) what = "brush  width " + std::to_string(width);
     const std::string text = std::string(kColourNames[colourIndex]) + "  " + what;
     DrawText(strip, 14, 1, text, kStatusInk);
@@ -111,6 +118,11 @@ int main(int argc, char* argv[])
     const Canvas paper = screen.Canvas().Region(0, 0, kWidth, kHeight - kStatusHeight);
     const Canvas strip = screen.Canvas().Region(0, kHeight - kStatusHeight, kWidth, kStatusHeight);
     Clear(paper, kPaper);
+    // The text tool's font; the built-in one where DejaVu Sans is not installed.
+    Font dejaVu;
+    TextOptions textOptions;
+    if (dejaVu.Load(kTextFont, kTextSize)) textOptions.font = &dejaVu;
+    std::string typed;
     int colourIndex = 0;
     Shape shape = Shape::Disc;
     int size = 12;
@@ -119,18 +131,47 @@ int main(int argc, char* argv[])
     bool brush = false;          // the wheel sets the brush's width, not the shape's size
     int width = 1;
     int lastX = 0, lastY = 0;
-    DrawStatus(strip, colourIndex, shape, size, tool, corners.size(), brush, width);
+    DrawStatus(strip, colourIndex, shape, size, tool, corners.size(), brush, width, typed);
     screen.Present();
     input.Update();
     if (logCalls) std::printf("ready\n");
-    while (!input.QuitRequested() && !input.KeyPressed(KeyEscape)) {
+    bool typingEnded = false;  // by this frame's Escape, which then quits nothing
+    for (;;) {
+        if (input.QuitRequested()) break;
+        if (input.KeyPressed(KeyEscape) && tool != Tool::Text && !typingEnded) break;
+        typingEnded = false;
         screen.Present();
         input.Delay(10);
         input.Update();
 
         const int was[] = {colourIndex,         int(shape),    size, int(tool),
                            int(corners.size()), brush ? 1 : 0, width};
-        for (int i = 0; i < 6; ++i)
+        const std::string typedBefore = typed;
+        if (tool == Tool::Text) {
+            // Every key types: none of them picks a tool or a colour now.
+            if (input.KeyPressed(KeyEscape)) {
+                tool = Tool::Shape;
+                typed.clear();
+                typingEnded = true;
+            } else if (input.KeyPressed(KeyEnter) || input.KeyPressed(KeypadEnter)) {
+                DrawText(paper, input.mouseX, input.mouseY, typed, kColours[colourIndex],
+                         textOptions);
+                if (logCalls)
+                    std::printf("text %d %d %d 0 0 0 %08x %s\n", input.mouseX, input.mouseY,
+                                textOptions.font != nullptr ? kTextSize : 0,
+                                unsigned(kColours[colourIndex].argb), typed.c_str());
+                typed.clear();
+            } else if (input.KeyPressed(KeyBackspace) && !typed.empty()) {
+                // One character off the end, continuation bytes and all.
+                std::size_t end = typed.size() - 1;
+                while (end > 0 && (static_cast<unsigned char>(typed[end]) & 0xC0) == 0x80) --end;
+                typed.erase(end);
+            } else {
+                typed += input.Text();
+            }
+        }
+        const bool typing = tool == Tool::Text;
+        for (int i = 0; i < 6 && !typing; ++i)
             if (input.KeyPressed(kColourKeys[i])) colourIndex = i;
         const Color colour = kColours[colourIndex];
         const struct {
@@ -138,14 +179,20 @@ int main(int argc, char* argv[])
             Shape shape;
         } shapeKeys[] = {{KeyO, Shape::Disc}, {KeyT, Shape::Triangle}, {KeyE, Shape::Ellipse}};
         for (const auto& k : shapeKeys)
-            if (input.KeyPressed(k.key)) shape = k.shape, tool = Tool::Shape, brush = false;
-        if (input.KeyPressed(KeyP)) {
+            if (!typing && input.KeyPressed(k.key))
+                shape = k.shape, tool = Tool::Shape, brush = false;
+        if (!typing && input.KeyPressed(KeyX)) {
+            tool = Tool::Text;  // the x typed with it is not part of the text
+            typed.clear();
+            brush = false;
+        }
+        if (!typing && input.KeyPressed(KeyP)) {
             tool = Tool::Polygon;
             corners.clear();
             brush = false;
         }
-        if (input.KeyPressed(KeyF)) tool = Tool::Fill, brush = false;
-        if (input.KeyPressed(KeyL)) brush = true;
+        if (!typing && input.KeyPressed(KeyF)) tool = Tool::Fill, brush = false;
+        if (!typing && input.KeyPressed(KeyL)) brush = true;
         if (input.wheelY != 0 && brush) {
             width += input.wheelY;
             width = width < 1 ? 1 : width > 40 ? 40 : width;
@@ -165,7 +212,7 @@ int main(int argc, char* argv[])
             }
             corners.clear();
         }
-        if (input.KeyPressed(KeyC)) {
+        if (!typing && input.KeyPressed(KeyC)) {
             Clear(paper, kPaper);
             if (logCalls) std::printf("clear\n");
         }
@@ -202,7 +249,7 @@ int main(int argc, char* argv[])
         } else if ((input.pressed & ButtonRight) && tool == Tool::Fill) {
             FloodFill(paper, x, y, colour);
             Log("fill", x, y, 0, 0, 0, 0, colour);
-        } else if (input.pressed & ButtonRight) {
+        } else if ((input.pressed & ButtonRight) && tool != Tool::Text) {
             if (shape == Shape::Triangle) {
                 FillTriangle(paper, x, y - size, x + size, y + size, x - size, y + size, colour);
                 Log("triangle", x, y - size, x + size, y + size, x - size, y + size, colour);
@@ -219,10 +266,10 @@ int main(int argc, char* argv[])
         lastY = y;
         const int now[] = {colourIndex,         int(shape),    size, int(tool),
                            int(corners.size()), brush ? 1 : 0, width};
-        if (!std::equal(was, was + 7, now))
-            DrawStatus(strip, colourIndex, shape, size, tool, corners.size(), brush, width);
+        if (!std::equal(was, was + 7, now) || typed != typedBefore)
+            DrawStatus(strip, colourIndex, shape, size, tool, corners.size(), brush, width, typed);
 
-        if (input.KeyPressed(KeyS)) {
+        if (!typing && input.KeyPressed(KeyS)) {
             char folder[4096];
             const std::string where =
                 getcwd(folder, sizeof folder) ? std::string(folder) + "/sketch.png" : "sketch.png";

@@ -2,25 +2,26 @@
 # named Debian packages are missing, through sudo when not root. Off Debian it
 # stops with one line saying what to install.
 
-packages_demo=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsndfile1-dev libsoxr-dev libpng-dev libgif-dev libgl1 libglx-mesa0 libgl1-mesa-dri)
+packages_demo=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsndfile1-dev libsoxr-dev libpng-dev libgif-dev libfreetype-dev libharfbuzz-dev libgl1 libglx-mesa0 libgl1-mesa-dri)
 packages_test=("${packages_demo[@]}" libgtest-dev zlib1g-dev libjpeg-dev xvfb libx11-dev libxtst-dev x11-xkb-utils xdotool clang
     libclang-rt-dev libbenchmark-dev libpixman-1-dev libsdl2-gfx-dev git
-    xfonts-base pcf2bdf ffmpeg libsamplerate0-dev)
+    xfonts-base pcf2bdf fonts-dejavu-core fonts-liberation ffmpeg libsamplerate0-dev)
 # scripts/web: emscripten and node build the pages (the libraries from Debian's
 # source packages, unpacked by dpkg-source), Debian's Chromium and
 # python3-websocket test them, GoogleTest's sources build the wasm tests.
 packages_web=(cmake make emscripten nodejs dpkg-dev xz-utils bzip2 chromium python3 python3-websocket googletest gzip)
 packages_check=("${packages_test[@]}" valgrind cppcheck clang-tidy clang-format "${packages_web[@]}")
-# scripts/bench: the report's chart, and OpenCV as the flood fill's peer (the
-# benchmarks build without it, leaving that case out).
-packages_bench=("${packages_test[@]}" python3 gnuplot-nox libopencv-dev)
+# scripts/bench: the report's chart, OpenCV as the flood fill's peer and
+# SDL2_ttf as the fonts' (the benchmarks build without either, leaving that
+# case out).
+packages_bench=("${packages_test[@]}" python3 gnuplot-nox libopencv-dev libsdl2-ttf-dev)
 # scripts/pictures: ImageMagick and gifsicle make the animated picture.
 packages_pictures=("${packages_test[@]}" imagemagick gifsicle)
 
 ensure_packages() {
     local missing=() package
     if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
-        echo "Not a Debian system: install CMake 3.21+, a C++17 compiler, SDL2, SDL2_image, SDL2_mixer, libsndfile, libsoxr, libpng and giflib (development files), zlib and libjpeg (development files, for the tests), GoogleTest, Google Benchmark, pixman, SDL2_gfx, Xvfb, the X11 and XTest headers, xdotool, the X11 'fixed' fonts and pcf2bdf, then run this again (Debian names: $*)." >&2
+        echo "Not a Debian system: install CMake 3.21+, a C++17 compiler, SDL2, SDL2_image, SDL2_mixer, libsndfile, libsoxr, libpng, giflib, FreeType and HarfBuzz (development files), zlib and libjpeg (development files, for the tests), GoogleTest, Google Benchmark, pixman, SDL2_gfx, Xvfb, the X11 and XTest headers, xdotool, the X11 'fixed' fonts, pcf2bdf, DejaVu and Liberation fonts, then run this again (Debian names: $*)." >&2
         exit 1
     fi
     for package in "$@"; do

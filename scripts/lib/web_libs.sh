@@ -1,12 +1,12 @@
 # Sourced by scripts/web: build_web_libs ROOT builds the browser's libraries
 # (SDL2, SDL2_image with its stb backend, SDL2_mixer with its built-in
-# decoders, libpng, zlib, giflib) from Debian's
+# decoders, libpng, zlib, giflib, FreeType and HarfBuzz) from Debian's
 # source packages with Debian's emscripten into ROOT/prefix, once: a stamp
 # (ROOT/prefix/built) names what was built, and a second call with the same
 # stamp does nothing. The source packages come through a private deb-src list
 # and list folder beside them; the system's apt configuration is left as it is.
 
-web_lib_sources=(libsdl2 libsdl2-image libsdl2-mixer zlib libpng1.6 giflib)
+web_lib_sources=(libsdl2 libsdl2-image libsdl2-mixer zlib libpng1.6 giflib freetype harfbuzz)
 web_lib_jobs=$(($(nproc) < 4 ? $(nproc) : 4))
 
 # The deb-src twin of each of the system's Debian archives (its URI and
@@ -69,6 +69,34 @@ web_lib_archive() {
         emcc -O2 "${flags[@]}" -I. -I"$prefix/include" -c {} -o web-objects/{}.o) || return 1
     rm -f "$prefix/lib/$lib.a"
     (cd "$src/web-objects" && emar rcs "$prefix/lib/$lib.a" "${@/%/.o}")
+}
+
+# FreeType (TrueType, OpenType, BDF and PCF, gzip-compressed through the zlib
+# above) and HarfBuzz over it, each through its own CMake build into PREFIX.
+web_lib_fonts() {
+    local root=$1 prefix=$2 freetype harfbuzz
+    freetype=$(web_lib_dir "$root" freetype) || return 1
+    harfbuzz=$(web_lib_dir "$root" harfbuzz) || return 1
+    echo "Building FreeType and HarfBuzz for the browser"
+    emcmake cmake -S "$freetype" -B "$freetype/web-build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DFT_REQUIRE_ZLIB=ON \
+        -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
+        -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
+        -DCMAKE_FIND_ROOT_PATH="$prefix" >"$root/freetype-configure.log" 2>&1 ||
+        { tail -n 30 "$root/freetype-configure.log" >&2; return 1; }
+    cmake --build "$freetype/web-build" -j "$web_lib_jobs" >"$root/freetype-build.log" 2>&1 ||
+        { tail -n 30 "$root/freetype-build.log" >&2; return 1; }
+    cmake --install "$freetype/web-build" >/dev/null
+    emcmake cmake -S "$harfbuzz" -B "$harfbuzz/web-build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DHB_HAVE_FREETYPE=ON \
+        -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF \
+        -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2" \
+        -DFREETYPE_LIBRARY="$prefix/lib/libfreetype.a" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+        >"$root/harfbuzz-configure.log" 2>&1 ||
+        { tail -n 30 "$root/harfbuzz-configure.log" >&2; return 1; }
+    cmake --build "$harfbuzz/web-build" -j "$web_lib_jobs" >"$root/harfbuzz-build.log" 2>&1 ||
+        { tail -n 30 "$root/harfbuzz-build.log" >&2; return 1; }
+    cmake --install "$harfbuzz/web-build" >/dev/null
 }
 
 build_web_libs() {
@@ -140,6 +168,8 @@ build_web_libs() {
     cmake --build "$mixer/web-build" -j "$web_lib_jobs" >"$root/sdl2-mixer-build.log" 2>&1 ||
         { tail -n 30 "$root/sdl2-mixer-build.log" >&2; return 1; }
     cmake --install "$mixer/web-build" >/dev/null
+
+    web_lib_fonts "$root" "$prefix" || return 1
 
     printf '%s\n' "$stamp" >"$prefix/built"
     echo "Built the browser's libraries into $prefix in $((SECONDS - start)) s"

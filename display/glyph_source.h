@@ -1,0 +1,43 @@
+// What text drawing needs from a font, as plain data and two functions: a
+// line shaped into glyphs and positions, and each glyph's coverage. Font
+// (display/font.h) fills one in; the drawing library places the glyphs
+// (display/draw/text.cpp) without linking the font libraries.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// One shaped glyph: its index in the font and HarfBuzz's position, in 26.6
+// pixels (1/64).
+struct ShapedGlyph {
+    std::uint32_t glyph;
+    std::int32_t xAdvance;
+    std::int32_t xOffset;
+    std::int32_t yOffset;
+};
+
+// A glyph as its font rendered it: `width` x `height` coverages, row by row
+// without gaps, 0 (none) to 255 (full). Its top-left pixel is `left` right of
+// the glyph's origin and `top` above it.
+struct GlyphBitmap {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    const std::uint8_t* coverage = nullptr;
+};
+
+struct GlyphSource {
+    const void* font = nullptr;  // what the two functions are given
+    int ascent = 0;
+    int lineHeight = 0;
+    // The space glyph's advance in 26.6, one per mode (smooth, crisp): a tab
+    // stop is 8 of them.
+    std::int32_t spaceAdvance[2] = {};
+    // `size` bytes of valid UTF-8, without '\n' or '\t', shaped as one run;
+    // the glyphs stay valid until the next call. 0 glyphs for nothing.
+    std::size_t (*shape)(const void* font, const char* utf8, std::size_t size, bool smooth,
+                         const ShapedGlyph** glyphs) = nullptr;
+    // The glyph's bitmap in that mode, valid until the next call.
+    const GlyphBitmap* (*render)(const void* font, std::uint32_t glyph, bool smooth) = nullptr;
+};
