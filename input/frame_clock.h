@@ -33,9 +33,10 @@ public:
     // by more than one period, the schedule starts again from this call,
     // so that no frames are rushed to catch up. A sleep that wakes more than
     // a period late starts it again from the return as well. So a late
-    // frame is followed by at most one frame sooner than a period: two
-    // frames in a row are never less than a period apart, and any n frames
-    // after a frame take at least n - 1 periods. Never ends the program.
+    // frame is followed by at most one frame sooner than a period: a frame
+    // and the one after the next are at least a period apart, and any n
+    // frames after a frame take at least n - 1 periods. Never ends the
+    // program.
     void Wait();
 
     // Seconds from the previous Wait to the latest (the first Wait: from the
