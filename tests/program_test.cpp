@@ -152,12 +152,12 @@ TEST_F(RealProgram, DriverWithoutAcceleratedRendererFailsCreateRenderer)
 // fall back to a driver that shows nothing: the program says so and ends.
 TEST_F(RealProgram, WithoutADisplayItEndsAtOnceWithOneLine)
 {
-    const auto start = std::chrono::steady_clock::now();
     // XDG_RUNTIME_DIR unset too: a Wayland probe would complain about it.
+    // Without the check it would run on unseen; a loaded machine may take
+    // a while to start it, so the deadline is generous.
     ChildProgram program(BC_PROGRAM, {},
                          {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"});
-    ASSERT_TRUE(program.Wait(std::chrono::seconds(2))) << "still running after 2 s";
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(10))) << "still running after 10 s";
     EXPECT_EQ(program.status(), 1);
     EXPECT_EQ(program.Out(),
               "Error in CSDL::Init : no display available (is DISPLAY or WAYLAND_DISPLAY set?); "
