@@ -36,10 +36,7 @@ protected:
         screen.texture = nullptr;
         screen.pixels = nullptr;
     }
-    void TearDown() override
-    {
-        if (screen.pixels != nullptr) screen.Close();
-    }
+    void TearDown() override { screen.Close(); }
     // Open, then forget those calls so a test sees only its own.
     void Opened(bool withBuffer)
     {
@@ -129,6 +126,7 @@ TEST_F(ScreenTest, OpenTakesTheSoftwareRendererWhereOpenGLIsItselfSoftware)
         SDL_RendererInfo info{};
         ASSERT_EQ(sdl.GetRendererInfo(screen.renderer, &info), 0);
         EXPECT_EQ((info.flags & SDL_RENDERER_SOFTWARE) != 0, c.software) << where;
+        screen.Close();
     }
     // SDL_RENDER_DRIVER set to nothing names no driver: chosen as unset.
     standin::Reset();
@@ -297,9 +295,11 @@ TEST_F(ScreenTest, ScaledOpenMakesTheWindowScaleTimesLargerAndMapsTheBufferOntoI
                "RenderSetLogicalSize(renderer, 320, 240)"}));
     EXPECT_EQ(screen.width, 320);
     EXPECT_EQ(screen.height, 240);
+    screen.Close();
     standin::Reset();
     screen.Open("Bresenham circle", 640, 480, 1);
     EXPECT_EQ(standin::calls, kOpenCalls) << "scale 1 is the three-argument Open";
+    screen.Close();
     standin::Reset();
     screen.Open("Bresenham circle", INT_MAX / 2, 1, 2);  // the widest window an int holds
     EXPECT_EQ(standin::calls.at(1),
