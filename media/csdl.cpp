@@ -150,6 +150,16 @@ SDL_Window* CSDL::CreateWindow(const char* title, int x, int y, int w, int h, st
 SDL_Renderer* CSDL::CreateRenderer(SDL_Window* window, int index, std::uint32_t flags)
 {
     SDL_Renderer* renderer = SDL_CreateRenderer(window, index, flags);
+    // The dummy driver has no accelerated renderer; SDL's words do not say
+    // what works instead.
+    if (renderer == nullptr && Is(SDL_GetCurrentVideoDriver(), "dummy")) {
+        char line[512];
+        (void)SDL_snprintf(line, sizeof line,
+                           "%s (SDL_VIDEODRIVER=dummy needs SDL_RENDER_DRIVER=software; "
+                           "SDL_VIDEODRIVER=offscreen needs nothing)",
+                           SDL_GetError());
+        Error("CSDL::CreateRenderer", line);
+    }
     if (renderer == nullptr) Error("CSDL::CreateRenderer");
     return renderer;
 }

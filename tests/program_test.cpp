@@ -138,14 +138,16 @@ TEST_F(RealProgram, UnknownVideoDriverFailsInitWithOneLine)
 
 TEST_F(RealProgram, DriverWithoutAcceleratedRendererFailsCreateRenderer)
 {
-    ChildProgram program(BC_PROGRAM, {}, Env("dummy"));
+    std::vector<std::string> env = Env("dummy");
+    env.push_back("SDL_RENDER_DRIVER");
+    ChildProgram program(BC_PROGRAM, {}, env);
     ASSERT_TRUE(program.Wait(std::chrono::seconds(10))) << "still running after 10 s";
     EXPECT_EQ(program.status(), 1);
-    const std::string prefix = "Error in CSDL::CreateRenderer : ";
-    const std::string& out = program.Out();
-    EXPECT_EQ(out.rfind(prefix, 0), 0u) << out;
-    EXPECT_GT(out.size(), prefix.size() + 1);
-    EXPECT_EQ(out.find('\n'), out.size() - 1) << "exactly one line: " << out;
+    // SDL's words, and what works instead.
+    EXPECT_EQ(program.Out(), "Error in CSDL::CreateRenderer : Couldn't find matching render "
+                             "driver (SDL_VIDEODRIVER=dummy needs SDL_RENDER_DRIVER=software; "
+                             "SDL_VIDEODRIVER=offscreen needs nothing)\n")
+        << program.Err();
 }
 
 // With no display reachable and no driver asked for, the media library would
