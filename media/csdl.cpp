@@ -113,6 +113,19 @@ bool SkipTheWaylandProbe(std::uint32_t flags, bool asked)
     sdl.Error("CSDL::Init", line);
 }
 
+// SDL drops a pad's buttons and axes while windows exist and none has the
+// keyboard focus, so that a game in the background stays still. A headless
+// driver's windows never get the focus: there pads would read 0 for good.
+// The user's own setting of the hint is kept.
+void AllowHeadlessPads(std::uint32_t flags)
+{
+    if ((flags & SDL_INIT_VIDEO) == 0 || SDL_GetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS))
+        return;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (Is(driver, "offscreen") || Is(driver, "dummy"))
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+}
+
 }  // namespace
 
 int CSDL::Init(std::uint32_t flags)
@@ -137,6 +150,7 @@ int CSDL::Init(std::uint32_t flags)
     if (result != 0 && asked && (flags & SDL_INIT_VIDEO) != 0) AskedDriverFailed();
     if (result != 0) Error("CSDL::Init");
     if (OnlyAHeadlessDriver(flags, asked)) NoDisplay();
+    AllowHeadlessPads(flags);
     return result;
 }
 
