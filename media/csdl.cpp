@@ -8,6 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__linux__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) ||   \
+    defined(__DragonFly__)
+#include <dlfcn.h>
+#define BC_X11_IO_ERROR_LINE 1
+#endif
+
 CSDL sdl;
 
 namespace {
@@ -126,6 +132,40 @@ void AllowHeadlessPads(std::uint32_t flags)
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
 }
 
+#ifdef BC_X11_IO_ERROR_LINE
+// Xlib's answer to a lost connection (the window killed from outside, the X
+// server gone) is two lines of its own on standard error and exit status 1:
+// said here in one line, as a failed media call. Xlib exits itself should
+// the handler return, and no X call may follow, so it ends the process.
+int LostTheDisplay(void*)
+{
+    const char* display = SDL_getenv("DISPLAY");
+    std::printf("Error in CSDL : lost the connection to the display %s (the window was closed "
+                "from outside, or the X server ended)\n",
+                display != nullptr ? display : "");
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+#endif
+
+// SDL loads Xlib itself (its handle is not shared): the handler goes in
+// through the library SDL already loaded, never loading one of our own.
+void SayWhenTheDisplayIsLost(std::uint32_t flags)
+{
+#ifdef BC_X11_IO_ERROR_LINE
+    if ((flags & SDL_INIT_VIDEO) == 0 || !Is(SDL_GetCurrentVideoDriver(), "x11")) return;
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (x11 == nullptr) return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"));
+    if (set != nullptr) set(LostTheDisplay);
+    dlclose(x11);  // only the reference NOLOAD took
+#else
+    (void)flags;
+#endif
+}
+
 }  // namespace
 
 int CSDL::Init(std::uint32_t flags)
@@ -151,6 +191,7 @@ int CSDL::Init(std::uint32_t flags)
     if (result != 0) Error("CSDL::Init");
     if (OnlyAHeadlessDriver(flags, asked)) NoDisplay();
     AllowHeadlessPads(flags);
+    SayWhenTheDisplayIsLost(flags);
     return result;
 }
 

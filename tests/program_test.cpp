@@ -127,6 +127,23 @@ TEST_F(RealProgram, TermAndIntEndItWithStatusZero)
     }
 }
 
+// The window destroyed from outside (xkill, xdotool windowkill): the X
+// server drops the program's connection; Xlib's two lines become one.
+TEST_F(RealProgram, AWindowKilledFromOutsideEndsWithOneLine)
+{
+    ChildProgram program(BC_PROGRAM, {}, Env());
+    ASSERT_NE(client.WaitForWindow(kTitle, std::chrono::seconds(10)), 0u) << program.Err();
+    std::set<Pixel> white;
+    int other = 0;
+    Picture(white, other);  // drawn and presented: the program is in its loop
+    client.KillClient(client.CurrentWindow(kTitle));
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(10))) << "still running after 10 s";
+    EXPECT_EQ(program.status(), 1);
+    EXPECT_EQ(program.Out(), "Error in CSDL : lost the connection to the display " + server.Name() +
+                                 " (the window was closed from outside, or the X server ended)\n");
+    EXPECT_EQ(program.Err(), "") << "Xlib's own lines";
+}
+
 TEST_F(RealProgram, UnknownVideoDriverFailsInitWithOneLine)
 {
     ChildProgram program(BC_PROGRAM, {}, Env("bogus"));
