@@ -143,7 +143,7 @@ int LostTheDisplay(void*)
     std::printf("Error in CSDL : lost the connection to the display %s (the window was closed "
                 "from outside, or the X server ended)\n",
                 display != nullptr ? display : "");
-    std::fflush(stdout);
+    (void)std::fflush(stdout);
     std::_Exit(1);
 }
 #endif

@@ -247,7 +247,7 @@ TEST(AudioOutput, StopEndsItAndSilenceFollows)
     // Stopped once 100 ms of the tone is in the file, however slowly a loaded
     // machine lets the device run; after the stop the device may still play
     // what it had mixed: the buffers in flight and those its file held back.
-    constexpr long kFrameBytes = 4, kAhead = 4 * Audio::kBufferFrames * kFrameBytes;
+    constexpr long kFrameBytes = 4, kAhead = 4 * long(Audio::kBufferFrames) * kFrameBytes;
     const Samples out = Recorded([&] {
         OpenOrFail();
         const long before = WrittenBytes();
