@@ -383,7 +383,6 @@ TEST(FrameClockReal, PacesAHundredAndTwentyFramesAtAHundredFps)
 {
     using Clock = std::chrono::steady_clock;
     const double waitedBefore = SecondsWaitingForAProcessor();
-    ASSERT_GE(waitedBefore, 0) << "no /proc/thread-self/schedstat";
     const Clock::time_point before = Clock::now();
     FrameClock clock(100);
     for (int n = 1; n <= 120; ++n) {
@@ -399,7 +398,11 @@ TEST(FrameClockReal, PacesAHundredAndTwentyFramesAtAHundredFps)
     // schedule, Fps within one frame over its second of the rate. Later than
     // the schedule only by what the machine kept the thread waiting, plus
     // the sleeps' own lateness (a generous half second in all).
-    const double late = SecondsWaitingForAProcessor() - waitedBefore + 0.5;
+    // Where the kernel does not tell (no /proc), only the lower bounds.
+    const double waitedAfter = SecondsWaitingForAProcessor();
+    const double late = waitedBefore >= 0 && waitedAfter >= 0
+                            ? waitedAfter - waitedBefore + 0.5
+                            : std::numeric_limits<double>::infinity();
     EXPECT_GE(elapsed, 1.2);
     EXPECT_LT(elapsed, 1.2 + late);
     EXPECT_GT(clock.FrameSeconds(), 0);
