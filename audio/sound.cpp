@@ -130,7 +130,8 @@ bool Sound::Decode(const char* name, const void* data, std::size_t size)
 
 bool Sound::Load(const char* path)
 {
-    if (path == nullptr) return Fail(error_, sizeof error_, "(null)", "missing (no path)");
+    if (path == nullptr || path[0] == '\0')
+        return Fail(error_, sizeof error_, "a sound", "no file name");  // Image's words
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const int code = errno;

@@ -5,9 +5,11 @@
 // canvas, and nothing else: off-canvas parts are cut away, never redrawn, so a
 // clipped line keeps its slope. Coordinates are relative to the canvas's
 // top-left corner; a region's neighbours are never touched. An empty canvas
-// (or the screen without a buffer) is left alone. Any int arguments are
-// accepted, and the work done is bounded by the pixels written. Each pixel of
-// the set is written once, through the canvas's DrawMode (display/canvas.h).
+// is left alone; a form without a canvas called while the screen has no
+// buffer ends the program with one line (display/screen.h). Any int
+// arguments are accepted, and the work done is bounded by the pixels
+// written. Each pixel of the set is written once, through the canvas's
+// DrawMode (display/canvas.h).
 #pragma once
 
 #include "display/canvas.h"

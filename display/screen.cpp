@@ -62,10 +62,20 @@ SDL_Renderer* CreateCheapestRenderer(SDL_Window* window)
                                : sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
 }
 
+// The line for a call made out of order, before any media call: the
+// media library's own words would name its handle, not the missing call.
+[[noreturn]] void NotOpen(const char* where)
+{
+    sdl.Error(where, "the screen is not open (call Open first)");
+}
+
+[[noreturn]] void AlreadyOpen() { sdl.Error("Screen::Open", "already open (call Close first)"); }
+
 }  // namespace
 
 void Screen::Open(const char* title, int w, int h)
 {
+    if (renderer != nullptr) AlreadyOpen();
     // Checked before any media call: the texture call's message about
     // dimensions would not say which number is wrong, and without a buffer
     // the program would run on with no screen at all.
@@ -81,6 +91,7 @@ void Screen::Open(const char* title, int w, int h)
 void Screen::Open(const char* title, int w, int h, int scale)
 {
     // Checked before any media call, each with its own line.
+    if (renderer != nullptr) AlreadyOpen();
     if (w <= 0 || h <= 0) sdl.Error("Screen::Open", "the width and height must be 1 or more");
     if (scale < 1) sdl.Error("Screen::Open", "the scale must be 1 or more");
     if (scale == 1) {
@@ -107,6 +118,7 @@ void Screen::Open(const char* title, int w, int h, int scale)
 
 void Screen::CreateBuffer()
 {
+    if (renderer == nullptr) NotOpen("Screen::CreateBuffer");
     texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width,
                                 height);
     std::size_t count = PixelCount(width, height);
@@ -122,6 +134,7 @@ void Screen::CreateBuffer()
 
 void Screen::Close()
 {
+    if (renderer == nullptr) return;  // never opened, or closed already
     if (pixels != nullptr) {
         // The matching release for the aligned array-new above.
         ::operator delete[](pixels, std::align_val_t(bufferAlignment));
@@ -131,12 +144,17 @@ void Screen::Close()
     sdl.DestroyRenderer(renderer);
     sdl.DestroyWindow(window);
     sdl.Quit();
+    // The handles name nothing now: the calls check them for an open screen.
+    window = nullptr;
+    renderer = nullptr;
+    texture = nullptr;
     fitting = fullscreen = false;  // a next Open starts as a plain window
 }
 
 void Screen::Clear(Color color)
 {
     if (pixels == nullptr) {
+        if (renderer == nullptr) NotOpen("Screen::Clear");
         sdl.SetRenderDrawColor(renderer, color.Red(), color.Green(), color.Blue(), color.Alpha());
         sdl.RenderClear(renderer);
         return;
@@ -146,6 +164,7 @@ void Screen::Clear(Color color)
 
 void Screen::Present()
 {
+    if (renderer == nullptr) NotOpen("Screen::Present");
     if (fitting) Letterbox();
     if (pixels != nullptr) {
         sdl.UpdateTexture(texture, nullptr, pixels, width * int(sizeof(Color)));
@@ -156,6 +175,7 @@ void Screen::Present()
 
 bool Screen::SetVsync(bool on)
 {
+    if (renderer == nullptr) return false;
     if (on) {
         // The software renderer has no refresh to wait for: SDL would only
         // sleep. SDL accepts vsync for displays without a refresh rate too,

@@ -12,7 +12,14 @@ struct SDL_Rect;
 
 // Calling order: Open, optionally CreateBuffer, then Clear / SetPixel /
 // GetPixel / Present in any order, then Close once. Without a buffer Clear
-// and Present work on the renderer alone.
+// and Present work on the renderer alone. Out of order, before any media
+// call: CreateBuffer, Clear or Present before Open (or after Close) ends the
+// program with one line such as "Error in Screen::Clear : the screen is not
+// open (call Open first)", and Open while open with "Error in Screen::Open :
+// already open (call Close first)"; Close, SetVsync and the window calls do
+// nothing then. A drawing call without a canvas before CreateBuffer ends it
+// with "Error in DrawLine : no buffer (call CreateBuffer after Open)" and
+// the like. SetPixel and GetPixel are not checked (below).
 class Screen {
 public:
     // Only the buffer pointer: the other fields are set by Open and
@@ -43,7 +50,7 @@ public:
     // driver, and dummy with SDL_RENDER_DRIVER=software, since dummy alone
     // has no accelerated renderer for Open) gets false for on, and vsync is
     // left off, so that a FrameClock paces the program alone. Never ends the
-    // program.
+    // program; before Open it answers false and makes no call.
     bool SetVsync(bool on);
 
     // The window, between Open and Close (before Open they do nothing, and
@@ -64,8 +71,11 @@ public:
     void ShowCursor(bool on);          // the system's pointer over the window
     void SetTitle(const char* title);  // null: no title
 
-    // Row-major, no gap between rows. Unchecked in release builds; debug
-    // builds assert the buffer and the coordinates.
+    // Row-major, no gap between rows. Unchecked in release builds, for
+    // speed: without a buffer (before CreateBuffer, or after Close) or off
+    // the buffer they write or read memory that is not the buffer's. Debug
+    // builds assert the buffer and the coordinates. SetPixel(canvas, ...) in
+    // display/raster.h is the checked form.
     int Index(int x, int y) const { return x + y * width; }
     void SetPixel(int x, int y, Color color);
     Color GetPixel(int x, int y) const;

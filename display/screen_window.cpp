@@ -33,7 +33,7 @@ void Screen::Letterbox()
 
 void Screen::SetResizable(bool on)
 {
-    if (window == nullptr) return;  // before Open: no window to change
+    if (window == nullptr) return;  // before Open or after Close: no window to change
     FitToWindow();
     sdl.SetWindowResizable(window, on ? SDL_TRUE : SDL_FALSE);
 }

@@ -81,6 +81,12 @@ void FrameClock::Wait()
                     now = source.now(source.context);
                 }
             }
+            // A sleep that woke more than a period late is a late frame as
+            // well: the next one would come at once to catch up.
+            if (double(now - deadline) > period) {
+                start = now;
+                next = 0;
+            }
         }
         ++next;
     }

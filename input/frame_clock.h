@@ -31,7 +31,12 @@ public:
     // little to spin. Called past the
     // deadline it returns at once and counts the deadlines gone by; past it
     // by more than one period, the schedule starts again from this call,
-    // so that no frames are rushed to catch up. Never ends the program.
+    // so that no frames are rushed to catch up. A sleep that wakes more than
+    // a period late starts it again from the return as well. So a late
+    // frame is followed by at most one frame sooner than a period: a frame
+    // and the one after the next are at least a period apart, and any n
+    // frames after a frame take at least n - 1 periods. Never ends the
+    // program.
     void Wait();
 
     // Seconds from the previous Wait to the latest (the first Wait: from the
@@ -39,7 +44,10 @@ public:
     double FrameSeconds() const;
     // Frames per second over the second before the latest Wait (over the
     // latest historySize - 1 frames when more came in that second); 0 before
-    // the first Wait.
+    // the first Wait. Never above the rate by more than the one frame a late
+    // frame may rush, however late the frames: at most rate + 1 / (1 s - 2
+    // periods) for rates from 2 to 500 (101.02 at 100), at most rate * 511 /
+    // 510 above.
     double Fps() const;
     // Deadlines that went by before Wait was called, so far.
     std::int64_t Missed() const { return missed; }

@@ -1,7 +1,9 @@
 // Input: drains the window's event queue once a frame into a quit flag, the
 // left/right mouse-button masks and the mouse position, the keys, the wheel
 // and the typed text, and the gamepads; also the pause between frames and a
-// millisecond timer.
+// millisecond timer. Needs no Open of its own: before Screen::Open (or after
+// Close) Update finds no events and leaves the state as it was, and the
+// pause, the timer and the gamepads work as ever.
 #pragma once
 
 #include "input/gamepads.h"

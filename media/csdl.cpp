@@ -8,6 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__linux__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) ||   \
+    defined(__DragonFly__)
+#include <dlfcn.h>
+#define BC_X11_IO_ERROR_LINE 1
+#endif
+
 CSDL sdl;
 
 namespace {
@@ -113,6 +119,53 @@ bool SkipTheWaylandProbe(std::uint32_t flags, bool asked)
     sdl.Error("CSDL::Init", line);
 }
 
+// SDL drops a pad's buttons and axes while windows exist and none has the
+// keyboard focus, so that a game in the background stays still. A headless
+// driver's windows never get the focus: there pads would read 0 for good.
+// The user's own setting of the hint is kept.
+void AllowHeadlessPads(std::uint32_t flags)
+{
+    if ((flags & SDL_INIT_VIDEO) == 0 || SDL_GetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS))
+        return;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (Is(driver, "offscreen") || Is(driver, "dummy"))
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+}
+
+#ifdef BC_X11_IO_ERROR_LINE
+// Xlib's answer to a lost connection (the window killed from outside, the X
+// server gone) is two lines of its own on standard error and exit status 1:
+// said here in one line, as a failed media call. Xlib exits itself should
+// the handler return, and no X call may follow, so it ends the process.
+int LostTheDisplay(void*)
+{
+    const char* display = SDL_getenv("DISPLAY");
+    std::printf("Error in CSDL : lost the connection to the display %s (the window was closed "
+                "from outside, or the X server ended)\n",
+                display != nullptr ? display : "");
+    (void)std::fflush(stdout);
+    std::_Exit(1);
+}
+#endif
+
+// SDL loads Xlib itself (its handle is not shared): the handler goes in
+// through the library SDL already loaded, never loading one of our own.
+void SayWhenTheDisplayIsLost(std::uint32_t flags)
+{
+#ifdef BC_X11_IO_ERROR_LINE
+    if ((flags & SDL_INIT_VIDEO) == 0 || !Is(SDL_GetCurrentVideoDriver(), "x11")) return;
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (x11 == nullptr) return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"));
+    if (set != nullptr) set(LostTheDisplay);
+    dlclose(x11);  // only the reference NOLOAD took
+#else
+    (void)flags;
+#endif
+}
+
 }  // namespace
 
 int CSDL::Init(std::uint32_t flags)
@@ -137,6 +190,8 @@ int CSDL::Init(std::uint32_t flags)
     if (result != 0 && asked && (flags & SDL_INIT_VIDEO) != 0) AskedDriverFailed();
     if (result != 0) Error("CSDL::Init");
     if (OnlyAHeadlessDriver(flags, asked)) NoDisplay();
+    AllowHeadlessPads(flags);
+    SayWhenTheDisplayIsLost(flags);
     return result;
 }
 
@@ -150,6 +205,16 @@ SDL_Window* CSDL::CreateWindow(const char* title, int x, int y, int w, int h, st
 SDL_Renderer* CSDL::CreateRenderer(SDL_Window* window, int index, std::uint32_t flags)
 {
     SDL_Renderer* renderer = SDL_CreateRenderer(window, index, flags);
+    // The dummy driver has no accelerated renderer; SDL's words do not say
+    // what works instead.
+    if (renderer == nullptr && Is(SDL_GetCurrentVideoDriver(), "dummy")) {
+        char line[512];
+        (void)SDL_snprintf(line, sizeof line,
+                           "%s (SDL_VIDEODRIVER=dummy needs SDL_RENDER_DRIVER=software; "
+                           "SDL_VIDEODRIVER=offscreen needs nothing)",
+                           SDL_GetError());
+        Error("CSDL::CreateRenderer", line);
+    }
     if (renderer == nullptr) Error("CSDL::CreateRenderer");
     return renderer;
 }

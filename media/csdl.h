@@ -15,6 +15,12 @@ struct _Mix_Music;  // SDL2_mixer's streamed music (Mix_Music)
 class CSDL {
 public:
     // Checked: on failure they call Error() with their own qualified name.
+    // Init with video also: on X11, a lost connection to the display (the
+    // window killed from outside, the X server gone) ends the program with
+    // one line ("Error in CSDL : lost the connection to the display ..."),
+    // not Xlib's two; under the headless drivers (offscreen, dummy), whose
+    // windows never get the focus, pads are read without it unless
+    // SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS is set.
     int Init(std::uint32_t flags);
     SDL_Window* CreateWindow(const char* title, int x, int y, int w, int h, std::uint32_t flags);
     SDL_Renderer* CreateRenderer(SDL_Window* window, int index, std::uint32_t flags);

@@ -198,4 +198,34 @@ TEST_F(AudioCalls, MusicPlaysFadesAndStopsThroughTheMixersMusicCalls)
     EXPECT_EQ(standin::calls, (std::vector<std::string>{"HaltMusic()", "FreeMusic(music)"}));
 }
 
+// Every call is harmless while the device is not open, before Open and after
+// Close alike: no media call, no voice, nothing ends.
+TEST_F(AudioCalls, EveryCallBeforeOpenAndAfterCloseMakesNoMediaCall)
+{
+    const Sound tone = Sound::Tone({});
+    for (bool opened : {false, true}) {
+        if (opened) {
+            ASSERT_TRUE(audio.Open());
+            audio.Close();
+        }
+        standin::calls.clear();
+        EXPECT_EQ(audio.Play(tone), -1);
+        audio.Stop(0);
+        audio.Stop(-1);
+        audio.StopAll();
+        audio.SetVolume(0, 0.5);
+        audio.SetPan(0, 0.5);
+        audio.SetMasterVolume(0.5);
+        audio.PauseMusic();
+        audio.ResumeMusic();
+        audio.StopMusic(0.5);
+        EXPECT_FALSE(audio.MusicPlaying());
+        EXPECT_FALSE(audio.Playing(0));
+        EXPECT_FALSE(audio.IsOpen());
+        audio.Close();
+        EXPECT_EQ(standin::calls, std::vector<std::string>{})
+            << (opened ? "after Close" : "before Open");
+    }
+}
+
 }  // namespace

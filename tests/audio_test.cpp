@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Samples = std::vector<std::int16_t>;  // left, right, left, ...
@@ -229,29 +231,52 @@ TEST(AudioOutput, LoopsRepeatExactly)
     ExpectAt(out, FirstSound(out), thrice);
 }
 
+// Bytes the disk driver has written to its file so far.
+long WrittenBytes()
+{
+    struct stat about {};
+    return stat(std::getenv("SDL_DISKAUDIOFILE"), &about) == 0 ? long(about.st_size) : -1;
+}
+
 TEST(AudioOutput, StopEndsItAndSilenceFollows)
 {
     ToneOptions options;
     options.seconds = 3;
     options.attack = 0;
     const Sound reference = Sound::Tone(options);
+    // Stopped once 100 ms of the tone is in the file, however slowly a loaded
+    // machine lets the device run; after the stop the device may still play
+    // what it had mixed: the buffers in flight and those its file held back.
+    constexpr long kFrameBytes = 4, kAhead = 4 * long(Audio::kBufferFrames) * kFrameBytes;
     const Samples out = Recorded([&] {
         OpenOrFail();
+        const long before = WrittenBytes();
         const Sound tone = Sound::Tone(options);
         const int voice = audio.Play(tone);
         Require(audio.Playing(voice), "not playing after Play");
-        sdl.Delay(150);
+        for (int waited = 0; WrittenBytes() < before + kAhead + Sound::kRate / 10 * kFrameBytes;
+             waited += 5) {
+            Require(waited < 8000, "the device wrote less than 100 ms in 8 s");
+            sdl.Delay(5);
+        }
+        const long atStop = WrittenBytes();
         audio.Stop(voice);
         Require(!audio.Playing(voice), "still playing after Stop");
         WaitFor(voice);
+        std::ifstream in(std::getenv("SDL_DISKAUDIOFILE"), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        long end = long(bytes.size());
+        while (end > 0 && bytes[std::size_t(end) - 1] == 0) --end;
+        Require(end <= atStop + kAhead, "the tone went on after Stop");
     });
     const long start = FirstSound(out);
     ASSERT_GE(start, 0) << "the output is silent";
     std::size_t end = out.size();
     while (end > 0 && out[end - 1] == 0) --end;
     const std::size_t heard = end - std::size_t(start) * 2;
-    EXPECT_GT(heard, std::size_t(2 * Sound::kRate / 20)) << "less than 50 ms before the stop";
-    EXPECT_LT(heard, std::size_t(2 * Sound::kRate)) << "a second or more after the stop";
+    EXPECT_GE(heard, std::size_t(2 * Sound::kRate / 10)) << "less than the 100 ms before the stop";
+    EXPECT_LT(heard, 2 * std::size_t(reference.Frames())) << "the whole tone";
     // What was heard is the tone's beginning, and only silence comes after.
     const Samples played(reference.Samples(), reference.Samples() + heard);
     ExpectAt(out, start, played);

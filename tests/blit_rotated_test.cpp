@@ -556,7 +556,6 @@ TEST(BlitRotated, TheScreenFormAndEmptyCanvases)
     BlitRotated(expected.Canvas(), 15, 10, sprite.Canvas(), 71, 1.7, o);
     screen.pixels = nullptr;
     EXPECT_EQ(Pixels(buffer.Canvas()), Pixels(expected.Canvas()));
-    BlitRotated(15, 10, sprite.Canvas(), 71);  // no buffer: nothing
     BlitRotated(Canvas{}, 0, 0, sprite.Canvas(), 10);
     BlitRotated(buffer.Canvas(), 0, 0, Canvas{}, 10);
     BlitRotated(buffer.Canvas(), 0, 0, Image(0, 4).Canvas(), 10);

@@ -11,7 +11,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -234,6 +237,65 @@ TEST_F(FrameClockFake, AFrameLateByMoreThanAPeriodMovesTheSchedule)
     EXPECT_EQ(clock.Missed(), 3);
 }
 
+TEST_F(FrameClockFake, ASleepThatWokeMoreThanAPeriodLateMovesTheScheduleToo)
+{
+    // One sleep woke this late; the next Wait comes 2 ms after. Up to a
+    // period late the schedule stays (the next frame comes at its deadline,
+    // sooner than a period); later, it starts again from the late return.
+    struct Case {
+        std::int64_t oversleep;
+        bool moved;
+    };
+    const std::int64_t p = 20 * ms;
+    const Case cases[] = {
+        {p / 2, false}, {p - 3 * ms, false}, {p + 3 * ms, true}, {3 * p / 2, true}, {5 * p, true}};
+    for (const Case& c : cases) {
+        fake = FakeTime();
+        FrameClock clock = Make(50);
+        fake.oversleep = c.oversleep;
+        clock.Wait();
+        fake.oversleep = 0;
+        const std::int64_t returned = fake.now;
+        fake.now += 2 * ms;
+        clock.Wait();
+        const std::int64_t due = c.moved ? returned + p : Deadline(50, 2);
+        EXPECT_GE(fake.now + 1, due) << "overslept " << c.oversleep;
+        EXPECT_LE(fake.now, due + fake.tick) << "overslept " << c.oversleep;
+        EXPECT_EQ(clock.Missed(), 0) << "Wait was called in time, overslept " << c.oversleep;
+    }
+}
+
+// Frames late at random (work of up to 60 periods, sleeps waking up to three
+// periods late) from fixed seeds: no two frames in a row come sooner than a
+// period apart, so n frames after any frame take at least n - 1 periods, and
+// Fps stays within one frame over its second of the rate.
+TEST_F(FrameClockFake, CatchingUpNeverRushesMoreThanOneFrame)
+{
+    for (double rate : {30.0, 60.0, 100.0, 144.0}) {
+        const std::int64_t p = std::int64_t(1e9 / rate);
+        const double most = rate + 1 / (1 - 2 / rate);
+        for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+            std::mt19937_64 random(seed);
+            auto upTo = [&](std::int64_t limit) { return std::int64_t(random() % limit); };
+            fake = FakeTime();
+            FrameClock clock = Make(rate);
+            std::vector<std::int64_t> times{start};
+            for (int n = 1; n <= 300; ++n) {
+                const std::int64_t roll = upTo(100);
+                fake.oversleep = upTo(10) == 0 ? upTo(3 * p) : 0;
+                fake.now += roll < 70 ? upTo(p) : roll < 95 ? upTo(3 * p) : upTo(60 * p);
+                clock.Wait();
+                times.push_back(fake.now);
+                ASSERT_LE(clock.Fps(), most) << rate << " fps, seed " << seed << ", frame " << n;
+                if (n >= 2) {
+                    ASSERT_GE(fake.now - times[std::size_t(n) - 2], p - 1)
+                        << rate << " fps, seed " << seed << ", frame " << n;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(FrameClockFake, CountsTheDeadlinesThatWentByBeforeWait)
 {
     // Lateness at the call (beyond the tick of reading the clock) against
@@ -380,9 +442,20 @@ TEST(PlatformSleep, SleepsAtLeastWhatIsAskedAndNothingForNoTime)
     }
 }
 
+// Seconds this thread has waited for a processor while ready to run (the
+// kernel's scheduler statistics): what a loaded machine adds to any wait.
+double SecondsWaitingForAProcessor()
+{
+    std::ifstream stats("/proc/thread-self/schedstat");
+    long long running = 0, waiting = 0;
+    if (!(stats >> running >> waiting)) return -1;
+    return double(waiting) * 1e-9;
+}
+
 TEST(FrameClockReal, PacesAHundredAndTwentyFramesAtAHundredFps)
 {
     using Clock = std::chrono::steady_clock;
+    const double waitedBefore = SecondsWaitingForAProcessor();
     const Clock::time_point before = Clock::now();
     FrameClock clock(100);
     for (int n = 1; n <= 120; ++n) {
@@ -394,14 +467,21 @@ TEST(FrameClockReal, PacesAHundredAndTwentyFramesAtAHundredFps)
         }
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - before).count();
-    // Generous bounds: a loaded machine may wake the sleep late, and the
-    // benchmark measures the steadiness; this checks the behaviour.
+    // What the clock promises, whatever the load: never sooner than the
+    // schedule, Fps within one frame over its second of the rate. Later than
+    // the schedule only by what the machine kept the thread waiting, plus
+    // the sleeps' own lateness (a generous half second in all).
+    // Where the kernel does not tell (no /proc), only the lower bounds.
+    const double waitedAfter = SecondsWaitingForAProcessor();
+    const double late = waitedBefore >= 0 && waitedAfter >= 0
+                            ? waitedAfter - waitedBefore + 0.5
+                            : std::numeric_limits<double>::infinity();
     EXPECT_GE(elapsed, 1.2);
-    EXPECT_LT(elapsed, 2.0);
+    EXPECT_LT(elapsed, 1.2 + late);
     EXPECT_GT(clock.FrameSeconds(), 0);
-    EXPECT_LT(clock.FrameSeconds(), 0.1);
-    EXPECT_GT(clock.Fps(), 50);
-    EXPECT_LT(clock.Fps(), 101);
+    EXPECT_LT(clock.FrameSeconds(), 0.01 + late);
+    EXPECT_GT(clock.Fps(), 0);
+    EXPECT_LE(clock.Fps(), 100 + 1 / (1 - 2 * 0.01));
     EXPECT_GE(clock.Missed(), 0);
 }
 

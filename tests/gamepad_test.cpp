@@ -4,11 +4,14 @@
 // again; and any int asked of Input answered with false or 0.
 #include "input/input.h"
 #include "media/csdl.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -243,6 +246,48 @@ TEST_F(Gamepads, AnyIntIsAnsweredWithFalseOrZero)
     EXPECT_TRUE(input.GamepadHeld(0, GamepadRight)) << "held while plugged in: held";
     EXPECT_FALSE(input.GamepadPressed(0, GamepadRight)) << "held while plugged in: not pressed";
     EXPECT_EQ(input.GamepadAxis(0, GamepadLeftX), 1.0f) << "a stick held while plugged in";
+}
+
+// SDL drops pad input while windows exist and none has the keyboard focus;
+// a headless driver's windows never get it. There the media wrapper lets pad
+// input through, unless the user set SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS
+// (then as set). In a child each: a fresh SDL, a window, a pad.
+TEST(HeadlessGamepads, ReadTheirAxesAndButtonsBesideAWindowWithoutFocus)
+{
+    struct Case {
+        const char* driver;
+        const char* hint;  // the environment's SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS; null: unset
+        const char* read;  // "axis button" after the pad's moves
+    };
+    const Case cases[] = {
+        {"offscreen", nullptr, "1 1"}, {"dummy", nullptr, "1 1"}, {"offscreen", "1", "1 1"},
+        {"offscreen", "0", "0 0"},     {"dummy", "0", "0 0"},
+    };
+    for (const Case& c : cases) {
+        const ChildResult child = RunInChild([&] {
+            SDL_Quit();  // what the tests before set up, hints included
+            setenv("SDL_VIDEODRIVER", c.driver, 1);
+            if (c.hint != nullptr)
+                setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", c.hint, 1);
+            else
+                unsetenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS");
+            sdl.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
+            sdl.CreateWindow("pads", 0, 0, 64, 48, SDL_WINDOW_SHOWN);
+            input = Input();
+            input.Gamepads();
+            VirtualPad pad;
+            if (!pad.Ok()) std::exit(3);
+            input.Update();
+            pad.Axis(GamepadLeftX, 32767);
+            pad.Button(GamepadA, true);
+            input.Update();
+            std::printf("%g %d", double(input.GamepadAxis(0, GamepadLeftX)),
+                        int(input.GamepadHeld(0, GamepadA)));
+        });
+        const std::string where = std::string(c.driver) + ", hint " + (c.hint ? c.hint : "unset");
+        EXPECT_TRUE(child.exited && child.status == 0) << where << ": " << child.out << child.err;
+        EXPECT_EQ(child.out, c.read) << where;
+    }
 }
 
 }  // namespace

@@ -1021,7 +1021,9 @@ TEST_F(ImageFile, PathsThatAreNoPictureAreRefused)
     }
     Image image;
     EXPECT_FALSE(image.Load(""));
+    EXPECT_STREQ(image.Error(), "cannot load an image: no file name");
     EXPECT_FALSE(image.Load(nullptr));
+    EXPECT_STREQ(image.Error(), "cannot load an image: no file name");
     EXPECT_FALSE(image.LoadFromMemory(nullptr, 10));
     EXPECT_TRUE(image.Empty());
 }

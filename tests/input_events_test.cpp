@@ -2,6 +2,7 @@
 // sequences of drains, each with the state it must leave.
 #include "input/input.h"
 #include "media/csdl.h"
+#include "tests/support/child_process.h"
 #include "tests/support/events.h"
 
 #include <gtest/gtest.h>
@@ -285,6 +286,27 @@ TEST_F(InputEvents, AFreshInputStartsAtRest)
     EXPECT_EQ(fresh.mouseX, 0);
     EXPECT_EQ(fresh.mouseY, 0);
     EXPECT_FALSE(fresh.QuitRequested());
+}
+
+// Input needs no Open: before the screen is open (the media library not
+// started) Update finds no events and leaves the state at rest, and the
+// pause and the timer work; nothing is printed, nothing ends.
+TEST(InputBeforeOpen, FindsNoEventsAndTheDelayAndTimerWork)
+{
+    const ChildResult child = RunInChild([] {
+        if (SDL_WasInit(0) != 0) SDL_Quit();  // as a program starts: nothing initialised
+        for (int frame = 0; frame < 3; ++frame) input.Update();
+        input.StartTimer();
+        input.Delay(2);
+        const bool ok = !input.QuitRequested() && input.held == 0 && input.pressed == 0 &&
+                        !input.KeyHeld(KeyA) && input.Text()[0] == '\0' && input.wheelY == 0 &&
+                        input.ElapsedMs() >= 1;
+        std::exit(ok ? 0 : 3);
+    });
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0) << "the state moved, or the timer did not";
+    EXPECT_EQ(child.out, "");
+    EXPECT_EQ(child.err, "");
 }
 
 }  // namespace

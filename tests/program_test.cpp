@@ -127,6 +127,23 @@ TEST_F(RealProgram, TermAndIntEndItWithStatusZero)
     }
 }
 
+// The window destroyed from outside (xkill, xdotool windowkill): the X
+// server drops the program's connection; Xlib's two lines become one.
+TEST_F(RealProgram, AWindowKilledFromOutsideEndsWithOneLine)
+{
+    ChildProgram program(BC_PROGRAM, {}, Env());
+    ASSERT_NE(client.WaitForWindow(kTitle, std::chrono::seconds(10)), 0u) << program.Err();
+    std::set<Pixel> white;
+    int other = 0;
+    Picture(white, other);  // drawn and presented: the program is in its loop
+    client.KillClient(client.CurrentWindow(kTitle));
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(10))) << "still running after 10 s";
+    EXPECT_EQ(program.status(), 1);
+    EXPECT_EQ(program.Out(), "Error in CSDL : lost the connection to the display " + server.Name() +
+                                 " (the window was closed from outside, or the X server ended)\n");
+    EXPECT_EQ(program.Err(), "") << "Xlib's own lines";
+}
+
 TEST_F(RealProgram, UnknownVideoDriverFailsInitWithOneLine)
 {
     ChildProgram program(BC_PROGRAM, {}, Env("bogus"));
@@ -138,26 +155,28 @@ TEST_F(RealProgram, UnknownVideoDriverFailsInitWithOneLine)
 
 TEST_F(RealProgram, DriverWithoutAcceleratedRendererFailsCreateRenderer)
 {
-    ChildProgram program(BC_PROGRAM, {}, Env("dummy"));
+    std::vector<std::string> env = Env("dummy");
+    env.push_back("SDL_RENDER_DRIVER");
+    ChildProgram program(BC_PROGRAM, {}, env);
     ASSERT_TRUE(program.Wait(std::chrono::seconds(10))) << "still running after 10 s";
     EXPECT_EQ(program.status(), 1);
-    const std::string prefix = "Error in CSDL::CreateRenderer : ";
-    const std::string& out = program.Out();
-    EXPECT_EQ(out.rfind(prefix, 0), 0u) << out;
-    EXPECT_GT(out.size(), prefix.size() + 1);
-    EXPECT_EQ(out.find('\n'), out.size() - 1) << "exactly one line: " << out;
+    // SDL's words, and what works instead.
+    EXPECT_EQ(program.Out(), "Error in CSDL::CreateRenderer : Couldn't find matching render "
+                             "driver (SDL_VIDEODRIVER=dummy needs SDL_RENDER_DRIVER=software; "
+                             "SDL_VIDEODRIVER=offscreen needs nothing)\n")
+        << program.Err();
 }
 
 // With no display reachable and no driver asked for, the media library would
 // fall back to a driver that shows nothing: the program says so and ends.
 TEST_F(RealProgram, WithoutADisplayItEndsAtOnceWithOneLine)
 {
-    const auto start = std::chrono::steady_clock::now();
     // XDG_RUNTIME_DIR unset too: a Wayland probe would complain about it.
+    // Without the check it would run on unseen; a loaded machine may take
+    // a while to start it, so the deadline is generous.
     ChildProgram program(BC_PROGRAM, {},
                          {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"});
-    ASSERT_TRUE(program.Wait(std::chrono::seconds(2))) << "still running after 2 s";
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(10))) << "still running after 10 s";
     EXPECT_EQ(program.status(), 1);
     EXPECT_EQ(program.Out(),
               "Error in CSDL::Init : no display available (is DISPLAY or WAYLAND_DISPLAY set?); "

@@ -1,14 +1,22 @@
 // The raster primitives' pixel sets: the documented examples, a property test
 // against a plain reference in and around small screens, and extreme
 // arguments against a closed-form expectation.
+#include "display/blit.h"
+#include "display/ellipse.h"
+#include "display/flood_fill.h"
+#include "display/line_aa.h"
+#include "display/polygon.h"
 #include "display/raster.h"
 #include "display/screen.h"
+#include "display/text.h"
+#include "tests/support/child_process.h"
 #include "tests/support/raster_reference.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <random>
 
 namespace {
@@ -90,15 +98,52 @@ TEST(DrawLine, Examples)
         });
 }
 
-TEST(Primitives, WithoutABufferWriteNothing)
+// Every form without a canvas, called while the screen has no buffer (before
+// CreateBuffer, or after Close): one line naming the call and the call that
+// is missing, status 1, whatever the arguments.
+TEST(Primitives, TheScreenFormsWithoutABufferEndWithOneLine)
 {
-    screen.pixels = nullptr;
-    screen.width = 10;
-    screen.height = 10;
-    DrawRect(0, 0, 5, 5, kInk);
-    FillRect(0, 0, 5, 5, kInk);
-    DrawLine(0, 0, 5, 3, kInk);
-    SUCCEED() << "nothing to write into, and no crash";
+    const Point points[] = {{0, 0}, {5, 0}, {0, 5}};
+    Color sprite[4] = {};
+    const Canvas source{sprite, 2, 2, 2};
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+    };
+    const Case cases[] = {
+        {"DrawRect", [] { DrawRect(0, 0, 5, 5, kInk); }},
+        {"DrawRect", [] { DrawRect(0, 0, 5, 5, 2, kInk); }},
+        {"FillRect", [] { FillRect(0, 0, 5, 5, kInk); }},
+        {"FillRect", [] { FillRect(5, 5, 0, 0, kInk); }},  // empty: still no buffer
+        {"DrawLine", [] { DrawLine(0, 0, 5, 3, kInk); }},
+        {"DrawThickLine", [] { DrawThickLine(0, 0, 5, 3, 3, kInk); }},
+        {"DrawPolyline", [&] { DrawPolyline(points, 3, 1, kInk); }},
+        {"DrawCircle", [] { DrawCircle(5, 5, 3, kInk); }},
+        {"DrawCircle", [] { DrawCircle(5, 5, 3, 2, kInk); }},
+        {"FillCircle", [] { FillCircle(5, 5, 3, kInk); }},
+        {"FillTriangle", [] { FillTriangle(0, 0, 9, 0, 0, 9, kInk); }},
+        {"FillEllipse", [] { FillEllipse(5, 5, 3, 2, kInk); }},
+        {"DrawEllipse", [] { DrawEllipse(5, 5, 3, 2, kInk); }},
+        {"DrawEllipse", [] { DrawEllipse(5, 5, 3, 2, 2, kInk); }},
+        {"FillPolygon", [&] { FillPolygon(points, 3, kInk); }},
+        {"DrawPolygon", [&] { DrawPolygon(points, 3, kInk); }},
+        {"FloodFill", [] { FloodFill(1, 1, kInk); }},
+        {"DrawLineAA", [] { DrawLineAA(0, 0, 5, 3, kInk); }},
+        {"DrawText", [] { DrawText(0, 0, "text", kInk); }},
+        {"DrawText", [] { DrawText(0, 0, std::string_view("text"), kInk); }},
+        {"BlitRotated", [&] { BlitRotated(1, 1, source, 30); }},
+    };
+    for (const Case& c : cases) {
+        const ChildResult child = RunInChild([&] {
+            screen.pixels = nullptr;
+            screen.width = 10;
+            screen.height = 10;
+            c.draw();
+        });
+        EXPECT_TRUE(child.exited && child.status == 1) << c.name << ": " << child.out;
+        EXPECT_EQ(child.out, std::string("Error in ") + c.name +
+                                 " : no buffer (call CreateBuffer after Open)\n");
+    }
 }
 
 TEST(DrawLine, HorizontalAndVerticalLinesAreTheSameBothWays)

@@ -113,6 +113,23 @@ TEST_F(SavePng, RoundTripsEveryPixelOpaqueAsTheWindowShowsIt)
     ExpectRoundTrip(folder + "/picture.png");
 }
 
+// A file that is there but cannot be replaced gives the reason of the step
+// that failed, never a "No such file" for a file that exists: /proc/version
+// is a regular file to stat, in a folder where nothing can be made (as root;
+// for anyone else it is not writable), and it stays as it was.
+TEST_F(SavePng, AFileThatCannotBeReplacedSaysWhichStepFailed)
+{
+    const std::string path = "/proc/version";
+    const std::string before = Bytes(path);
+    EXPECT_FALSE(screen.SavePng(path.c_str()));
+    const std::string expected =
+        geteuid() == 0 ? "cannot write /proc/version: cannot make a new file beside it (" +
+                             std::string(std::strerror(ENOENT)) + ")"
+                       : "cannot write /proc/version: Permission denied";
+    EXPECT_EQ(std::string(screen.SaveError()), expected);
+    EXPECT_EQ(Bytes(path), before);
+}
+
 TEST_F(SavePng, NamesWithSpacesAndNonAsciiCharactersWork)
 {
     ExpectRoundTrip(folder + "/my picture \xC3\xA9t\xC3\xA9 \xE2\x82\xAC.png");

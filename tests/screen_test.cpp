@@ -36,10 +36,7 @@ protected:
         screen.texture = nullptr;
         screen.pixels = nullptr;
     }
-    void TearDown() override
-    {
-        if (screen.pixels != nullptr) screen.Close();
-    }
+    void TearDown() override { screen.Close(); }
     // Open, then forget those calls so a test sees only its own.
     void Opened(bool withBuffer)
     {
@@ -129,6 +126,7 @@ TEST_F(ScreenTest, OpenTakesTheSoftwareRendererWhereOpenGLIsItselfSoftware)
         SDL_RendererInfo info{};
         ASSERT_EQ(sdl.GetRendererInfo(screen.renderer, &info), 0);
         EXPECT_EQ((info.flags & SDL_RENDERER_SOFTWARE) != 0, c.software) << where;
+        screen.Close();
     }
     // SDL_RENDER_DRIVER set to nothing names no driver: chosen as unset.
     standin::Reset();
@@ -234,6 +232,117 @@ TEST_F(ScreenTest, CloseWithoutBufferDestroysNoTexture)
               (Calls{"DestroyRenderer(renderer)", "DestroyWindow(window)", "Quit()"}));
 }
 
+// Calls out of order end the program with one line naming the call to make
+// first, before any media call of their own: the calls the stand-in lists on
+// standard error are those of the steps before, if any.
+TEST_F(ScreenTest, CallsOutOfOrderEndWithOneLineBeforeAnyMediaCall)
+{
+    const std::string notOpen = " : the screen is not open (call Open first)\n";
+    const std::string open = "Error in Screen::Open : already open (call Close first)\n";
+    const Calls opened = {kOpenCalls.begin(), kOpenCalls.end()};
+    Calls openedWithBuffer = opened;
+    openedWithBuffer.push_back("CreateTexture(renderer, 0x16362004, 0, 640, 480)");
+    const Calls closed = {"DestroyRenderer(renderer)", "DestroyWindow(window)", "Quit()"};
+    Calls openedAndClosed = opened;
+    openedAndClosed.insert(openedAndClosed.end(), closed.begin(), closed.end());
+    struct Case {
+        const char* what;
+        std::function<void()> calls;
+        std::string line;
+        Calls before;  // media calls made before the line
+    };
+    auto open640 = [] { screen.Open("Bresenham circle", 640, 480); };
+    const Case cases[] = {
+        {"CreateBuffer before Open",
+         [] { screen.CreateBuffer(); },
+         "Error in Screen::CreateBuffer" + notOpen,
+         {}},
+        {"Clear before Open",
+         [] { screen.Clear(Color(1, 2, 3)); },
+         "Error in Screen::Clear" + notOpen,
+         {}},
+        {"Present before Open", [] { screen.Present(); }, "Error in Screen::Present" + notOpen, {}},
+        {"CreateBuffer after Close",
+         [&] {
+             open640();
+             screen.Close();
+             screen.CreateBuffer();
+         },
+         "Error in Screen::CreateBuffer" + notOpen, openedAndClosed},
+        {"Clear after Close",
+         [&] {
+             open640();
+             screen.Close();
+             screen.Clear(Color(1, 2, 3));
+         },
+         "Error in Screen::Clear" + notOpen, openedAndClosed},
+        {"Present after Close",
+         [&] {
+             open640();
+             screen.Close();
+             screen.Present();
+         },
+         "Error in Screen::Present" + notOpen, openedAndClosed},
+        {"Open while open",
+         [&] {
+             open640();
+             open640();
+         },
+         open, opened},
+        {"big pixels while open",
+         [&] {
+             open640();
+             screen.Open("Bresenham circle", 320, 240, 2);
+         },
+         open, opened},
+        {"Open while open with a buffer",
+         [&] {
+             open640();
+             screen.CreateBuffer();
+             screen.Open("Bresenham circle", 320, 240, 1);
+         },
+         open, openedWithBuffer},
+        {"a bad size while open",
+         [&] {
+             open640();
+             screen.Open("Bresenham circle", 0, 0);
+         },
+         open, opened},
+    };
+    for (const Case& c : cases) {
+        const ChildResult child = RunInChild(c.calls);
+        EXPECT_TRUE(child.exited && child.status == 1) << c.what << ": " << child.out;
+        EXPECT_EQ(child.out, c.line) << c.what;
+        std::string before;
+        for (const std::string& call : c.before) before += call + "\n";
+        EXPECT_EQ(child.err, before) << c.what;
+    }
+}
+
+// What does nothing out of order does nothing at all: no media call.
+TEST_F(ScreenTest, CloseSetVsyncAndTheWindowCallsDoNothingBeforeOpenAndAfterClose)
+{
+    for (bool opened : {false, true}) {
+        if (opened) {
+            Opened(true);
+            screen.Close();
+            EXPECT_EQ(screen.pixels, nullptr);
+        }
+        standin::calls.clear();
+        screen.Close();
+        EXPECT_FALSE(screen.SetVsync(true));
+        EXPECT_FALSE(screen.SetVsync(false));
+        screen.SetResizable(true);
+        EXPECT_FALSE(screen.SetFullscreen(true));
+        screen.ShowCursor(false);
+        screen.SetTitle("late");
+        EXPECT_EQ(standin::calls, Calls{}) << (opened ? "after Close" : "before Open");
+    }
+    Opened(false);
+    EXPECT_EQ(screen.renderer, standin::renderer) << "and Open again after Close";
+    screen.Close();
+}
+
 TEST_F(ScreenTest, SetPixelAndGetPixelMeetAtTheIndex)
 {
     Opened(true);
@@ -297,9 +406,11 @@ TEST_F(ScreenTest, ScaledOpenMakesTheWindowScaleTimesLargerAndMapsTheBufferOntoI
                "RenderSetLogicalSize(renderer, 320, 240)"}));
     EXPECT_EQ(screen.width, 320);
     EXPECT_EQ(screen.height, 240);
+    screen.Close();
     standin::Reset();
     screen.Open("Bresenham circle", 640, 480, 1);
     EXPECT_EQ(standin::calls, kOpenCalls) << "scale 1 is the three-argument Open";
+    screen.Close();
     standin::Reset();
     screen.Open("Bresenham circle", INT_MAX / 2, 1, 2);  // the widest window an int holds
     EXPECT_EQ(standin::calls.at(1),

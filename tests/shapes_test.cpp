@@ -366,15 +366,4 @@ TEST(Shapes, ExtremeArgumentsStayInsideAndExact)
                                 << ", " << x3 << ", " << y3 << ")";
 }
 
-TEST(Shapes, WithoutABufferWriteNothing)
-{
-    screen.pixels = nullptr;
-    screen.width = 10;
-    screen.height = 10;
-    DrawCircle(5, 5, 3, kInk);
-    FillCircle(5, 5, 3, kInk);
-    FillTriangle(0, 0, 9, 0, 0, 9, kInk);
-    SUCCEED() << "nothing to write into, and no crash";
-}
-
 }  // namespace

@@ -344,7 +344,10 @@ TEST(SoundFile, PathsThatAreNoSoundFile)
         << sound.Error();
     EXPECT_FALSE(sound.Load(folder.path().c_str()));
     EXPECT_NE(std::string(sound.Error()).find(": not a sound (a folder)"), std::string::npos);
-    EXPECT_FALSE(sound.Load(nullptr));
+    for (const char* none : {static_cast<const char*>(nullptr), ""}) {
+        EXPECT_FALSE(sound.Load(none));
+        EXPECT_STREQ(sound.Error(), "cannot load a sound: no file name") << "as Image says it";
+    }
     const std::string name = folder.path() + "/line\nbreak.wav";
     std::ofstream(name) << "junk";
     EXPECT_FALSE(sound.Load(name.c_str()));

@@ -21,6 +21,7 @@ protected:
         screen.Open("vsync", 64, 48);
         standin::calls.clear();
     }
+    void TearDown() override { screen.Close(); }
 };
 
 TEST_F(Vsync, OnAsksTheWindowsDisplayForItsRefreshThenTheRenderer)
@@ -82,6 +83,7 @@ TEST_F(Vsync, EachFailingCallIsAFalseAnswerAndTheProgramGoesOn)
 // renderer SDL cannot describe is taken for one that may wait.
 TEST_F(Vsync, TheSoftwareRendererAnswersFalseForOnWithoutAskingTheDisplay)
 {
+    screen.Close();
     standin::Reset();
     standin::glRenderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
     screen.Open("vsync", 64, 48);

@@ -21,7 +21,8 @@ protected:
     void SetUp() override
     {
         standin::Reset();
-        screen = Screen();
+        static const Screen unopened;  // static storage: every handle null, as before Open
+        screen = unopened;
         screen.Open("calls", 64, 48);
         screen.CreateBuffer();
         standin::calls.clear();

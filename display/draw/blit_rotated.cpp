@@ -3,6 +3,7 @@
 // integer sums (see display/blit.h for the definition).
 #include "display/blend.h"
 #include "display/blit.h"
+#include "display/draw/screen_canvas.h"
 #include "display/pixels/store_row.h"
 
 #include <algorithm>
@@ -459,5 +460,5 @@ void BlitRotated(const Canvas& target, int x, int y, const Canvas& source, doubl
 void BlitRotated(int x, int y, const Canvas& source, double degrees, double scale,
                  const BlitOptions& options)
 {
-    BlitRotated(screen.Canvas(), x, y, source, degrees, scale, options);
+    BlitRotated(ScreenCanvas("BlitRotated"), x, y, source, degrees, scale, options);
 }

@@ -12,6 +12,7 @@
 // The disc is filled by rows: row |dy| = b holds |dx| <= DiscReach(b), found
 // in closed form or, when the row before is near, by a few steps from its
 // reach. Either way the work follows what is on the screen, whatever r is.
+#include "display/draw/screen_canvas.h"
 #include "display/raster.h"
 
 #include "display/draw/isqrt.h"
@@ -279,9 +280,9 @@ void FillCircle(const Canvas& canvas, int cx, int cy, int r, Color color)
 // The forms without a canvas: thin wrappers that draw into the screen.
 void DrawCircle(int cx, int cy, int r, Color color)
 {
-    DrawCircle(screen.Canvas(), cx, cy, r, color);
+    DrawCircle(ScreenCanvas("DrawCircle"), cx, cy, r, color);
 }
 void FillCircle(int cx, int cy, int r, Color color)
 {
-    FillCircle(screen.Canvas(), cx, cy, r, color);
+    FillCircle(ScreenCanvas("FillCircle"), cx, cy, r, color);
 }

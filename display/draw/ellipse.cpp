@@ -13,6 +13,7 @@
 // For radii below 2^31 and offsets within a radius + 1 every term is below
 // 2^126, so unsigned 128-bit arithmetic decides them exactly.
 #include "display/ellipse.h"
+#include "display/draw/screen_canvas.h"
 #include "display/raster.h"
 
 #include "display/draw/isqrt.h"
@@ -216,17 +217,17 @@ void DrawCircle(const Canvas& canvas, int cx, int cy, int r, int width, Color co
 // The forms without a canvas: thin wrappers that draw into the screen.
 void FillEllipse(int cx, int cy, int rx, int ry, Color color)
 {
-    FillEllipse(screen.Canvas(), cx, cy, rx, ry, color);
+    FillEllipse(ScreenCanvas("FillEllipse"), cx, cy, rx, ry, color);
 }
 void DrawEllipse(int cx, int cy, int rx, int ry, Color color)
 {
-    DrawEllipse(screen.Canvas(), cx, cy, rx, ry, color);
+    DrawEllipse(ScreenCanvas("DrawEllipse"), cx, cy, rx, ry, color);
 }
 void DrawEllipse(int cx, int cy, int rx, int ry, int width, Color color)
 {
-    DrawEllipse(screen.Canvas(), cx, cy, rx, ry, width, color);
+    DrawEllipse(ScreenCanvas("DrawEllipse"), cx, cy, rx, ry, width, color);
 }
 void DrawCircle(int cx, int cy, int r, int width, Color color)
 {
-    DrawCircle(screen.Canvas(), cx, cy, r, width, color);
+    DrawCircle(ScreenCanvas("DrawCircle"), cx, cy, r, width, color);
 }

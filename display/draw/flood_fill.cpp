@@ -12,6 +12,7 @@
 // first. Blend and Add may give back the seed's word, so for them the region
 // is marked in a bit per pixel and drawn, row by row, once it is complete.
 #include "display/flood_fill.h"
+#include "display/draw/screen_canvas.h"
 
 #include "display/pixels/block.h"
 #include "display/pixels/scan.h"
@@ -227,5 +228,5 @@ void FloodFill(const Canvas& canvas, int x, int y, Color color, Connectivity con
 // The form without a canvas: a thin wrapper that draws into the screen.
 void FloodFill(int x, int y, Color color, Connectivity connectivity)
 {
-    FloodFill(screen.Canvas(), x, y, color, connectivity);
+    FloodFill(ScreenCanvas("FloodFill"), x, y, color, connectivity);
 }

@@ -4,6 +4,7 @@
 // are a quotient and remainder stepped by m each step; the steps whose
 // pixels can be on the canvas are found in closed form, as DrawLine's are.
 #include "display/line_aa.h"
+#include "display/draw/screen_canvas.h"
 
 #include "display/blend.h"
 #include "display/pixels/block.h"
@@ -96,5 +97,5 @@ void DrawLineAA(const Canvas& canvas, int x1, int y1, int x2, int y2, Color colo
 // The form without a canvas: a thin wrapper that draws into the screen.
 void DrawLineAA(int x1, int y1, int x2, int y2, Color color)
 {
-    DrawLineAA(screen.Canvas(), x1, y1, x2, y2, color);
+    DrawLineAA(ScreenCanvas("DrawLineAA"), x1, y1, x2, y2, color);
 }

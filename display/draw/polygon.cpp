@@ -7,6 +7,7 @@
 // visible row and stepped after that, so the work follows the visible rows
 // and the memory the number of edges.
 #include "display/polygon.h"
+#include "display/draw/screen_canvas.h"
 
 #include "display/pixels/block.h"
 #include "display/pixels/edge.h"
@@ -144,9 +145,9 @@ void DrawPolygon(const Canvas& canvas, const Point* points, int count, Color col
 // The forms without a canvas: thin wrappers that draw into the screen.
 void FillPolygon(const Point* points, int count, Color color, FillRule rule)
 {
-    FillPolygon(screen.Canvas(), points, count, color, rule);
+    FillPolygon(ScreenCanvas("FillPolygon"), points, count, color, rule);
 }
 void DrawPolygon(const Point* points, int count, Color color)
 {
-    DrawPolygon(screen.Canvas(), points, count, color);
+    DrawPolygon(ScreenCanvas("DrawPolygon"), points, count, color);
 }

@@ -1,4 +1,5 @@
 #include "display/raster.h"
+#include "display/draw/screen_canvas.h"
 
 #include "display/pixels/block.h"
 #include "display/pixels/line.h"
@@ -92,13 +93,13 @@ Color GetPixel(const Canvas& canvas, int x, int y)
 // The forms without a canvas: thin wrappers that draw into the screen.
 void DrawRect(int x1, int y1, int x2, int y2, Color color)
 {
-    DrawRect(screen.Canvas(), x1, y1, x2, y2, color);
+    DrawRect(ScreenCanvas("DrawRect"), x1, y1, x2, y2, color);
 }
 void FillRect(int x1, int y1, int x2, int y2, Color color)
 {
-    FillRect(screen.Canvas(), x1, y1, x2, y2, color);
+    FillRect(ScreenCanvas("FillRect"), x1, y1, x2, y2, color);
 }
 void DrawLine(int x1, int y1, int x2, int y2, Color color)
 {
-    DrawLine(screen.Canvas(), x1, y1, x2, y2, color);
+    DrawLine(ScreenCanvas("DrawLine"), x1, y1, x2, y2, color);
 }

@@ -1,4 +1,5 @@
 #include "display/text.h"
+#include "display/draw/screen_canvas.h"
 
 #include "display/font.h"
 #include "display/pixels/block.h"
@@ -928,9 +929,9 @@ Size TextSize(const char* text, const TextOptions& options)
 // The forms without a canvas draw into the screen.
 Point DrawText(int x, int y, std::string_view text, Color color, const TextOptions& options)
 {
-    return DrawText(screen.Canvas(), x, y, text, color, options);
+    return DrawText(ScreenCanvas("DrawText"), x, y, text, color, options);
 }
 Point DrawText(int x, int y, const char* text, Color color, const TextOptions& options)
 {
-    return DrawText(screen.Canvas(), x, y, text, color, options);
+    return DrawText(ScreenCanvas("DrawText"), x, y, text, color, options);
 }

@@ -8,6 +8,7 @@
 //                      |(x - x1) dy - (y - y1) dx| <= H,
 // with H the largest integer whose 4H² <= w² (dx² + dy²). Near coordinates
 // work in 64 bits, far ones (any int) in 128; the work follows the rows.
+#include "display/draw/screen_canvas.h"
 #include "display/raster.h"
 
 #include "display/draw/isqrt.h"
@@ -216,13 +217,13 @@ void DrawPolyline(const Canvas& canvas, const Point* points, int count, int widt
 // The forms without a canvas: thin wrappers that draw into the screen.
 void DrawRect(int x1, int y1, int x2, int y2, int width, Color color)
 {
-    DrawRect(screen.Canvas(), x1, y1, x2, y2, width, color);
+    DrawRect(ScreenCanvas("DrawRect"), x1, y1, x2, y2, width, color);
 }
 void DrawThickLine(int x1, int y1, int x2, int y2, int width, Color color)
 {
-    DrawThickLine(screen.Canvas(), x1, y1, x2, y2, width, color);
+    DrawThickLine(ScreenCanvas("DrawThickLine"), x1, y1, x2, y2, width, color);
 }
 void DrawPolyline(const Point* points, int count, int width, Color color)
 {
-    DrawPolyline(screen.Canvas(), points, count, width, color);
+    DrawPolyline(ScreenCanvas("DrawPolyline"), points, count, width, color);
 }

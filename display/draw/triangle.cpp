@@ -7,6 +7,7 @@
 // edge (display/pixels/edge.h). S is found exactly for the first visible row
 // and stepped row by row after that, like a Bresenham error term, so the
 // work follows the visible rows wherever the vertices are.
+#include "display/draw/screen_canvas.h"
 #include "display/raster.h"
 
 #include "display/pixels/block.h"
@@ -79,5 +80,5 @@ void FillTriangle(const Canvas& canvas, int x1, int y1, int x2, int y2, int x3, 
 // The forms without a canvas: thin wrappers that draw into the screen.
 void FillTriangle(int x1, int y1, int x2, int y2, int x3, int y3, Color color)
 {
-    FillTriangle(screen.Canvas(), x1, y1, x2, y2, x3, y3, color);
+    FillTriangle(ScreenCanvas("FillTriangle"), x1, y1, x2, y2, x3, y3, color);
 }

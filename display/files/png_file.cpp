@@ -164,7 +164,13 @@ bool WritePngFile(const void* pixels, int width, int height, int pitchBytes, con
     if (fd < 0) {
         const int why = errno;
         sdl.Free(png);
-        return FileError(error, errorSize, "cannot write", path, std::strerror(why));
+        if (!exists) return FileError(error, errorSize, "cannot write", path, std::strerror(why));
+        // The file is there: its own errno would mislead (a pseudo-file of
+        // /proc says "No such file or directory" for its folder's refusal).
+        char reason[160];
+        (void)std::snprintf(reason, sizeof reason, "cannot make a new file beside it (%s)",
+                            std::strerror(why));
+        return FileError(error, errorSize, "cannot write", path, reason);
     }
     const bool written = (!exists || KeepMode(fd, existing)) &&
                          WriteAll(fd, static_cast<const unsigned char*>(png), size) &&

@@ -1,4 +1,4 @@
-# Sourced by scripts/web: build_web_libs ROOT builds the browser's libraries
+# Sourced by scripts/web, after set_jobs (scripts/lib/jobs.sh): build_web_libs ROOT builds the browser's libraries
 # (SDL2, SDL2_image with its stb backend, SDL2_mixer with its built-in
 # decoders, libpng, zlib, giflib, FreeType and HarfBuzz) from Debian's
 # source packages with Debian's emscripten into ROOT/prefix, once: a stamp
@@ -7,7 +7,8 @@
 # and list folder beside them; the system's apt configuration is left as it is.
 
 web_lib_sources=(libsdl2 libsdl2-image libsdl2-mixer zlib libpng1.6 giflib freetype harfbuzz)
-web_lib_jobs=$(($(nproc) < 4 ? $(nproc) : 4))
+# At most 4 unless BC_JOBS asks: emscripten's compiles are large.
+if [ "$jobs_asked" = true ]; then web_lib_jobs=$jobs; else web_lib_jobs=$((jobs < 4 ? jobs : 4)); fi
 
 # The deb-src twin of each of the system's Debian archives (its URI and
 # keyring), for the release and its -updates suite. The security suite's

@@ -26,6 +26,17 @@ for script in demo test check bench pictures web; do
         [ $status -eq 0 ] || fail "scripts/$script $help: status $status"
         [[ $out == "usage: scripts/$script "* ]] || fail "scripts/$script $help printed: $out"
         [ ! -s "$work/err" ] || fail "scripts/$script $help wrote to standard error: $(cat "$work/err")"
+        [[ $out == *"BC_JOBS=N runs N build and test jobs at once"* ]] ||
+            fail "scripts/$script $help does not tell of BC_JOBS"
+    done
+    # A BC_JOBS no build could use: one line, status 2, before anything runs.
+    for bad in 0 -1 abc 1.5 "2 3" 10000 012; do
+        PATH="$work/bin:$PATH" BC_JOBS=$bad "$source/scripts/$script" >"$work/out" 2>"$work/err"
+        status=$?
+        [ $status -eq 2 ] || fail "scripts/$script with BC_JOBS='$bad': status $status"
+        [ "$(cat "$work/err")" = "scripts/$script: BC_JOBS must be a whole number from 1 to 9999, not '$bad'" ] ||
+            fail "scripts/$script with BC_JOBS='$bad' said: $(cat "$work/err")"
+        [ ! -s "$work/out" ] || fail "scripts/$script with BC_JOBS='$bad' wrote to standard output"
     done
     for bad in --no-such-option extra "--update --no-such-option" "--serve --no-such-option" \
         "--serve 8000 extra"; do
@@ -97,10 +108,31 @@ printf '#!/bin/sh\necho "install ok installed"\n' > "$work/yes/dpkg-query"
 for command in apt-get git cmake clang-format cppcheck nproc; do
     printf '#!/bin/sh\nexit 0\n' > "$work/yes/$command"
 done
+printf '#!/bin/sh\necho 7\n' > "$work/yes/nproc"
+printf '#!/bin/sh\necho "cppcheck $*" >> "%s/jobs"\n' "$work" > "$work/yes/cppcheck"
 chmod +x "$work/yes/"*
 last=$(PATH="$work/yes:$PATH" "$source/scripts/check" format cppcheck 2>&1 | tail -n 1)
 [ "$last" = "== passed: format cppcheck (not run: test asan debug clang long fuzz web tidy)" ] ||
     fail "scripts/check format cppcheck ended with: $last"
+
+# BC_JOBS reaches the jobs a step runs; without it, every core. Every script
+# takes the count from scripts/lib/jobs.sh alone.
+for asked in "" 3; do
+    rm -f "$work/jobs"
+    PATH="$work/yes:$PATH" BC_JOBS=$asked "$source/scripts/check" cppcheck >/dev/null 2>&1
+    grep -q -- "-j ${asked:-7} " "$work/jobs" 2>/dev/null ||
+        fail "scripts/check cppcheck with BC_JOBS='$asked' ran: $(cat "$work/jobs" 2>/dev/null)"
+done
+for file in "$source"/scripts/* "$source"/scripts/lib/*; do
+    [ -f "$file" ] && [ "$file" != "$source/scripts/lib/jobs.sh" ] || continue
+    ! grep -q 'nproc' "$file" || fail "$file counts the cores itself: scripts/lib/jobs.sh does"
+done
+# The browser's libraries: at most 4 at a time unless BC_JOBS asks.
+for case in "6 false 4" "2 false 2" "6 true 6"; do
+    set -- $case
+    got=$(jobs=$1 jobs_asked=$2 bash -c 'source "$0"; echo "$web_lib_jobs"' "$source/scripts/lib/web_libs.sh")
+    [ "$got" = "$3" ] || fail "web_libs.sh with $1 jobs (asked: $2) builds $got at a time"
+done
 
 if [ -e "$work/called" ]; then
     fail "commands ran before the arguments were checked:"

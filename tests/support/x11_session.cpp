@@ -220,6 +220,12 @@ void XClient::RequestClose(XWindowId window)
     XFlush(display_);
 }
 
+void XClient::KillClient(XWindowId window)
+{
+    XKillClient(display_, window);
+    XFlush(display_);
+}
+
 bool XClient::HasXTest()
 {
     int event, error, major, minor;

@@ -59,6 +59,9 @@ public:
     std::vector<std::uint32_t> CaptureSettled(const std::string& title, int& width, int& height,
                                               std::chrono::milliseconds timeout);
     void RequestClose(XWindowId window);  // WM_DELETE_WINDOW, as a window manager sends it
+    // XKillClient: the server closes the connection of the program that made
+    // the window, as xkill and xdotool windowkill do.
+    void KillClient(XWindowId window);
 
     // Input as a user gives it, through the XTest extension. False when the
     // server lacks XTest or the key has no keycode.
