@@ -88,7 +88,7 @@ struct Tape {
     Call runCall = Call(0);  // the clock the latest value came from, if any
     // Recording.
     std::FILE* file = nullptr;
-    std::string buffer;  // the header, until written, and the entries since the last frame
+    std::string buffer;  // the entries since the last frame
     bool headerWritten = false, stopped = false;
     std::int64_t width = 0, height = 0, lastFrameAt = 0;
     bool pending = false;  // a run's last read, not yet written
@@ -116,7 +116,10 @@ struct Tape {
 
 void WriteOut()
 {
-    if (tape.file == nullptr || tape.stopped) return;
+    if (tape.file == nullptr || tape.stopped) {
+        tape.buffer.clear();
+        return;
+    }
     if (!tape.headerWritten) {
         std::string header(kMagic, sizeof kMagic);
         header.push_back(char(kVersion));
@@ -400,6 +403,10 @@ void Present()
     const std::int64_t since = at - tape.lastFrameAt;
     tape.lastFrameAt = at;
     Put(Frame, &since, 1);
+    // The frame's bytes as they would be read back; one byte when they
+    // repeat a recent frame's.
+    const int again = tape.history.Frame(tape.buffer);
+    if (again >= 0) tape.buffer.assign(1, char(kAgain + again));
     WriteOut();
 }
 

@@ -213,6 +213,18 @@ SDL_Event History::Previous(std::uint32_t type) const
     return none;
 }
 
+int History::Frame(const std::string& bytes)
+{
+    int at = 0;
+    while (at < kept && frames[at] != bytes) ++at;
+    const int found = at < kept ? at : -1;
+    if (found < 0 && kept < kFrameCache) ++kept;
+    if (found < 0) at = kept - 1;
+    for (; at > 0; --at) frames[at].swap(frames[at - 1]);
+    if (found < 0) frames[0] = bytes;
+    return found;
+}
+
 void PutEvent(std::string& out, History& history, int got, const SDL_Event& event)
 {
     out.push_back(char(Poll));
@@ -292,7 +304,9 @@ int ReadEvent(Cursor& in, History& history, Entry& entry, std::string& why)
 
 }  // namespace
 
-int ReadEntry(Cursor& in, History& history, Entry& entry, std::string& why)
+namespace {
+
+int ReadOne(Cursor& in, History& history, Entry& entry, std::string& why)
 {
     unsigned char call = 0;
     if (!in.Byte(call)) return 0;
@@ -326,6 +340,41 @@ int ReadEntry(Cursor& in, History& history, Entry& entry, std::string& why)
         // Wrapping, as the writer's difference did.
         entry.values[i] = std::int64_t(std::uint64_t(history.last[into][i]) + std::uint64_t(delta));
         history.last[into][i] = entry.values[i];
+    }
+    return 1;
+}
+
+}  // namespace
+
+int ReadEntry(Cursor& in, History& history, Entry& entry, std::string& why)
+{
+    if (history.againAt < history.again.size()) {  // a repeated frame, read whole before
+        const std::string& again = history.again;
+        Cursor from(reinterpret_cast<const unsigned char*>(again.data()) + history.againAt,
+                    again.size() - history.againAt);
+        const int read = ReadOne(from, history, entry, why);
+        history.againAt += from.Offset();
+        if (read == 1 && history.againAt == again.size()) (void)history.Frame(again);
+        return read == 1 ? 1 : Damaged(why, in, "a repeated frame that does not read back");
+    }
+    const unsigned char* start = in.Here();
+    unsigned char first = 0;
+    Cursor peek = in;
+    if (peek.Byte(first) && first >= kAgain && first < kAgain + kFrameCache) {
+        in = peek;
+        if (first - kAgain >= history.kept)
+            return Damaged(why, in, "a repeat of a frame that was not there");
+        history.again = history.frames[first - kAgain];
+        history.againAt = 0;
+        history.current.clear();
+        return ReadEntry(in, history, entry, why);
+    }
+    const int read = ReadOne(in, history, entry, why);
+    if (read != 1) return read;
+    history.current.append(reinterpret_cast<const char*>(start), std::size_t(in.Here() - start));
+    if (entry.call == Frame) {
+        (void)history.Frame(history.current);
+        history.current.clear();
     }
     return 1;
 }

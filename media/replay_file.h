@@ -7,6 +7,9 @@
 // A PollEvent entry holds the event type (0: none), a mask of the event's
 // 32-bit words that differ from the previous event of that type, and those
 // words' differences; a dropped file's name follows as a string.
+// A frame whose bytes are those of one of the last kFrameCache different
+// frames (an idle frame, as a rule) is written as one byte, kAgain + its
+// place among them, most recent first.
 #pragma once
 
 #include "media/replay.h"
@@ -20,6 +23,8 @@ namespace replay {
 constexpr char kMagic[8] = {'B', 'C', 'R', 'E', 'P', 'L', 'A', 'Y'};
 constexpr unsigned char kVersion = 1;
 constexpr int kEventWords = int(sizeof(SDL_Event) / 4);
+constexpr unsigned char kAgain = 0x70;
+constexpr int kFrameCache = 4;
 
 // How many values an entry of each call holds (-1: its own layout).
 int Slots(Call call);
@@ -46,6 +51,7 @@ public:
     bool Varint(std::uint64_t& value);  // false at the end or past 10 bytes
     bool Signed(std::int64_t& value);
     bool Bytes(std::string& value, std::size_t count);
+    const unsigned char* Here() const { return at; }
 
 private:
     const unsigned char* at;
@@ -69,12 +75,21 @@ struct Entry {
 };
 
 // The running state both ends keep: each call's previous values, each event
-// type's previous event.
+// type's previous event, the recent frames' bytes.
 struct History {
     std::int64_t last[CallCount][5] = {};
     SDL_Event events[8] = {};  // a few recent types, most recent first
     void Remember(const SDL_Event& event);
     SDL_Event Previous(std::uint32_t type) const;
+    // The frame just ended had these bytes: its place among the recent
+    // frames before (-1: new), and the recent frames brought up to date.
+    int Frame(const std::string& bytes);
+    std::string frames[kFrameCache];
+    int kept = 0;
+    // The reader's: the bytes of the frame being read, and of a repeated
+    // frame still being read back.
+    std::string current, again;
+    std::size_t againAt = 0;
 };
 
 // Decodes the next entry. 1: an entry; 0: the file is cut inside an entry

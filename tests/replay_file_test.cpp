@@ -94,6 +94,21 @@ void Scenario(bool push, int frames, int mismatch = -1)
     screen.Close();
 }
 
+// Idle frames: nothing but an empty poll and the present, but in frame 100,
+// where the user does something.
+void Idle(bool push)
+{
+    screen.Open("replay scenario", 64, 48);
+    for (int f = 0; f < 200; ++f) {
+        if (push && f == 100) PushEvents(3);
+        SDL_Event event;
+        while (sdl.PollEvent(&event) != 0) std::printf("event %x at frame %d\n", event.type, f);
+        screen.Present();
+    }
+    std::fflush(stdout);
+    screen.Close();
+}
+
 ChildResult RunScenario(const std::string& variable, const std::string& file, bool push, int frames,
                         int mismatch = -1)
 {
@@ -168,6 +183,35 @@ TEST_F(Replay, AskingForAnotherValueEndsWithOneLineNamingTheCallAndTheFrame)
     ASSERT_GE(replayed.out.size(), line.size());
     EXPECT_EQ(replayed.out.substr(replayed.out.size() - line.size()), line);
     EXPECT_EQ(replayed.out.find("frame 2 "), std::string::npos);
+}
+
+// Each idle frame repeats one of the latest: one byte in the file.
+TEST(ReplayIdle, IdleFramesTakeAByteEachAndReplayTheSame)
+{
+    TempFolder folder("bc-replay");
+    const std::string file = folder.path() + "/idle.replay";
+    const auto run = [&](const char* variable, bool push) {
+        return RunInChild([=] {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv(variable, file.c_str(), 1);
+            Idle(push);
+        });
+    };
+    const ChildResult recorded = run("BC_RECORD", true);
+    ASSERT_TRUE(recorded.exited && recorded.status == 0) << recorded.out;
+    ASSERT_NE(recorded.out.find("event 400 at frame 100"), std::string::npos) << recorded.out;
+    const std::string bytes = Bytes(file);
+    replay::Summary summary;
+    std::string why;
+    ASSERT_TRUE(replay::Check(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                              summary, why))
+        << why;
+    EXPECT_EQ(summary.frames, 200);
+    EXPECT_LT(bytes.size(), 200u + 400u) << "idle frames are not one byte each";
+    const ChildResult replayed = run("BC_REPLAY", false);
+    ASSERT_TRUE(replayed.exited);
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, recorded.out);
 }
 
 // A file cut anywhere replays to its last whole entry, says once on

@@ -18,6 +18,9 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <direct.h>
+#endif
 #include <vector>
 
 namespace {
@@ -63,7 +66,11 @@ void ReadSettings(const Screen& screen)
     }
     if (folder != nullptr && folder[0] != '\0') {
         capture.folder = folder;
+#ifdef _WIN32
+        (void)_mkdir(folder);
+#else
         (void)mkdir(folder, 0777);  // an existing folder is fine; a failure shows at the save
+#endif
     }
     if (gif != nullptr && gif[0] != '\0') {
         char error[512];

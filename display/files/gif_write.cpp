@@ -10,6 +10,13 @@
 #include <fcntl.h>
 #include <unordered_map>
 
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+#ifndef O_BINARY
+#define O_BINARY 0  // POSIX opens every file as bytes
+#endif
+
 namespace {
 
 // Whether `pixels` hold at most 256 colours; then `map` and `indices` are
@@ -81,7 +88,7 @@ bool GifWriter::Open(const char* file, int w, int h, char* error, std::size_t si
                          "a GIF's sides are 1 to 65535 pixels");
     // Made here rather than by giflib, which would make it private (0600):
     // a new file gets 0666 less the umask, like the PNG files.
-    const int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_BINARY, 0666);
     if (fd < 0) return FileError(error, size, "cannot write the GIF", path, std::strerror(errno));
     int code = 0;
     errno = 0;
