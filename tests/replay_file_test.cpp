@@ -1,5 +1,5 @@
 // Record and replay inside one small program of the test's own, on SDL's
-// real event queue (offscreen driver): each run in a child process, since
+// real event queue (dummy driver): each run in a child process, since
 // BC_RECORD and BC_REPLAY are read once a process. The recording run's view
 // of the door (every event's bytes, the clocks, the frame clock's measures)
 // must come back whole in its replay; a replay that asks for something else
@@ -25,6 +25,15 @@
 #include <vector>
 
 namespace {
+
+// SDL's dummy video driver with its software renderer: a real event queue
+// and window calls, and no graphics driver loaded (whose own allocations
+// the leak checker of the sanitizer build would see).
+void Headless()
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+}
 
 // The events a user could give in frame f: every kind the codec keeps,
 // with a dropped file's name, whose pointer SDL hands over.
@@ -113,7 +122,7 @@ ChildResult RunScenario(const std::string& variable, const std::string& file, bo
                         int mismatch = -1)
 {
     return RunInChild([=] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        Headless();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         if (!variable.empty()) setenv(variable.c_str(), file.c_str(), 1);
         Scenario(push, frames, mismatch);
@@ -192,13 +201,13 @@ TEST(ReplayIdle, IdleFramesTakeAByteEachAndReplayTheSame)
     const std::string file = folder.path() + "/idle.replay";
     const auto run = [&](const char* variable, bool push) {
         return RunInChild([=] {
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            Headless();
             setenv(variable, file.c_str(), 1);
             Idle(push);
         });
     };
     const ChildResult recorded = run("BC_RECORD", true);
-    ASSERT_TRUE(recorded.exited && recorded.status == 0) << recorded.out;
+    ASSERT_TRUE(recorded.exited && recorded.status == 0) << recorded.out << recorded.err;
     ASSERT_NE(recorded.out.find("event 400 at frame 100"), std::string::npos) << recorded.out;
     const std::string bytes = Bytes(file);
     replay::Summary summary;
@@ -318,7 +327,7 @@ TEST_F(Replay, BadFilesAndSettingsAreRefusedWithOneLine)
     for (const auto& s : settings) {
         SCOPED_TRACE(s.line);
         const ChildResult run = RunInChild([&] {
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            Headless();
             for (std::size_t i = 0; i + 1 < s.set.size(); i += 2)
                 setenv(s.set[i].c_str(), s.set[i + 1].c_str(), 1);
             Scenario(true, kFrames);
