@@ -90,8 +90,8 @@ struct Tape {
     std::FILE* file = nullptr;
     std::string buffer;  // the entries since the last frame
     bool headerWritten = false, stopped = false;
-    std::int64_t width = 0, height = 0, lastFrameAt = 0;
-    bool pending = false;  // a run's last read, not yet written
+    std::int64_t width = 0, height = 0, lastFrameAt = 0;  // centiseconds
+    bool pending = false;                                 // a run's last read, not yet written
     std::int64_t pendingValue = 0;
     // Replaying.
     std::vector<unsigned char> data;
@@ -382,7 +382,7 @@ void Present()
     const Mode now = Current();
     if (now == Mode::Replay) {
         if (Take(Frame)) {
-            tape.frameMs += tape.next.values[0];
+            tape.frameMs += 10 * tape.next.values[0];
         } else if (++tape.framesPastEnd > kFramesPastEnd) {
             char line[160];
             (void)std::snprintf(line, sizeof line,
@@ -396,12 +396,16 @@ void Present()
         return;
     }
     const std::int64_t at = SteadyMilliseconds();
-    if (tape.firstFrameMs < 0) tape.firstFrameMs = tape.lastFrameAt = at;
+    if (tape.firstFrameMs < 0) tape.firstFrameMs = at;
     tape.frameMs = at - tape.firstFrameMs;
     ++tape.frames;
     if (now != Mode::Record) return;
-    const std::int64_t since = at - tape.lastFrameAt;
-    tape.lastFrameAt = at;
+    // Kept in centiseconds, a GIF's delays: idle frames then repeat more
+    // often. The recording run's own captures see the same times.
+    const std::int64_t centiseconds = (tape.frameMs + 5) / 10;
+    const std::int64_t since = centiseconds - tape.lastFrameAt;
+    tape.lastFrameAt = centiseconds;
+    tape.frameMs = 10 * centiseconds;
     Put(Frame, &since, 1);
     // The frame's bytes as they would be read back; one byte when they
     // repeat a recent frame's.

@@ -18,7 +18,7 @@ namespace replay {
 
 // What a recording holds, one entry per value-giving call, in call order.
 enum Call : unsigned char {
-    Frame = 1,  // a RenderPresent, with the milliseconds since the previous one
+    Frame = 1,  // a RenderPresent, with the centiseconds since the previous one
     Poll,       // a PollEvent: none, or the event
     Counter,    // GetPerformanceCounter
     Frequency,  // GetPerformanceFrequency
@@ -87,7 +87,8 @@ void Window(int width, int height);
 void Finish();  // at Quit: the end mark, flushed
 
 // Frames presented so far, and milliseconds from the first frame to the
-// latest (the recording's when replaying; measured otherwise).
+// latest (the recording's when replaying, in whole centiseconds when
+// recording; measured otherwise).
 std::int64_t Frames();
 std::int64_t FrameMilliseconds();
 

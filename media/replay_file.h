@@ -7,7 +7,7 @@
 // A PollEvent entry holds the event type (0: none), a mask of the event's
 // 32-bit words that differ from the previous event of that type, and those
 // words' differences; a dropped file's name follows as a string.
-// A frame whose bytes are those of one of the last kFrameCache different
+// A frame whose bytes are those of one of the last kFrameCache (8) different
 // frames (an idle frame, as a rule) is written as one byte, kAgain + its
 // place among them, most recent first.
 #pragma once
@@ -24,7 +24,7 @@ constexpr char kMagic[8] = {'B', 'C', 'R', 'E', 'P', 'L', 'A', 'Y'};
 constexpr unsigned char kVersion = 1;
 constexpr int kEventWords = int(sizeof(SDL_Event) / 4);
 constexpr unsigned char kAgain = 0x70;
-constexpr int kFrameCache = 4;
+constexpr int kFrameCache = 8;
 
 // How many values an entry of each call holds (-1: its own layout).
 int Slots(Call call);

@@ -136,7 +136,7 @@ TEST_F(RecordUnderX, BreakoutPlayedWithKeysAndTheMouseReplaysHeadlessFrameForFra
     const auto start = Clock::now();
     ChildProgram program(BC_BREAKOUT, {"--seed", "5", "--mute"},
                          {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER", "BC_RECORD=" + file,
-                          "BC_CAPTURE=" + recorded});
+                          "BC_CAPTURE=" + recorded, "BC_CAPTURE_GIF=" + recorded + ".gif"});
     int w = 0, h = 0;
     ASSERT_FALSE(client.CaptureSettled("Breakout", w, h, std::chrono::seconds(10)).empty())
         << program.Err();
@@ -171,13 +171,18 @@ TEST_F(RecordUnderX, BreakoutPlayedWithKeysAndTheMouseReplaysHeadlessFrameForFra
     EXPECT_EQ(std::int64_t(frames), summary.frames);
     EXPECT_GT(frames, 60u);
 
-    const Timed replay = Replay(BC_BREAKOUT, {"--seed", "5", "--mute"},
-                                {"BC_REPLAY=" + file, "BC_CAPTURE=" + replayed});
+    const Timed replay = Replay(
+        BC_BREAKOUT, {"--seed", "5", "--mute"},
+        {"BC_REPLAY=" + file, "BC_CAPTURE=" + replayed, "BC_CAPTURE_GIF=" + replayed + ".gif"});
     ASSERT_TRUE(replay.ended);
     EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
     EXPECT_EQ(replay.out, program.Out());
     EXPECT_EQ(Pngs(replayed).size(), frames) << "as many frames";
     ExpectSameFrames(recorded, replayed);
+    // The GIF too, its delays the recorded times.
+    const std::string gif = Bytes(recorded + ".gif");
+    EXPECT_GT(gif.size(), 1000u);
+    EXPECT_TRUE(gif == Bytes(replayed + ".gif")) << "the replay's GIF differs";
     // The frames changed: the paddle moved and the ball was served.
     EXPECT_FALSE(Picture(recorded + "/" + Pngs(recorded).front()) ==
                  Picture(recorded + "/" + Pngs(recorded).back()));
