@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>  // open
+#endif
 #include <unordered_map>
 
 #ifndef O_CLOEXEC
