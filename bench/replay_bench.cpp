@@ -66,21 +66,22 @@ void DoorRecording(benchmark::State& state)
 // Breakout's look: a dark background, bands of six colours, a paddle.
 std::vector<Color> FewColours()
 {
-    std::vector<Color> frame(640 * 480, Color(16, 20, 40));
+    std::vector<Color> frame(std::size_t(640) * 480, Color(16, 20, 40));
     const Color rows[] = {Color(235, 80, 80),  Color(240, 150, 60), Color(235, 210, 70),
                           Color(90, 200, 110), Color(70, 160, 235), Color(160, 110, 230)};
     for (int y = 64; y < 184; ++y)
         for (int x = 8; x < 632; ++x)
             if (x % 52 < 48 && (y - 64) % 20 < 16)
-                frame[std::size_t(y * 640 + x)] = rows[(y - 64) / 20];
+                frame[std::size_t(y) * 640 + std::size_t(x)] = rows[(y - 64) / 20];
     for (int x = 280; x < 360; ++x)
-        for (int y = 440; y < 450; ++y) frame[std::size_t(y * 640 + x)] = Color(220, 225, 235);
+        for (int y = 440; y < 450; ++y)
+            frame[std::size_t(y) * 640 + std::size_t(x)] = Color(220, 225, 235);
     return frame;
 }
 
 std::vector<Color> Noisy()
 {
-    std::vector<Color> frame(640 * 480);
+    std::vector<Color> frame(std::size_t(640) * 480);
     std::uint32_t seed = 1;
     for (Color& c : frame) c = Color((seed = seed * 1664525u + 1013904223u) | 0xFF000000u);
     return frame;

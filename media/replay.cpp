@@ -68,17 +68,21 @@ std::int64_t SteadyMilliseconds()
         .count();
 }
 
+// The same on every system: "breakout", not "breakout.exe".
+std::string WithoutExe(std::string name)
+{
+    if (name.size() >= 4 && SDL_strcasecmp(name.c_str() + name.size() - 4, ".exe") == 0)
+        name.resize(name.size() - 4);
+    return name;
+}
+
 std::string ProgramName()
 {
 #if defined(__GLIBC__)
-    std::string name = program_invocation_short_name;
+    return WithoutExe(program_invocation_short_name);
 #else
-    std::string name = "program";
+    return "program";
 #endif
-    const std::size_t dot = name.size() >= 4 ? name.size() - 4 : std::string::npos;
-    if (dot != std::string::npos && SDL_strcasecmp(name.c_str() + dot, ".exe") == 0)
-        name.resize(dot);
-    return name;
 }
 
 struct Tape {
@@ -212,7 +216,7 @@ void OpenRecording(const char* path)
     if (tape.file == nullptr)
         Refuse("Record", std::string("cannot be written: ") + std::strerror(errno));
     mode = Mode::Record;
-    std::atexit(AtExit);
+    (void)std::atexit(AtExit);
 }
 
 void OpenReplay(const char* path)
@@ -225,7 +229,7 @@ void OpenReplay(const char* path)
     while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
         tape.data.insert(tape.data.end(), chunk, chunk + got);
     const bool failed = std::ferror(in) != 0;
-    std::fclose(in);
+    (void)std::fclose(in);
     if (failed) Refuse("Replay", "cannot be read: a read failed");
     std::string why;
     if (!Check(tape.data.data(), tape.data.size(), tape.summary, why)) Refuse("Replay", why);
@@ -434,7 +438,7 @@ void Finish()
     if (mode == Mode::Record) {
         Put(End, nullptr, 0);
         WriteOut();
-        if (tape.file != nullptr) std::fclose(tape.file);
+        if (tape.file != nullptr) (void)std::fclose(tape.file);
         tape.file = nullptr;
     }
     if (mode == Mode::Replay) {

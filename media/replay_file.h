@@ -38,7 +38,8 @@ void Canonical(SDL_Event& event);
 void PutVarint(std::string& out, std::uint64_t value);
 inline void PutSigned(std::string& out, std::int64_t value)
 {
-    PutVarint(out, (std::uint64_t(value) << 1) ^ std::uint64_t(value >> 63));
+    const std::uint64_t bits = std::uint64_t(value);
+    PutVarint(out, (bits << 1) ^ (std::uint64_t(0) - (bits >> 63)));  // zigzag: small either way
 }
 
 // Reads forward over a whole file held in memory; every read checks the end.

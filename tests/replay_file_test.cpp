@@ -286,7 +286,7 @@ TEST_F(Replay, BadFilesAndSettingsAreRefusedWithOneLine)
     otherProgram.replace(10, 6, "breako");
     const Case cases[] = {
         {"empty", "", "is empty, not a recording"},
-        {"foreign", "GIF89a\x01\x00\x01\x00",
+        {"foreign", std::string("GIF89a\x01\x00\x01\x00", 10),
          "is not a recording (it does not start with BCREPLAY)"},
         {"another version", versioned,
          "is a recording of format version 9; this build reads version 1"},

@@ -408,8 +408,12 @@ TEST_F(RecordHeadless, AFullDiskStopsTheCaptureWithOneLineAndTheGameGoesOn)
     const std::vector<std::string> saved = Pngs(disk + "/frames");
     ASSERT_FALSE(saved.empty());
     EXPECT_LT(saved.size(), 120u);
-    for (const std::string& name : saved)
-        EXPECT_FALSE(Picture(disk + "/frames/" + name).empty()) << name << " is not whole";
+    for (const std::string& name : saved) {
+        std::string path = disk;
+        path += "/frames/";
+        path += name;
+        EXPECT_FALSE(Picture(path).empty()) << name << " is not whole";
+    }
 }
 
 TEST_F(RecordHeadless, AFullDiskStopsARecordingAndWhatWasWrittenReplays)

@@ -28,7 +28,6 @@ namespace {
 struct Capture {
     bool read = false;
     std::string folder;  // "" for no PNG frames
-    std::string gifPath;
     long long first = 0, last = LLONG_MAX;
     long long frame = 0;  // presented so far
     GifWriter gif;        // BC_CAPTURE_GIF's

@@ -21,7 +21,7 @@ public:
     GifWriter& operator=(const GifWriter&) = delete;
 
     // False with one line in error[0..size) when the file cannot be made.
-    bool Open(const char* path, int width, int height, char* error, std::size_t size);
+    bool Open(const char* file, int w, int h, char* error, std::size_t size);
     bool IsOpen() const { return gif != nullptr; }
     // The frame's pixels (width x height, no gap between rows) and its time
     // in milliseconds; false when a write failed (the file is then closed).
@@ -30,7 +30,8 @@ public:
     bool Close(char* error, std::size_t size, std::int64_t lastMs = 100);
 
 private:
-    bool Write(std::int64_t delayMs, char* error, std::size_t size);
+    bool Write(std::int64_t untilMs, char* error,
+               std::size_t size);  // the held frame, shown until then
     bool Fail(const char* why, char* error, std::size_t size);
 
     GifFileType* gif = nullptr;

@@ -388,7 +388,7 @@ void ToggleClip(bool& clipping)
         (void)std::snprintf(name, sizeof name, "breakout-%d.gif", n);
         std::FILE* existing = std::fopen(name, "rb");
         if (existing == nullptr) break;
-        std::fclose(existing);
+        (void)std::fclose(existing);
     }
     clipping = screen.StartGif(name);
     if (clipping)
