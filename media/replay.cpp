@@ -81,7 +81,7 @@ std::string ProgramName()
 #if defined(__GLIBC__)
     return WithoutExe(program_invocation_short_name);
 #else
-    return "program";
+    return WithoutExe("program");  // elsewhere every program is one: no name to check
 #endif
 }
 
