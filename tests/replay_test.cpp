@@ -243,7 +243,12 @@ TEST_F(RecordUnderX, ASketchDrawnWithADragReplaysToTheSamePicture)
         << "the red line and disc are not in the picture";
     EXPECT_EQ(Pngs(there + "/frames").size(), Pngs(here + "/frames").size());
     ExpectSameFrames(here + "/frames", there + "/frames");
-    EXPECT_LT(replay.seconds, recordSeconds);
+    // Without capturing (each frame's PNG is flushed to disk), faster than
+    // it was drawn.
+    const Timed bare = Replay("/bin/sh", in(there), {"BC_REPLAY=" + file});
+    ASSERT_TRUE(bare.ended);
+    EXPECT_EQ(bare.status, 0);
+    EXPECT_LT(bare.seconds, recordSeconds);
 }
 
 // Headless runs of breakout's own game loop (--watch: it plays by itself).
