@@ -53,6 +53,8 @@ bool Audio::Open()
 void Audio::Close()
 {
     if (!open_) return;
+    sdl.HaltMusic();
+    music_ = nullptr;
     sdl.CloseAudio();
     sdl.QuitSubSystem(SDL_INIT_AUDIO);
     open_ = false;
@@ -68,16 +70,110 @@ int Audio::Play(const Sound& sound, const PlayOptions& options)
     for (int channel = 0; channel < kVoices; ++channel) {
         if (sdl.Playing(channel) != 0) continue;
         // Set before the start, so that the first sample has them.
-        sdl.Volume(channel, int(std::lround(Clamp(options.volume, 0, 1) * 128)));
-        const double pan = Clamp(options.pan, -1, 1);
-        sdl.SetPanning(channel, std::uint8_t(std::lround(255 * Clamp(1 - pan, 0, 1))),
-                       std::uint8_t(std::lround(255 * Clamp(1 + pan, 0, 1))));
+        volume_[channel] = Clamp(options.volume, 0, 1);
+        ApplyVolume(channel);
+        ApplyPan(channel, options.pan);
         const int loops = options.loops < -1 ? 0 : options.loops;
         if (sdl.PlayChannel(channel, chunk, loops) != channel) return -1;
         serial_[channel] = (serial_[channel] + 1) % kSerials;
         return int(serial_[channel]) * kVoices + channel;
     }
     return -1;
+}
+
+// The voice's volume times the master's, in the mixer's 128 steps.
+void Audio::ApplyVolume(int channel)
+{
+    sdl.Volume(channel, int(std::lround(volume_[channel] * master_ * 128)));
+}
+
+void Audio::ApplyPan(int channel, double pan)
+{
+    const double p = Clamp(pan, -1, 1);
+    sdl.SetPanning(channel, std::uint8_t(std::lround(255 * Clamp(1 - p, 0, 1))),
+                   std::uint8_t(std::lround(255 * Clamp(1 + p, 0, 1))));
+}
+
+void Audio::SetVolume(int voice, double volume)
+{
+    if (!Playing(voice)) return;
+    volume_[voice % kVoices] = Clamp(volume, 0, 1);
+    ApplyVolume(voice % kVoices);
+}
+
+void Audio::SetPan(int voice, double pan)
+{
+    if (Playing(voice)) ApplyPan(voice % kVoices, pan);
+}
+
+void Audio::SetMasterVolume(double volume)
+{
+    master_ = Clamp(volume, 0, 1);
+    if (!open_) return;
+    for (int channel = 0; channel < kVoices; ++channel) ApplyVolume(channel);
+    ApplyMusicVolume();
+}
+
+void Audio::ApplyMusicVolume() { sdl.VolumeMusic(int(std::lround(musicVolume_ * master_ * 128))); }
+
+bool Audio::PlayMusic(const Music& music, const MusicOptions& options)
+{
+    if (!open_) return false;
+    if (!music.IsOpen()) {
+        (void)std::snprintf(error_, sizeof error_, "no music: it is not open");
+        return false;
+    }
+    musicVolume_ = Clamp(options.volume, 0, 1);
+    ApplyMusicVolume();
+    // The mixer counts plays, not repetitions: 1 (or 0) is once.
+    const int loops = options.loops < 0 ? (options.loops == -1 ? -1 : 1) : options.loops + 1;
+    const int fade = int(std::lround(Clamp(options.fadeIn, 0, 3600) * 1000));
+    musicPaused_ = false;
+    if (sdl.FadeInMusic(music.music_, loops, fade) != 0) {
+        (void)std::snprintf(error_, sizeof error_, "no music: %s", sdl.GetError());
+        music_ = nullptr;
+        return false;
+    }
+    music_ = music.music_;
+    return true;
+}
+
+void Audio::PauseMusic()
+{
+    if (!open_) return;
+    sdl.PauseMusic();
+    musicPaused_ = true;
+}
+
+void Audio::ResumeMusic()
+{
+    if (!open_) return;
+    sdl.ResumeMusic();
+    musicPaused_ = false;
+}
+
+void Audio::StopMusic(double fadeOut)
+{
+    if (!open_) return;
+    const int fade = int(std::lround(Clamp(fadeOut, 0, 3600) * 1000));
+    // A paused music has nothing to fade: it stops at once.
+    if (fade == 0 || musicPaused_ || sdl.FadeOutMusic(fade) == 0) sdl.HaltMusic();
+    musicPaused_ = false;
+}
+
+bool Audio::MusicPlaying() const { return open_ && music_ != nullptr && sdl.PlayingMusic() != 0; }
+
+void Audio::SetMusicVolume(double volume)
+{
+    musicVolume_ = Clamp(volume, 0, 1);
+    if (open_) ApplyMusicVolume();
+}
+
+void Audio::Forget(const _Mix_Music* music)
+{
+    if (!open_ || music == nullptr || music != music_) return;
+    sdl.HaltMusic();
+    music_ = nullptr;
 }
 
 void Audio::Stop(int voice)

@@ -2,6 +2,7 @@
 // `screen` and `input`. Every call is harmless while it is not open.
 #pragma once
 
+#include "audio/music.h"
 #include "audio/sound.h"
 
 struct PlayOptions {
@@ -40,9 +41,43 @@ public:
     void StopAll();
     bool Playing(int voice) const;
 
+    // A playing voice's volume and pan, changed from the next device buffer
+    // on; taken as Play takes them. A voice that has ended (or any number
+    // that names no voice) is left alone, as for Stop.
+    void SetVolume(int voice, double volume);
+    void SetPan(int voice, double pan);
+    // 0 .. 1 over every voice's volume (and the music's): the levels
+    // multiply, in the mixer's steps of 1/128. Kept across Close and Open;
+    // may be set before Open.
+    void SetMasterVolume(double volume);
+    double MasterVolume() const { return master_; }
+
+    // The one music, beside the voices: PlayMusic replaces whatever music
+    // plays. False when not open, the music is not open or the mixer
+    // refuses it (the reason in Error()).
+    bool PlayMusic(const Music& music, const MusicOptions& options = {});
+    void PauseMusic();  // where it is; ResumeMusic goes on from there
+    void ResumeMusic();
+    // At once, or falling to silence over `fadeOut` seconds and then stopped.
+    void StopMusic(double fadeOut = 0);
+    // True from PlayMusic until it ends or is stopped, paused or not.
+    bool MusicPlaying() const;
+    void SetMusicVolume(double volume);  // 0 .. 1, as MusicOptions::volume
+
 private:
+    friend class Music;
+    void ApplyVolume(int channel);
+    void ApplyMusicVolume();
+    void Forget(const _Mix_Music* music);  // halts it if it is the one playing
+    void ApplyPan(int channel, double pan);
+
     bool open_ = false;
     unsigned serial_[kVoices] = {};  // how many times each voice was started
+    double volume_[kVoices] = {};    // each voice's own volume, before the master's
+    double master_ = 1;
+    const _Mix_Music* music_ = nullptr;  // the latest played, while open
+    double musicVolume_ = 1;
+    bool musicPaused_ = false;
     char error_[256] = {};
 };
 

@@ -1,10 +1,11 @@
 // Sound's samples and Sound::Load. A file is read whole, its header checked
-// (sound_format.h) and refused over the load limit before the mixer decodes
-// it; the decoded samples are copied into the sound's own buffer, so a
-// failure anywhere leaves the sound as it was.
+// (sound_format.h) and refused over the load limit before it is decoded at
+// its own rate and resampled to 48 kHz (sound_decode.h) into a buffer of its
+// own, so a failure anywhere leaves the sound as it was.
 #include "audio/sound.h"
 
 #include "audio/audio.h"
+#include "audio/sound_decode.h"
 #include "audio/sound_format.h"
 #include "media/csdl.h"
 
@@ -42,13 +43,6 @@ bool Fail(char* error, std::size_t size, const char* name, const char* format, V
 bool Fail(char* error, std::size_t size, const char* name, const char* reason)
 {
     return Fail(error, size, name, "%s", reason);
-}
-
-// Any one block the decoder may ask for through SDL: the decoded samples a
-// few times over (a rate or channel conversion's working room), and 1 MiB.
-std::size_t AllocationLimit(std::int64_t frames)
-{
-    return std::size_t(frames) * 4 * 4 + (std::size_t(1) << 20);
 }
 
 // The largest file worth reading: 8 channels of 32-bit samples at 48 kHz.
@@ -126,39 +120,10 @@ bool Sound::Decode(const char* name, const void* data, std::size_t size)
                     header.detail);
     if (!audio.IsOpen())
         return Fail(error_, sizeof error_, name, "no audio device open to decode with");
-    if (size > std::size_t(INT_MAX))
-        return Fail(error_, sizeof error_, name, "too long (a file of %zu bytes)", size);
 
-    SDL_RWops* source = sdl.RWFromConstMem(data, int(size));
-    if (source == nullptr) return Fail(error_, sizeof error_, name, "%s", sdl.GetError());
-    sdl.SetAllocationLimit(AllocationLimit(limit));
-    Mix_Chunk* decoded = sdl.LoadWAV_RW(source, 1);
-    sdl.SetAllocationLimit(0);
-    if (decoded == nullptr) {
-        const char* why = sdl.GetError();
-        if (std::strstr(why, "Out of memory") != nullptr || std::strstr(why, "out of memory"))
-            return Fail(error_, sizeof error_, name,
-                        "too long (the decoder asked for more memory than the limit allows)");
-        return Fail(error_, sizeof error_, name, "corrupt (%s)", why);
-    }
-    const std::int64_t frames = std::int64_t(decoded->alen / (2 * kChannels));
-    if (frames > limit) {
-        sdl.FreeChunk(decoded);
-        return Fail(error_, sizeof error_, name, "too long (%.1f s decoded, the limit is %.1f s)",
-                    double(frames) / kRate, double(limit) / kRate);
-    }
-    std::int16_t* samples = nullptr;
-    if (frames > 0) {
-        samples = new (std::nothrow) std::int16_t[std::size_t(frames) * kChannels];
-        if (samples == nullptr) {
-            sdl.FreeChunk(decoded);
-            return Fail(error_, sizeof error_, name, "too long (no memory for %.1f s)",
-                        double(frames) / kRate);
-        }
-        std::memcpy(samples, decoded->abuf, std::size_t(frames) * 2 * kChannels);
-    }
-    sdl.FreeChunk(decoded);
-    Take(samples, frames);
+    sound_decode::Decoded decoded = sound_decode::Decode(data, size, limit);
+    if (decoded.frames < 0) return Fail(error_, sizeof error_, name, "%s", decoded.error);
+    Take(decoded.samples, decoded.frames);
     error_[0] = '\0';
     return true;
 }

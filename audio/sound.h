@@ -43,8 +43,9 @@ public:
     // worked out once, with plain double arithmetic and a sine of its own.
     static Sound Tone(const ToneOptions& options);
 
-    // WAV, OGG Vorbis, FLAC and MP3, decoded by the mixer into 48 kHz
-    // stereo: so decoding needs `audio` open (a Tone does not). On failure:
+    // WAV, OGG Vorbis, FLAC and MP3 at any rate up to 384 kHz, decoded at
+    // their own rate and resampled into 48 kHz stereo, exactly as long as
+    // they are; decoding needs `audio` open (a Tone does not). On failure:
     // false, the sound as it was, and one line naming the file in Error()
     // (missing, not a sound, truncated, corrupt, too long, no audio device).
     // A header claiming more than LoadLimit() frames at 48 kHz is refused

@@ -7,6 +7,9 @@ namespace sound_format {
 
 namespace {
 
+// The highest rate taken: 384 kHz, the most any recorder or player offers.
+constexpr std::uint32_t kMostRate = 384000;
+
 std::uint32_t Le16(const unsigned char* p) { return std::uint32_t(p[0] | p[1] << 8); }
 std::uint32_t Le32(const unsigned char* p)
 {
@@ -78,7 +81,7 @@ Header Wav(const unsigned char* data, std::size_t size, std::int64_t limit)
             blockAlign = Le16(chunk + 20);
             if (channels < 1 || channels > 8)
                 return Verdicted(header, Verdict::Corrupt, "%u channels", unsigned(channels));
-            if (rate < 1 || rate > 768000)
+            if (rate < 1 || rate > kMostRate)
                 return Verdicted(header, Verdict::Corrupt, "%u frames a second", unsigned(rate));
             if (blockAlign == 0) return Verdicted(header, Verdict::Corrupt, "blocks of 0 bytes");
             format = true;
@@ -132,7 +135,7 @@ Header Ogg(const unsigned char* data, std::size_t size, std::int64_t limit)
             rate = Le32(packet + 12);
             if (channels < 1 || channels > 8)
                 return Verdicted(header, Verdict::Corrupt, "%u channels", unsigned(channels));
-            if (rate < 1 || rate > 768000)
+            if (rate < 1 || rate > kMostRate)
                 return Verdicted(header, Verdict::Corrupt, "%u frames a second", unsigned(rate));
         }
         const std::uint64_t position =
@@ -176,7 +179,7 @@ Header Flac(const unsigned char* data, std::size_t size, std::int64_t limit)
     const std::uint32_t rate =
         std::uint32_t(info[10]) << 12 | std::uint32_t(info[11]) << 4 | info[12] >> 4;
     const std::uint64_t frames = std::uint64_t(info[13] & 0x0F) << 32 | Be32(info + 14);
-    if (rate < 1 || rate > 655350)
+    if (rate < 1 || rate > kMostRate)
         return Verdicted(header, Verdict::Corrupt, "%u frames a second", unsigned(rate));
     std::size_t at = 4;
     for (bool last = false; !last;) {

@@ -253,9 +253,22 @@ def audio(path, misses):
             ("mixing 32 voices (the difference)", f"{run['mixing_cpu_percent']:.2f} % of a core", "≤ 5 %",
              run["mixing_cpu_percent"] <= 5),
             ("plain loop summing 32 voices, clipped", f"{run['plain_loop_cpu_percent']:.2f} % of a core", "", None),
+            ("whole process, 32 looping voices and a streamed 44.1 kHz music",
+             f"{run['cpu_percent_32_voices_and_music']:.2f} % of a core", "≤ 5 %",
+             run["cpu_percent_32_voices_and_music"] - run["cpu_percent_silent"] <= 5),
             ("Play to output, median", f"{run.get('delay_ms_median', 0):.1f} ms", "", None),
             ("Play to output, worst", f"{run.get('delay_ms_worst', 0):.1f} ms",
              f"≤ two buffers ({2 * buffer_ms:.1f} ms)", run["within_two_buffers"])]
+    for name, label in (("wav", "WAV"), ("flac", "FLAC"), ("ogg", "OGG Vorbis"), ("mp3", "MP3")):
+        rows.append((f"decoding {label} at 44.1 kHz into 48 kHz, per second of audio",
+                     f"{run[f'decode_{name}_44k1_ms_per_s']:.2f} ms", "", None))
+    for name, label in (("soxr_hq", "libsoxr high quality (what Sound uses)"), ("soxr_vhq", "libsoxr very high quality"),
+                        ("samplerate_sinc_best", "libsamplerate best sinc"),
+                        ("samplerate_sinc_medium", "libsamplerate medium sinc"),
+                        ("samplerate_sinc_fastest", "libsamplerate fastest sinc")):
+        rows.append((f"resampling 44.1 to 48 kHz stereo, {label}, per second of audio",
+                     f"{run[f'resample_{name}_ms_per_s']:.2f} ms, error {run[f'resample_{name}_error_db']:.0f} dB below a sine",
+                     "", None))
     out = ["", "### Sound", "",
            f"`audio_bench` through SDL's disk audio driver, {run['seconds_per_round']:g}-second rounds, "
            f"a device buffer of {run['buffer_frames']} frames ({buffer_ms:.1f} ms); CPU is the process's "

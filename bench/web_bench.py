@@ -2,12 +2,18 @@
 client of the browser tests: each page's time to its first frame, a
 Present's main-thread time (bench/web_present.cpp) with SDL's WebGL renderer
 and with its software renderer, breakout's frames a second while it plays by
-itself, each page's .wasm and .js sizes, raw and gzipped, and the drawing
+itself, each page's main-thread busy time (DevTools' Performance.getMetrics,
+TaskDuration over wall time, and per frame shown) beside breakout's frame
+alone (its --autoplay run, unpaced: the drawing and present of each frame and
+nothing else), each page's .wasm and .js sizes, raw and gzipped, and the drawing
 loops in wasm (-msimd128) under node against the native build's plain loops
 (BC_BLEND=plain, BC_ROW_FILL=baseline: no AVX).
 
-usage: web_bench.py PAGES WASM_LOOPS NATIVE_LOOPS [DOC]
+usage: web_bench.py PAGES WASM_LOOPS NATIVE_LOOPS [DOC [CONSUMER]]
   WASM_LOOPS, NATIVE_LOOPS  bench/loops_bench.cpp built for node (.js) and natively
+  CONSUMER                  the package test's consumer built for the browser
+                            from its own folder (scripts/web --prefix): its
+                            page's first frame and size too
 Prints the figures; with DOC, writes them between DOC's "<!-- web -->" and
 "<!-- /web -->" lines. Ends with status 1 and one line for each missed target."""
 
@@ -86,9 +92,45 @@ def breakout_fps(browser, url, fragment="", seconds=5.0):
     return frames * 1000.0 / (end - start)
 
 
-def sizes(pages):
+def metrics(browser):
+    values = browser.call("Performance.getMetrics")["metrics"]
+    return {m["name"]: m["value"] for m in values}
+
+
+def busy(browser, url, seconds=4.0):
+    """The page's main-thread busy share of wall time, and its busy
+    milliseconds per frame shown, over SECONDS once it runs."""
+    browser.open(url)
+    browser.wait_for("window.bcProbe && window.bcProbe.frames.length > 30", "the page's frames", 30)
+    browser.call("Performance.enable")
+    before, start = metrics(browser), browser.evaluate("performance.now()")
+    time.sleep(seconds)
+    after = metrics(browser)
+    frames = browser.evaluate("window.bcProbe.frames.filter(t => t > %f).length" % start)
+    browser.call("Performance.disable")
+    task = after["TaskDuration"] - before["TaskDuration"]
+    wall = after["Timestamp"] - before["Timestamp"]
+    return task / wall, task * 1000 / max(frames, 1), frames / wall
+
+
+def breakout_alone(browser, url, frames=600):
+    """Milliseconds of main-thread time per frame of breakout --autoplay,
+    which draws and presents as fast as it can: a frame's work alone."""
+    browser.open("about:blank")
+    browser.call("Performance.enable")
+    before = metrics(browser)
+    browser.open(url + "breakout.html?seed=7&autoplay=%d" % frames)
+    status = browser.wait_exit(120)
+    after = metrics(browser)
+    browser.call("Performance.disable")
+    if status != 0:
+        raise RuntimeError("breakout --autoplay exited %d: %s" % (status, browser.output()))
+    return (after["TaskDuration"] - before["TaskDuration"]) * 1000 / frames
+
+
+def sizes(pages, names=PAGES):
     rows = []
-    for page in PAGES:
+    for page in names:
         raw = packed = 0
         for extension in (".wasm", ".js"):
             with open(os.path.join(pages, page + extension), "rb") as f:
@@ -110,6 +152,7 @@ def loops(command, env):
 def main():
     pages, wasm_loops, native_loops = sys.argv[1:4]
     doc = sys.argv[4] if len(sys.argv) > 4 else None
+    consumer = sys.argv[5] if len(sys.argv) > 5 else None
     wasm = loops(["/usr/bin/node", "--no-experimental-fetch", wasm_loops], {})
     native = loops([native_loops], {"BC_BLEND": "plain", "BC_ROW_FILL": "baseline"})
     server = devtools.Server(pages)
@@ -127,11 +170,29 @@ def main():
                 runs = [present_times(browser, server.url + "present.html#SDL_EMSCRIPTEN_ASYNCIFY=0" +
                                       fragment) for _ in range(3)]
                 presents[name] = (min(r[0] for r in runs), min(r[1] for r in runs), runs[0][2])
+            if consumer:
+                consumer_server = devtools.Server(consumer)
+                try:
+                    firsts["consumer"] = [first_frame(browser, consumer_server.url + "consumer.html")
+                                          for _ in range(ROUNDS)]
+                finally:
+                    consumer_server.close()
             fps = [breakout_fps(browser, server.url) for _ in range(3)]
+            # Interleaved rounds, the best of each: the machine may be shared.
+            busy_pages = (("demo", "demo.html"), ("sketch", "sketch.html"),
+                          ("sprites", "sprites.html?sheet.png"), ("breakout `?watch`", "breakout.html?watch"))
+            busy_runs = {name: [] for name, _ in busy_pages}
+            alone_runs = []
+            for _ in range(3):
+                for name, page in busy_pages:
+                    busy_runs[name].append(busy(browser, server.url + page))
+                alone_runs.append(breakout_alone(browser, server.url))
             fps_software = breakout_fps(browser, server.url, "#SDL_RENDER_DRIVER=software")
     finally:
         server.close()
     size_rows = sizes(pages)
+    if consumer:
+        size_rows += sizes(consumer, ("consumer",))
     browser_version = os.popen(devtools.CHROMIUM + " --version 2>/dev/null").read().strip()
     model = "this machine"
     try:
@@ -149,8 +210,9 @@ def main():
     for page, raw, packed in size_rows:
         start = statistics.median(f[0] for f in firsts[page])
         after_load = statistics.median(f[1] for f in firsts[page])
+        label = "consumer (a project of its own, on `scripts/web --prefix`)" if page == "consumer" else page
         lines.append("| %s | %.0f ms | %.0f ms | %.0f KiB | %.0f KiB |"
-                     % (page, start, after_load, raw / 1024, packed / 1024))
+                     % (label, start, after_load, raw / 1024, packed / 1024))
         if after_load > 1000:
             misses.append("%s: first frame %.0f ms after load, target ≤ 1000 ms" % (page, after_load))
     lines += ["", "| measure | figure | target | holds |", "| --- | --- | --- | --- |"]
@@ -168,8 +230,36 @@ def main():
                  % fps_software)
     if fps_median < 58:
         misses.append("breakout: %.1f frames a second, target 60" % fps_median)
+    # A frame of breakout alone, without FrameClock's wait: what showing a
+    # frame costs the page (the demo's busy time a frame: a Present, the
+    # browser showing it and an SDL_Delay, which never spun) plus breakout's
+    # own drawing (its unpaced --autoplay frame less a Present alone).
+    autoplay = min(alone_runs)
+    shown = min(r[1] for r in busy_runs["demo"])
+    present_alone = presents["WebGL (SDL's default here)"][0]
+    alone = shown + max(autoplay - present_alone, 0)
+    lines += ["", "Main-thread busy time, from DevTools' `Performance.getMetrics` (TaskDuration over "
+              "wall time, 4 s of each page once it runs; best of 3 interleaved rounds). Breakout's "
+              "frame alone, without `FrameClock`'s wait, is the cost of showing a frame (the demo's "
+              "busy time a frame: a `Present`, the browser showing it and an `SDL_Delay`, %.2f ms) "
+              "plus breakout's drawing (its unpaced `--autoplay` frame, %.2f ms, less a `Present` "
+              "alone, %.2f ms): %.2f ms. A page paced by `FrameClock` (breakout `?watch`) must be "
+              "busy at most that plus 1 ms a frame:" % (shown, autoplay, present_alone, alone), "",
+              "| page | busy share of wall time | busy per frame shown | frames a second | target | holds |",
+              "| --- | --- | --- | --- | --- | --- |"]
+    for name, runs in busy_runs.items():
+        share, per_frame, rate = min(runs, key=lambda r: r[1])
+        target = holds = ""
+        if "watch" in name:
+            target = "≤ %.2f ms" % (alone + 1)
+            holds = "yes" if per_frame <= alone + 1 else "**no**"
+            if per_frame > alone + 1:
+                misses.append("breakout ?watch: %.2f ms busy a frame, target ≤ %.2f ms"
+                              % (per_frame, alone + 1))
+        lines.append("| %s | %.2f | %.2f ms | %.1f | %s | %s |"
+                     % (name, share, per_frame, rate, target, holds))
     lines += ["", "The drawing loops (`bench/loops_bench.cpp`, best of 15 rounds of 20 ms), in wasm "
-              "with `-msimd128` under node %s against the native Release build's "
+              "with `-msimd128 -mbulk-memory` under node %s against the native Release build's "
               "plain loops (`BC_BLEND=plain BC_ROW_FILL=baseline`); target ≤ 1.5×:"
               % subprocess.run(["/usr/bin/node", "--version"], capture_output=True,
                                text=True).stdout.strip(), "",

@@ -16,7 +16,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/display/screen.h ${PROJECT_SOURCE_DIR}/displ
 install(FILES ${PROJECT_SOURCE_DIR}/input/input.h ${PROJECT_SOURCE_DIR}/input/keys.h ${PROJECT_SOURCE_DIR}/input/gamepads.h
               ${PROJECT_SOURCE_DIR}/input/frame_clock.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/input)
-install(FILES ${PROJECT_SOURCE_DIR}/audio/sound.h ${PROJECT_SOURCE_DIR}/audio/audio.h
+install(FILES ${PROJECT_SOURCE_DIR}/audio/sound.h ${PROJECT_SOURCE_DIR}/audio/audio.h ${PROJECT_SOURCE_DIR}/audio/music.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/audio)
 install(FILES ${PROJECT_SOURCE_DIR}/media/csdl.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/media)
 
@@ -34,12 +34,29 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/BresenhamCircleConfigVers
                                  COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/BresenhamCircleConfig.cmake
               ${PROJECT_BINARY_DIR}/BresenhamCircleConfigVersion.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/BresenhamCircleWebPage.cmake
         DESTINATION ${BC_CMAKE_DIR})
+# The pages' shell, for bresenham_circle_web_page; and, in the browser build,
+# the configuration files that give its static SDL2_image and SDL2_mixer
+# their usual target names.
+install(FILES ${PROJECT_SOURCE_DIR}/web/page.html.in ${PROJECT_SOURCE_DIR}/web/pre.js
+              ${PROJECT_SOURCE_DIR}/web/sdl_library_functions.json
+        DESTINATION ${BC_CMAKE_DIR}/web)
+if(EMSCRIPTEN)
+  install(FILES ${PROJECT_SOURCE_DIR}/web/cmake/SDL2_imageConfig.cmake
+                ${PROJECT_SOURCE_DIR}/web/cmake/SDL2_mixerConfig.cmake
+          DESTINATION ${BC_CMAKE_DIR}/web/cmake)
+endif()
 
 # The .pc file names its prefix relative to itself: `cmake --install
 # --prefix` may choose another prefix than the one configured.
 file(RELATIVE_PATH BC_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
 string(REGEX REPLACE "/$" "" BC_PC_TO_PREFIX "${BC_PC_TO_PREFIX}")
+if(BC_SNDFILE)
+  set(BC_PC_SOUND_REQUIRES " sndfile soxr")
+else()
+  set(BC_PC_SOUND_REQUIRES "")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/bresenham-circle.pc.in
                ${PROJECT_BINARY_DIR}/bresenham-circle.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/bresenham-circle.pc

@@ -1,11 +1,11 @@
 #include "input/frame_clock.h"
 
+#include "input/platform_sleep.h"
 #include "media/csdl.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace {
 
@@ -16,10 +16,16 @@ std::int64_t SteadyNow(void*)
         .count();
 }
 
-void ThreadSleep(std::int64_t nanoseconds, void*)
-{
-    std::this_thread::sleep_for(std::chrono::nanoseconds(nanoseconds));
-}
+void ThreadSleep(std::int64_t nanoseconds, void*) { PlatformSleep(nanoseconds); }
+
+// In the browser nothing may spin on the clock: the page would get no turn,
+// and under a browser's virtual time (which stands still while the page's
+// code runs) the spin would never end. There the wait is sleeps alone.
+#ifdef __EMSCRIPTEN__
+constexpr bool spinBeforeDeadline = false;
+#else
+constexpr bool spinBeforeDeadline = true;
+#endif
 
 // Nanoseconds per frame, held where the schedule's arithmetic stays exact
 // in 64 bits; 0 for "as fast as possible".
@@ -70,7 +76,7 @@ void FrameClock::Wait()
             // Sleep again after an early wake; spin only the last stretch,
             // where the sleep's wake-up is too coarse. What the sleeps teach
             // applies from the next frame.
-            const std::int64_t stretch = spin;
+            const std::int64_t stretch = spinBeforeDeadline ? spin : 0;
             while (deadline - now > 0) {
                 if (deadline - now > stretch) {
                     const std::int64_t wake = deadline - stretch;

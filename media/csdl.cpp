@@ -493,6 +493,22 @@ int CSDL::SetPanning(int channel, std::uint8_t left, std::uint8_t right)
 {
     return int(replay::Value(replay::Panning, Mix_SetPanning(channel, left, right)));
 }
+_Mix_Music* CSDL::LoadMUS(const char* file) { return Mix_LoadMUS(file); }
+void CSDL::FreeMusic(_Mix_Music* music) { Mix_FreeMusic(music); }
+double CSDL::MusicDuration(_Mix_Music* music) { return Mix_MusicDuration(music); }
+int CSDL::FadeInMusic(_Mix_Music* music, int loops, int ms)
+{
+    return int(replay::Value(replay::FadeInMusic, Mix_FadeInMusic(music, loops, ms)));
+}
+void CSDL::PauseMusic() { Mix_PauseMusic(); }
+void CSDL::ResumeMusic() { Mix_ResumeMusic(); }
+int CSDL::HaltMusic() { return Mix_HaltMusic(); }
+int CSDL::FadeOutMusic(int ms)
+{
+    return int(replay::Value(replay::FadeOutMusic, Mix_FadeOutMusic(ms)));
+}
+int CSDL::PlayingMusic() { return int(replay::Value(replay::PlayingMusic, Mix_PlayingMusic())); }
+int CSDL::VolumeMusic(int volume) { return Mix_VolumeMusic(volume); }
 
 namespace {
 
@@ -500,7 +516,15 @@ SDL_malloc_func sdlMalloc = nullptr;
 SDL_calloc_func sdlCalloc = nullptr;
 SDL_realloc_func sdlRealloc = nullptr;
 SDL_free_func sdlFree = nullptr;
+// Per thread on the desktop, where SDL's audio thread allocates too and must
+// not meet a limit set around a load on the main thread. The browser build
+// (bulk memory, no threads) has one thread, on which every media call is
+// made, and Debian's emscripten refuses a thread_local there: one static.
+#ifdef __EMSCRIPTEN__
+std::size_t allocationLimit = 0;
+#else
 thread_local std::size_t allocationLimit = 0;
+#endif
 
 void* LimitedMalloc(std::size_t size)
 {

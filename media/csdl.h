@@ -9,7 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-struct Mix_Chunk;  // SDL2_mixer's sound in the mixer's format
+struct Mix_Chunk;   // SDL2_mixer's sound in the mixer's format
+struct _Mix_Music;  // SDL2_mixer's streamed music (Mix_Music)
 
 class CSDL {
 public:
@@ -143,6 +144,18 @@ public:
     int Playing(int channel);
     int Volume(int channel, int volume);
     int SetPanning(int channel, std::uint8_t left, std::uint8_t right);
+    // The mixer's one music, streamed from its file while it plays. Plain
+    // too: nullptr or -1 with the reason in GetError().
+    _Mix_Music* LoadMUS(const char* file);
+    void FreeMusic(_Mix_Music* music);                      // halts it first when it plays
+    double MusicDuration(_Mix_Music* music);                // seconds; -1 when not known
+    int FadeInMusic(_Mix_Music* music, int loops, int ms);  // ms 0: at full level
+    void PauseMusic();
+    void ResumeMusic();
+    int HaltMusic();
+    int FadeOutMusic(int ms);
+    int PlayingMusic();  // 1 while it plays, paused or not
+    int VolumeMusic(int volume);
 
     // The failure policy: prints "Error in <where> : <SDL's error text>" and
     // exits with status 1. The two-argument form is for failures that are not

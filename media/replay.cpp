@@ -53,6 +53,9 @@ const char* const kNames[CallCount] = {
     "CSDL::Volume",
     "CSDL::SetPanning",
     "CSDL::Quit",
+    "CSDL::PlayingMusic",
+    "CSDL::FadeInMusic",
+    "CSDL::FadeOutMusic",
 };
 
 // A replay whose program goes on this many frames past the end of the

@@ -53,6 +53,9 @@ enum Call : unsigned char {
     Volume,
     Panning,
     End,  // the program closed the media door
+    PlayingMusic,
+    FadeInMusic,
+    FadeOutMusic,
     CallCount
 };
 

@@ -3,9 +3,13 @@
 // failed open undone, all of which a real device would hide.
 #include "audio/audio.h"
 #include "tests/support/recording_csdl.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +78,124 @@ TEST_F(AudioCalls, VolumeAndPanAreSetBeforeTheVoiceStarts)
                                                    c.playCall};
         EXPECT_EQ(standin::calls, expected);
     }
+}
+
+// The calls of `calls` that name `operation`.
+std::vector<std::string> Named(const char* operation)
+{
+    std::vector<std::string> named;
+    for (const std::string& call : standin::calls)
+        if (call.rfind(std::string(operation) + "(", 0) == 0) named.push_back(call);
+    return named;
+}
+
+// SetVolume and SetPan take every value as Play takes it, not a number and
+// infinities included; a voice that has ended gets no call at all.
+TEST_F(AudioCalls, SetVolumeAndSetPanTakeValuesAsPlayDoes)
+{
+    ASSERT_TRUE(audio.Open());
+    const Sound tone = Sound::Tone({});
+    for (const double v : {std::nan(""), HUGE_VAL, -HUGE_VAL, 7.0, -7.0, 0.25, -0.5}) {
+        SCOPED_TRACE(v);
+        standin::playing = false;
+        standin::calls.clear();
+        PlayOptions options;
+        options.volume = options.pan = v;
+        ASSERT_GE(audio.Play(tone, options), 0);
+        const std::vector<std::string> volume = Named("Volume"), pan = Named("SetPanning");
+        const int voice = audio.Play(tone);
+        standin::playing = true;
+        standin::calls.clear();
+        audio.SetVolume(voice, v);
+        audio.SetPan(voice, v);
+        EXPECT_EQ(Named("Volume"), volume);
+        EXPECT_EQ(Named("SetPanning"), pan);
+
+        standin::playing = false;  // ended
+        standin::calls.clear();
+        audio.SetVolume(voice, v);
+        audio.SetPan(voice, v);
+        audio.SetVolume(-1, v);
+        audio.SetPan(1 << 30, v);
+        EXPECT_TRUE(Named("Volume").empty() && Named("SetPanning").empty());
+    }
+}
+
+// The master volume scales every voice and the music, in the mixer's steps,
+// and is taken as the voices' volumes are.
+TEST_F(AudioCalls, TheMasterVolumeScalesEveryVoiceAndTheMusic)
+{
+    ASSERT_TRUE(audio.Open());
+    const struct {
+        double master;
+        const char* voice;  // channel 0, played at volume 0.5
+        const char* music;  // music at 1
+    } cases[] = {{0.5, "Volume(0, 32)", "VolumeMusic(64)"},
+                 {std::nan(""), "Volume(0, 0)", "VolumeMusic(0)"},
+                 {HUGE_VAL, "Volume(0, 64)", "VolumeMusic(128)"},
+                 {-1, "Volume(0, 0)", "VolumeMusic(0)"}};
+    const Sound tone = Sound::Tone({});
+    PlayOptions half;
+    half.volume = 0.5;
+    ASSERT_GE(audio.Play(tone, half), 0);
+    for (const auto& c : cases) {
+        standin::calls.clear();
+        audio.SetMasterVolume(c.master);
+        EXPECT_EQ(Named("Volume").size(), std::size_t(Audio::kVoices));
+        EXPECT_EQ(Named("Volume").front(), c.voice);
+        EXPECT_EQ(Named("VolumeMusic"), std::vector<std::string>{c.music});
+    }
+    audio.SetMasterVolume(1);
+}
+
+// Music's calls: the loops counted as the mixer counts plays, the fades in
+// milliseconds, a paused music stopped at once rather than faded.
+TEST_F(AudioCalls, MusicPlaysFadesAndStopsThroughTheMixersMusicCalls)
+{
+    Music music;
+    EXPECT_FALSE(audio.PlayMusic(music));
+    ASSERT_TRUE(audio.Open());
+    EXPECT_FALSE(audio.PlayMusic(music));
+    EXPECT_STREQ(audio.Error(), "no music: it is not open");
+    const struct {
+        int loops;
+        double fadeIn;
+        const char* call;
+    } cases[] = {{0, 0, "FadeInMusic(music, 1, 0)"},
+                 {2, 0.25, "FadeInMusic(music, 3, 250)"},
+                 {-1, -3, "FadeInMusic(music, -1, 0)"},
+                 {-9, std::nan(""), "FadeInMusic(music, 1, 0)"},
+                 {1, HUGE_VAL, "FadeInMusic(music, 2, 3600000)"}};
+    TempFolder folder("bc-calls");
+    const std::string path = folder.path() + "/music.wav";
+    std::string wav = "RIFF....WAVEfmt ";
+    for (const int byte : {16, 0, 0, 0, 1, 0, 2, 0, 0x80, 0xBB, 0, 0, 0, 0xEE, 2, 0, 4, 0, 16, 0})
+        wav += char(byte);
+    wav += std::string("data\x10\0\0\0", 8) + std::string(16, '\0');
+    std::ofstream(path, std::ios::binary) << wav;
+    standin::calls.clear();
+    ASSERT_TRUE(music.Open(path.c_str())) << music.Error();
+    EXPECT_EQ(standin::calls,
+              (std::vector<std::string>{"LoadMUS(" + path + ")", "MusicDuration(music)"}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        standin::calls.clear();
+        MusicOptions options;
+        options.loops = c.loops;
+        options.fadeIn = c.fadeIn;
+        EXPECT_TRUE(audio.PlayMusic(music, options));
+        EXPECT_EQ(standin::calls, (std::vector<std::string>{"VolumeMusic(128)", c.call}));
+    }
+    standin::calls.clear();
+    audio.StopMusic(0.5);
+    audio.PauseMusic();
+    audio.StopMusic(0.5);  // paused: at once
+    EXPECT_EQ(standin::calls,
+              (std::vector<std::string>{"FadeOutMusic(500)", "PauseMusic()", "HaltMusic()"}));
+    ASSERT_TRUE(audio.PlayMusic(music));
+    standin::calls.clear();
+    music.Close();  // while it plays: halted, then freed
+    EXPECT_EQ(standin::calls, (std::vector<std::string>{"HaltMusic()", "FreeMusic(music)"}));
 }
 
 }  // namespace

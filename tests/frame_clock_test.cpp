@@ -3,8 +3,11 @@
 // on the real one.
 #include "input/frame_clock.h"
 
+#include "input/platform_sleep.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +16,13 @@
 namespace {
 
 constexpr std::int64_t ms = 1000000;
+
+// In the browser the clock sleeps to each deadline and never spins.
+#ifdef __EMSCRIPTEN__
+constexpr bool spins = false;
+#else
+constexpr bool spins = true;
+#endif
 
 struct FakeTime {
     std::int64_t now = 5 * ms;  // not 0: a clock that forgot its start would show
@@ -91,6 +101,7 @@ std::int64_t ReadsAfterTheSleep(FakeTime& fake, FrameClock& clock)
 
 TEST_F(FrameClockFake, SleepsMostOfTheWaitAndSpinsOnlyTheLastStretch)
 {
+    if (!spins) GTEST_SKIP() << "no spin in the browser";
     FrameClock clock = Make(60);
     // A millisecond at first (reads one tick apart, and the one that ends
     // it); on a sleep that wakes on time the stretch shrinks to minSpin.
@@ -101,6 +112,7 @@ TEST_F(FrameClockFake, SleepsMostOfTheWaitAndSpinsOnlyTheLastStretch)
 
 TEST_F(FrameClockFake, ASleepThatWokeLateLengthensTheSpinUntilItIsForgotten)
 {
+    if (!spins) GTEST_SKIP() << "no spin in the browser";
     FrameClock clock = Make(60);
     for (int n = 0; n < 300; ++n) ReadsAfterTheSleep(fake, clock);
     fake.oversleep = 400000;
@@ -128,11 +140,13 @@ TEST_F(FrameClockFake, LateAndEarlyWakesKeepTheSchedule)
         bool wakeEarly;
         std::int64_t allowed;
     };
+    // Without the spin (the browser) a frame is as late as the sleep woke.
+    const std::int64_t spin = spins ? FrameClock::maxSpin : 0;
     const Case cases[] = {{0, false, 0},
-                          {300000, false, 0},
-                          {900000, false, 0},
+                          {300000, false, spins ? 0 : 300000},
+                          {900000, false, spins ? 0 : 900000},
                           {0, true, 0},
-                          {3000000, false, 3000000 - FrameClock::maxSpin}};
+                          {3000000, false, 3000000 - spin}};
     for (const Case& c : cases) {
         fake = FakeTime();
         fake.oversleep = c.oversleep;
@@ -151,6 +165,37 @@ TEST_F(FrameClockFake, LateAndEarlyWakesKeepTheSchedule)
     }
 }
 
+TEST_F(FrameClockFake, InTheBrowserEveryReadingOfTheClockFollowsASleep)
+{
+    if (spins) GTEST_SKIP() << "the desktop spins the last stretch";
+    // Sleeps that wake on time, late, and halfway (slept again): one reading
+    // after each sleep, never a second before the next sleep.
+    struct Case {
+        std::int64_t oversleep;
+        bool wakeEarly;
+    };
+    const Case cases[] = {{0, false}, {400000, false}, {0, true}};
+    for (const Case& c : cases) {
+        fake = FakeTime();
+        fake.oversleep = c.oversleep;
+        fake.wakeEarly = c.wakeEarly;
+        FrameClock clock = Make(60);
+        for (std::int64_t n = 1; n <= 120; ++n) {
+            fake.now += 4 * ms;
+            fake.sleeps = 0;
+            fake.readsSinceSleep = fake.mostReadsAfterASleep = 0;
+            clock.Wait();
+            ASSERT_LE(fake.mostReadsAfterASleep, 1) << c.oversleep << " " << c.wakeEarly;
+            ASSERT_GE(fake.sleeps, 1) << "frame " << n;
+            if (!c.wakeEarly) {
+                ASSERT_EQ(fake.sleeps, 1) << "frame " << n;
+            }
+            ASSERT_GE(fake.now + 1, Deadline(60, n));
+            ASSERT_LE(fake.now, Deadline(60, n) + c.oversleep + fake.tick);
+        }
+    }
+}
+
 TEST_F(FrameClockFake, AFrameLateByLessThanAPeriodIsCaughtUpOnTheSameSchedule)
 {
     FrameClock clock = Make(50);  // 20 ms
@@ -159,7 +204,9 @@ TEST_F(FrameClockFake, AFrameLateByLessThanAPeriodIsCaughtUpOnTheSameSchedule)
     fake.now += 28 * ms;  // 8 ms past the second deadline
     clock.Wait();
     EXPECT_EQ(clock.Missed(), 1);
-    EXPECT_EQ(fake.now, Deadline(50, 1) + 28 * ms + fake.tick) << "returns at once";
+    // (In the browser the first Wait ended a reading after its deadline.)
+    const std::int64_t firstLate = spins ? 0 : fake.tick;
+    EXPECT_EQ(fake.now, Deadline(50, 1) + 28 * ms + fake.tick + firstLate) << "returns at once";
     fake.now += 5 * ms;
     clock.Wait();
     EXPECT_GE(fake.now + 1, Deadline(50, 3)) << "the third deadline is where it was";
@@ -303,7 +350,33 @@ TEST_F(FrameClockFake, OutlandishRatesAreHeldToTheirBounds)
         fake.tick = 1;
         FrameClock clock = Make(c.rate);
         clock.Wait();
-        EXPECT_EQ(fake.now, start + c.period) << c.rate;
+        // (In the browser: the reading after the sleep to the deadline, where
+        // there was one.)
+        EXPECT_EQ(fake.now, start + c.period + (spins || c.period <= fake.tick ? 0 : fake.tick))
+            << c.rate;
+    }
+}
+
+TEST(PlatformSleep, SleepsAtLeastWhatIsAskedAndNothingForNoTime)
+{
+    using Clock = std::chrono::steady_clock;
+    // In the browser (and under node) a timer may fire up to a millisecond
+    // before the clock says it is due.
+    const std::int64_t some[] = {1, ms + 1, 3 * ms};
+    for (std::int64_t nanoseconds : some) {
+        const std::int64_t least =
+            spins ? nanoseconds : std::max<std::int64_t>(0, nanoseconds - ms);
+        const Clock::time_point before = Clock::now();
+        PlatformSleep(nanoseconds);
+        const auto slept =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - before).count();
+        EXPECT_GE(slept, least) << "asked " << nanoseconds;
+    }
+    const std::int64_t none[] = {0, -1, std::numeric_limits<std::int64_t>::min()};
+    for (std::int64_t nanoseconds : none) {
+        const Clock::time_point before = Clock::now();
+        PlatformSleep(nanoseconds);
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - before).count(), 0.5) << nanoseconds;
     }
 }
 

@@ -474,12 +474,13 @@ TEST(SoundFile, EachFormatDecodesAtFortyEightKilohertz)
     EXPECT_NE(child.out.find("corrupt 0 cannot load memory: corrupt ("), std::string::npos)
         << child.out;
     EXPECT_NE(child.out.find(" 9600\n"), std::string::npos) << "the corrupt file changed the sound";
-    EXPECT_NE(child.out.find("unknown 0 cannot load memory: too long (the decoder asked for more "
-                             "memory than the limit allows)\nunknown 1 9.9\n"),
+    // All ten seconds: the tail is not lost.
+    EXPECT_NE(child.out.find("unknown 0 cannot load memory: too long (more than the limit of 1.0 s "
+                             "decoded)\nunknown 1 10.0\n"),
               std::string::npos)
         << child.out;
     EXPECT_NE(child.out.find(
-                  "limited 0 cannot load memory: too long (0.2 s decoded, the limit is 0.1 s)"),
+                  "limited 0 cannot load memory: too long (more than the limit of 0.1 s decoded)"),
               std::string::npos)
         << child.out;
     EXPECT_NE(child.out.find("to the frame 1 1 0\n"), std::string::npos) << child.out;

@@ -122,10 +122,13 @@
 
     for (const file of Page.files) {
       addRunDependency('file ' + file);
-      fetch(file).then(function (response) {
+      // Any character may be in a name: each part of the path as URL text.
+      fetch(file.split('/').map(encodeURIComponent).join('/')).then(function (response) {
         if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
         return response.arrayBuffer();
       }).then(function (buffer) {
+        const slash = file.lastIndexOf('/');
+        if (slash > 0) FS.mkdirTree(file.slice(0, slash));
         FS.writeFile(file, new Uint8Array(buffer));
       }).catch(function (error) {
         Print('not fetched: ' + file + ' (' + error.message + ')');

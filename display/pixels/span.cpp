@@ -1,5 +1,6 @@
 #include "display/pixels/span.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -59,6 +60,20 @@ inline void Portable(Color* first, std::ptrdiff_t count, u32 word)
 // loop stands in.
 inline void Library(Color* first, std::ptrdiff_t count, u32 word)
 {
+#ifdef __EMSCRIPTEN__
+    // The browser's wmemset is a plain word loop, 4x slower than this: a
+    // few words stored, then copies of what is filled, up to 4 KiB at a
+    // time, each a single memory.copy (bulk memory) that the browser runs
+    // at its memmove's speed.
+    const std::ptrdiff_t chunk = 1024;
+    std::ptrdiff_t filled = count < 16 ? count : 16;
+    Portable(first, filled, word);
+    while (filled < count) {
+        const std::ptrdiff_t n = std::min(std::min(filled, chunk), count - filled);
+        std::memcpy(first + filled, first, std::size_t(n) * sizeof(Color));
+        filled += n;
+    }
+#else
     if constexpr (sizeof(wchar_t) == sizeof(u32)) {
         static_assert(sizeof(Color) == sizeof(u32), "a Color is one word");
         std::wmemset(reinterpret_cast<wchar_t*>(first), static_cast<wchar_t>(word),
@@ -66,6 +81,7 @@ inline void Library(Color* first, std::ptrdiff_t count, u32 word)
     } else {
         Portable(first, count, word);
     }
+#endif
 }
 
 }  // namespace

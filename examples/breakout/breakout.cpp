@@ -281,15 +281,18 @@ struct Sounds {
                 Tone(Wave::Triangle, 440 * std::pow(2.0, (kRows - 1 - row) / 4.0), 0.1, 0.35, 0);
     }
 
+    int bouncing = -1;  // the latest bounce's voice: it follows the ball
+
     // Plays what the latest steps did, panned to where the ball is.
-    void Play(Game& game) const
+    void Play(Game& game)
     {
         PlayOptions at;
         at.pan = 0.6 * (game.ballX / double(kSub) - kWidth / 2.0) / (kWidth / 2.0);
+        audio.SetPan(bouncing, at.pan);  // nothing once it has ended
         if (game.brokenRow >= 0)
             audio.Play(bricks[game.brokenRow], at);
         else if (game.bounced)
-            audio.Play(bounce, at);
+            bouncing = audio.Play(bounce, at);
         if (game.served) audio.Play(serve, at);
         if (game.lost) audio.Play(lost);
         game.bounced = game.served = game.lost = false;
@@ -503,7 +506,7 @@ int main(int argc, char* argv[])
     }
 
     // Sound where there is a device; the game is the same without.
-    const Sounds sounds;
+    Sounds sounds;
     if (!mute) (void)audio.Open();
     // Vsync where the display has it, else the clock's own deadlines; the
     // simulation catches up in whole steps either way.

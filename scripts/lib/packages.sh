@@ -2,10 +2,10 @@
 # named Debian packages are missing, through sudo when not root. Off Debian it
 # stops with one line saying what to install.
 
-packages_demo=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libpng-dev libgif-dev libgl1 libglx-mesa0 libgl1-mesa-dri)
+packages_demo=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsndfile1-dev libsoxr-dev libpng-dev libgif-dev libgl1 libglx-mesa0 libgl1-mesa-dri)
 packages_test=("${packages_demo[@]}" libgtest-dev zlib1g-dev libjpeg-dev xvfb libx11-dev libxtst-dev x11-xkb-utils xdotool clang
     libclang-rt-dev libbenchmark-dev libpixman-1-dev libsdl2-gfx-dev git
-    xfonts-base pcf2bdf python3 python3-pil)
+    xfonts-base pcf2bdf ffmpeg libsamplerate0-dev python3 python3-pil)
 # scripts/web: emscripten and node build the pages (the libraries from Debian's
 # source packages, unpacked by dpkg-source), Debian's Chromium and
 # python3-websocket test them, GoogleTest's sources build the wasm tests.
@@ -22,7 +22,7 @@ packages_pictures=("${packages_test[@]}" imagemagick gifsicle)
 ensure_packages() {
     local missing=() package
     if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
-        echo "Not a Debian system: install CMake 3.21+, a C++17 compiler, SDL2, SDL2_image, SDL2_mixer, libpng and giflib (development files), zlib and libjpeg (development files, for the tests), GoogleTest, Google Benchmark, pixman, SDL2_gfx, Xvfb, the X11 and XTest headers, xdotool, the X11 'fixed' fonts and pcf2bdf, then run this again (Debian names: $*)." >&2
+        echo "Not a Debian system: install CMake 3.21+, a C++17 compiler, SDL2, SDL2_image, SDL2_mixer, libsndfile, libsoxr, libpng and giflib (development files), zlib and libjpeg (development files, for the tests), GoogleTest, Google Benchmark, pixman, SDL2_gfx, Xvfb, the X11 and XTest headers, xdotool, the X11 'fixed' fonts and pcf2bdf, then run this again (Debian names: $*)." >&2
         exit 1
     fi
     for package in "$@"; do

@@ -33,6 +33,8 @@ SDL_Window* const window = reinterpret_cast<SDL_Window*>(0x1000);
 SDL_Renderer* const renderer = reinterpret_cast<SDL_Renderer*>(0x2000);
 SDL_Texture* const texture = reinterpret_cast<SDL_Texture*>(0x3000);
 Mix_Chunk* const chunk = reinterpret_cast<Mix_Chunk*>(0x4000);
+_Mix_Music* const music = reinterpret_cast<_Mix_Music*>(0x5000);
+bool playing = false;
 
 void Reset()
 {
@@ -53,6 +55,7 @@ void Reset()
     renderDriverSet = false;
     glRenderer = "stand-in GPU";
     rendererFlags = 0;
+    playing = false;
 }
 
 }  // namespace standin
@@ -69,6 +72,7 @@ std::string Name(const void* handle)
     if (address >= 0x40000 && address < 0x50000)
         return "controller " + std::to_string(address - 0x40000);
     if (handle == standin::chunk) return "chunk";
+    if (handle == standin::music) return "music";
     return "pixels";
 }
 
@@ -358,7 +362,7 @@ int CSDL::HaltChannel(int channel)
 int CSDL::Playing(int channel)
 {
     Record("Playing", Num(channel));
-    return 0;
+    return standin::playing ? 1 : 0;
 }
 int CSDL::Volume(int channel, int volume)
 {
@@ -368,6 +372,38 @@ int CSDL::Volume(int channel, int volume)
 int CSDL::SetPanning(int channel, std::uint8_t left, std::uint8_t right)
 {
     return Record("SetPanning", Num(channel) + ", " + Num(left) + ", " + Num(right)) ? 0 : 1;
+}
+_Mix_Music* CSDL::LoadMUS(const char* file)
+{
+    return Record("LoadMUS", file) ? nullptr : standin::music;
+}
+void CSDL::FreeMusic(_Mix_Music* music) { Record("FreeMusic", Name(music)); }
+double CSDL::MusicDuration(_Mix_Music* music)
+{
+    Record("MusicDuration", Name(music));
+    return -1;
+}
+int CSDL::FadeInMusic(_Mix_Music* music, int loops, int ms)
+{
+    return Record("FadeInMusic", Name(music) + ", " + Num(loops) + ", " + Num(ms)) ? -1 : 0;
+}
+void CSDL::PauseMusic() { Record("PauseMusic", ""); }
+void CSDL::ResumeMusic() { Record("ResumeMusic", ""); }
+int CSDL::HaltMusic()
+{
+    Record("HaltMusic", "");
+    return 0;
+}
+int CSDL::FadeOutMusic(int ms) { return Record("FadeOutMusic", Num(ms)) ? 0 : 1; }
+int CSDL::PlayingMusic()
+{
+    Record("PlayingMusic", "");
+    return standin::playing ? 1 : 0;
+}
+int CSDL::VolumeMusic(int volume)
+{
+    Record("VolumeMusic", Num(volume));
+    return 128;
 }
 
 void CSDL::Error(const char* where) { Error(where, "stand-in failure"); }

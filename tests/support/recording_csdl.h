@@ -15,6 +15,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct Mix_Chunk;
+struct _Mix_Music;
 
 namespace standin {
 
@@ -64,7 +65,10 @@ extern std::string glRenderer;
 extern SDL_Window* const window;
 extern SDL_Renderer* const renderer;
 extern SDL_Texture* const texture;
-extern Mix_Chunk* const chunk;  // what QuickLoad_RAW hands out
+extern Mix_Chunk* const chunk;   // what QuickLoad_RAW hands out
+extern _Mix_Music* const music;  // what LoadMUS hands out
+// What Playing (for every channel) and PlayingMusic answer.
+extern bool playing;
 
 void Reset();
 

@@ -3,15 +3,19 @@ port), Debian's Chromium headless driven through the DevTools protocol, the
 pixels taken from screenshots of the page (SDL's WebGL canvas reads back
 blank through getImageData).
 
-usage: browser_test.py PAGES DESKTOP_BREAKOUT DEMO_PICTURE
+usage: browser_test.py PAGES DESKTOP_BREAKOUT DEMO_PICTURE [CONSUMER CONSUMER_PICTURE]
   PAGES             build/web
   DESKTOP_BREAKOUT  the desktop build's breakout, for the same game's frame
   DEMO_PICTURE      the desktop demo's picture (docs/screenshot.png)
+  CONSUMER          the package test's consumer (tests/package/consumer) built
+                    for the browser against scripts/web --prefix: its folder
+  CONSUMER_PICTURE  the consumer.png its desktop build saved
 
 Ends with "web: N passed, N failed" and status 1 when any check failed."""
 
 import base64
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -22,6 +26,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devtools  # noqa: E402
 
 pages, desktop_breakout, demo_picture = (os.path.abspath(a) for a in sys.argv[1:4])
+consumer, consumer_picture = ((os.path.abspath(a) for a in sys.argv[4:6]) if len(sys.argv) > 5
+                              else (None, None))
 checks = []
 
 
@@ -200,7 +206,73 @@ def a_failure_line_shows_in_the_page(browser, url):
     expect(out.startswith("Error in CSDL::Init : "), "the output: %r" % out)
 
 
+@check
+def a_missing_file_named_in_the_query_is_the_programs_own_error(browser, url):
+    browser.open(url + "sprites.html?nosuch.png")
+    status = browser.wait_exit(20)
+    expect(status == 1, "exited %d: %r" % (status, browser.output()))
+    expect(browser.title() == "Sprites (exited 1)", "title: %r" % browser.title())
+    out = browser.output()
+    expect(out == "sprites: cannot load nosuch.png: missing (no such file)\n",
+           "the output: %r" % out)
+
+
+@check
+def breakout_watch_under_virtual_time_finishes_and_shows_the_game(browser, url):
+    # The README's command, on the page that paces itself with FrameClock:
+    # the browser's clock stands still while the page's code runs, so any
+    # spin on the clock would never end.
+    profile = tempfile.mkdtemp(prefix="bc-virtual-time-")
+    try:
+        picture = os.path.join(profile, "page.png")
+        command = [devtools.CHROMIUM, "--headless", "--window-size=700,700",
+                   "--virtual-time-budget=20000", "--screenshot=" + picture,
+                   "--user-data-dir=" + os.path.join(profile, "profile"),
+                   "--enable-unsafe-swiftshader", url + "breakout.html?watch"]
+        if os.geteuid() == 0:
+            command.insert(2, "--no-sandbox")
+        start = time.monotonic()
+        try:
+            subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the screenshot did not finish within 120 s") from None
+        took = time.monotonic() - start
+        expect(os.path.exists(picture), "no screenshot written")
+        with open(picture, "rb") as f:
+            shot = devtools.read_png(f.read())
+        expect(paddle_left(shot) is not None, "no paddle in the picture")
+        colours = {shot.rgb(x, y) for y in range(0, 300, 10) for x in range(0, 640, 10)}
+        expect(len(colours) >= 4, "the picture has %d colours, not the game's bricks" % len(colours))
+        print("       (the virtual-time screenshot took %.1f s)" % took)
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def consumer_page(browser):
+    """The consumer's page, from its own folder and server."""
+    with open(consumer_picture, "rb") as f:
+        want = devtools.read_png(f.read())
+    server = devtools.Server(consumer)
+    try:
+        browser.open(server.url + "consumer.html")
+        status = browser.wait_exit(30)
+        expect(status == 0, "exited %d: %r" % (status, browser.output()))
+        expect(browser.title() == "Consumer (exited 0)", "title: %r" % browser.title())
+        got = browser.screenshot(0, 0, want.width, want.height)
+        wrong = got.differences(want)
+        expect(wrong == 0, "%d pixels differ from the desktop consumer's" % wrong)
+        # The page's file, with a space and a non-ASCII letter in its name,
+        # fetched into the program's folder.
+        text = browser.evaluate("new TextDecoder().decode(FS.readFile('files/level one \u00e9.txt'))")
+        expect(text == "level one\n", "the fetched file holds %r" % text)
+    finally:
+        server.close()
+
+
 def main():
+    if consumer is not None:
+        checks.append(lambda browser, url: consumer_page(browser))
+        checks[-1].__name__ = "the_consumer_from_its_own_folder_draws_the_desktop_picture"
     server = devtools.Server(pages)
     passed = failed = 0
     try:

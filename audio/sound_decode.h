@@ -1,0 +1,20 @@
+// Sound files decoded at their own rate (libsndfile) and brought to 48 kHz
+// stereo (libsoxr), flushed, so a file of N frames at R Hz becomes
+// round(N x 48000 / R) frames and its k-th frame lands at k x 48000 / R.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace sound_decode {
+
+struct Decoded {
+    std::int16_t* samples = nullptr;  // new[]: frames x 2, left, right, ...
+    std::int64_t frames = 0;
+    char error[192] = {};  // the reason, when samples is null and frames is -1
+};
+
+// At most `limit` frames at 48 kHz; a longer sound is refused "too long".
+Decoded Decode(const void* data, std::size_t size, std::int64_t limit);
+
+}  // namespace sound_decode

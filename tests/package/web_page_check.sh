@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# bresenham_circle_web_page's answers to a wrong call, each a clear CMake
+# error naming what is wrong, and its quiet success with awkward file names
+# (spaces, non-ASCII, a subfolder; a "#" is refused), in a small project that includes the
+# function's file as the toolkit's own CMakeLists.txt does. Outside an
+# emscripten build it checks its arguments and makes nothing.
+# With "emscripten" after it, the same project is also configured with
+# emcmake: the page's title and file list written safely, the files copied
+# beside the page, and nothing copied or made for a wrong call.
+# usage: web_page_check.sh SOURCE_DIR [emscripten]
+set -uo pipefail
+source=$(cd "$1" && pwd)
+configure=(cmake)
+[ "${2:-}" = emscripten ] && configure=(emcmake cmake)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+
+# CASE NAME, the lines of CMake after the executable "game", and the text the
+# error must hold ("" for a configure that must succeed).
+try() {
+    local name=$1 body=$2 want=$3 dir="$work/$1"
+    mkdir -p "$dir/files/levels"
+    printf 'int main() { return 0; }\n' >"$dir/main.cpp"
+    printf 'one\n' >"$dir/files/levels/a level é.txt"
+    printf 'one\n' >"$dir/files/levels/a level #1.txt"
+    printf 'two\n' >"$dir/files/plain.txt"
+    printf 'cmake_minimum_required(VERSION 3.16)\nproject(WebPageCheck LANGUAGES CXX)\ninclude("%s/cmake/BresenhamCircleWebPage.cmake")\nadd_executable(game main.cpp)\nadd_library(pieces STATIC main.cpp)\n%s\n' \
+        "$source" "$body" >"$dir/CMakeLists.txt"
+    local out status
+    out=$(timeout 180 "${configure[@]}" -S "$dir" -B "$dir/build" 2>&1)
+    status=$?
+    if [ -z "$want" ]; then
+        [ $status -eq 0 ] || { echo "FAILED $name: configure failed: $out"; failed=1; return; }
+        if [ "${configure[0]}" = emcmake ]; then
+            web_page "$name" "$dir/build"
+            return
+        fi
+        # Nothing made beside the program outside emscripten.
+        if [ -n "$(find "$dir/build" -name '*.html' -o -name 'plain.txt')" ]; then
+            echo "FAILED $name: a page or a copy was made outside emscripten"
+            failed=1
+            return
+        fi
+    else
+        if [ $status -eq 0 ]; then
+            echo "FAILED $name: configured, but should have said: $want"
+            failed=1
+            return
+        fi
+        # CMake wraps its messages: compared with the lines joined.
+        if ! grep -qF -- "$want" <<<"$(tr -s ' \n' '  ' <<<"$out")"; then
+            echo "FAILED $name: the error does not say '$want': $out"
+            failed=1
+            return
+        fi
+    fi
+    echo "ok     $name"
+}
+
+# The emscripten build's page and copies, for the awkward names.
+web_page() {
+    local name=$1 build=$2
+    if [ "$name" = awkward_names ]; then
+        local html="$build/game.html"
+        grep -qF '<title>Tom &amp; Jerry &lt;3</title>' "$html" ||
+            { echo "FAILED $name: the title as HTML: $(grep title "$html")"; failed=1; return; }
+        grep -qF "files: ['files/levels/a level é.txt', 'files/plain.txt']" "$html" &&
+            grep -qF "defaultArguments: ['a b', 'it\\'s']" "$html" ||
+            { echo "FAILED $name: the page's settings: $(grep 'var Page' "$html")"; failed=1; return; }
+        timeout 120 cmake --build "$build" --target game_web_files >/dev/null 2>&1 &&
+            [ "$(cat "$build/files/levels/a level é.txt")" = one ] &&
+            [ "$(cat "$build/files/plain.txt")" = two ] ||
+            { echo "FAILED $name: the files were not copied beside the page"; failed=1; return; }
+    fi
+    echo "ok     $name (emscripten)"
+}
+
+try a_library 'bresenham_circle_web_page(pieces)' \
+    "bresenham_circle_web_page(pieces): pieces is not an executable"
+try an_imported_program 'add_executable(tool IMPORTED)
+bresenham_circle_web_page(tool)' "bresenham_circle_web_page(tool): tool is not an executable"
+try no_such_target 'bresenham_circle_web_page(gmae)' \
+    "bresenham_circle_web_page(gmae): there is no target gmae"
+try a_missing_file 'bresenham_circle_web_page(game FILES files/plain.txt files/nosuch.png)' \
+    "FILES: there is no file 'files/nosuch.png'"
+try a_missing_absolute_file 'bresenham_circle_web_page(game FILES /nowhere/sheet.png)' \
+    "FILES: there is no file '/nowhere/sheet.png'"
+try a_folder 'bresenham_circle_web_page(game FILES files/levels)' \
+    "FILES: 'files/levels' is a folder"
+try a_way_out 'bresenham_circle_web_page(game FILES ../outside.txt)' \
+    "FILES: '../outside.txt' leads out of its folder"
+printf -v hash_name 'files/levels/a level %s.txt' "#1"
+try a_hash "bresenham_circle_web_page(game FILES \"$hash_name\")" \
+    "FILES: '$hash_name' has one of # < > \$ \" in its name"
+try a_misspelt_keyword 'bresenham_circle_web_page(game TITEL "Game")' \
+    "bresenham_circle_web_page(game): unknown arguments: TITEL"
+try awkward_names 'bresenham_circle_web_page(game TITLE "Tom & Jerry <3" FILES "files/levels/a level é.txt" files/plain.txt ARGUMENTS "a b" "it'"'"'s")' ""
+try a_generated_file 'set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/made.png PROPERTIES GENERATED TRUE)
+bresenham_circle_web_page(game FILES ${CMAKE_CURRENT_BINARY_DIR}/made.png)' ""
+exit $failed

@@ -1,0 +1,244 @@
+// Sound files at every common rate, in every format, mono and stereo, made
+// by ffmpeg from a WAV the test writes and decoded by Sound::Load: each as
+// long as ffmpeg's own decode of it scaled to 48 kHz (to a frame), its click
+// where the source frame lands (to a frame, so nothing drifts), and its
+// samples close to ffmpeg's decode resampled by ffmpeg.
+#include "audio/audio.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Samples = std::vector<std::int16_t>;
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+Samples Raw(const std::string& path)
+{
+    const std::string bytes = Read(path);
+    Samples out(bytes.size() / 2);
+    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    return out;
+}
+
+// A 16-bit PCM WAV at `rate` of `channels`: a quiet 440 Hz sine (660 Hz on
+// the right) and a one-frame click at `click`.
+std::string Source(std::uint32_t rate, int channels, int frames, int click)
+{
+    std::string out;
+    const auto put = [&out](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out += char(v >> (8 * i));
+    };
+    const std::uint32_t data = std::uint32_t(frames * channels * 2);
+    out += "RIFF";
+    put(36 + data, 4);
+    out += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);
+    put(std::uint32_t(channels), 2);
+    put(rate, 4);
+    put(rate * std::uint32_t(channels) * 2, 4);
+    put(std::uint32_t(channels) * 2, 2);
+    put(16, 2);
+    out += "data";
+    put(data, 4);
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c) {
+            const double f = c == 0 ? 440 : 660;
+            int v = int(std::lround(3000 * std::sin(6.283185307179586 * f * i / rate)));
+            if (i == click) v = 28000;
+            put(std::uint32_t(std::uint16_t(std::int16_t(v))), 2);
+        }
+    return out;
+}
+
+bool Shell(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+struct Case {
+    std::string format;  // the file's extension
+    std::uint32_t rate;
+    int channels;
+    std::string file;       // made by ffmpeg
+    std::string reference;  // ffmpeg's decode at the file's rate, stereo
+    std::string resampled;  // ffmpeg's decode at 48 kHz, stereo
+    int click;              // the source frame of the click
+};
+
+// The frame whose left plus right is loudest.
+long Loudest(const Samples& s)
+{
+    long best = -1;
+    int most = -1;
+    for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+        const int level = std::abs(int(s[i])) + std::abs(int(s[i + 1]));
+        if (level > most) {
+            most = level;
+            best = long(i / 2);
+        }
+    }
+    return best;
+}
+
+TEST(SoundRates, EveryRateAndFormatIsAsLongAsItIsAndDoesNotDrift)
+{
+    if (!Shell("ffmpeg -version"))
+        GTEST_SKIP() << "no ffmpeg (scripts/lib/packages.sh installs it)";
+    TempFolder folder("bc-rates");
+    const std::string dir = folder.path();
+    const std::uint32_t rates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000};
+    const struct {
+        const char* format;
+        const char* codec;
+        double rms;  // the most rms difference from ffmpeg's decode at 48 kHz
+    } formats[] = {{"wav", "pcm_s16le", 1},
+                   {"flac", "flac", 1},
+                   {"ogg", "libvorbis", 2},
+                   {"mp3", "libmp3lame -b:a 192k", 2}};
+    std::vector<Case> cases;
+    for (const std::uint32_t rate : rates)
+        for (const int channels : {1, 2}) {
+            // 1.3 s, the click near the end where any drift has grown.
+            const int frames = int(rate * 13 / 10), click = int(rate * 11 / 10) + 7;
+            const std::string name =
+                dir + "/" + std::to_string(rate) + "-" + std::to_string(channels);
+            std::ofstream(name + ".src.wav", std::ios::binary)
+                << Source(rate, channels, frames, click);
+            for (const auto& f : formats) {
+                if (std::string(f.format) == "mp3" && rate > 48000) continue;  // MPEG has none
+                Case c{f.format,
+                       rate,
+                       channels,
+                       name + "." + f.format,
+                       name + "." + f.format + ".ref",
+                       name + "." + f.format + ".48k",
+                       click};
+                ASSERT_TRUE(Shell("ffmpeg -nostdin -y -i " + name + ".src.wav -c:a " + f.codec +
+                                  " " + c.file))
+                    << c.file;
+                // Mono as both sides, at full level (ffmpeg's own upmix
+                // lowers it by 3 dB); resampled by ffmpeg's soxr at 20 bits.
+                const std::string up = channels == 1 ? "pan=stereo\\|c0=c0\\|c1=c0," : "";
+                const std::string decode = "ffmpeg -nostdin -y -i " + c.file + " -af " + up;
+                ASSERT_TRUE(Shell(decode + "anull -f s16le -c:a pcm_s16le " + c.reference));
+                ASSERT_TRUE(Shell(decode +
+                                  "aresample=48000:resampler=soxr:precision=20 -f s16le "
+                                  "-c:a pcm_s16le " +
+                                  c.resampled));
+                cases.push_back(c);
+            }
+        }
+
+    const ChildResult child = RunInChild(
+        [&] {
+            setenv("SDL_AUDIODRIVER", "disk", 1);
+            setenv("SDL_DISKAUDIOFILE", (dir + "/out.raw").c_str(), 1);
+            if (!audio.Open()) std::printf("not open: %s\n", audio.Error());
+            for (const Case& c : cases) {
+                Sound sound;
+                if (!sound.Load(c.file.c_str())) std::printf("%s\n", sound.Error());
+                std::ofstream(c.file + ".ours", std::ios::binary)
+                    .write(reinterpret_cast<const char*>(sound.Samples()),
+                           std::streamsize(sound.Frames() * 4));
+            }
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(child.exited && child.status == 0) << child.out << child.err;
+    EXPECT_EQ(child.out, "");
+
+    double worst[4] = {};
+    for (const Case& c : cases) {
+        const std::string what = c.format + " at " + std::to_string(c.rate) + " Hz, " +
+                                 std::to_string(c.channels) + " channel(s)";
+        const Samples ours = Raw(c.file + ".ours"), reference = Raw(c.reference),
+                      resampled = Raw(c.resampled);
+        const double frames = double(reference.size() / 2) * 48000 / c.rate;
+        EXPECT_NEAR(double(ours.size() / 2), std::round(frames), 1) << what;
+        EXPECT_NEAR(double(Loudest(ours)), std::round(double(c.click) * 48000 / c.rate), 1) << what;
+        const std::size_t common = std::min(ours.size(), resampled.size());
+        double sum = 0;
+        for (std::size_t i = 0; i < common; ++i) {
+            const double d = double(ours[i]) - double(resampled[i]);
+            sum += d * d;
+        }
+        const double rms = common == 0 ? 1e9 : std::sqrt(sum / double(common));
+        for (std::size_t f = 0; f < 4; ++f)
+            if (c.format == formats[f].format) {
+                EXPECT_LE(rms, formats[f].rms) << what;
+                worst[f] = std::max(worst[f], rms);
+            }
+    }
+    for (std::size_t f = 0; f < 4; ++f)
+        std::printf("%s: rms difference from ffmpeg at 48 kHz at most %.2f\n", formats[f].format,
+                    worst[f]);
+}
+
+// A header's rate of 0 or over 384 kHz is refused with the reason.
+TEST(SoundRates, RatesOfNoneOrOver384KilohertzAreRefused)
+{
+    for (const std::uint32_t rate : {0u, 384001u, 768000u}) {
+        std::string wav = Source(48000, 1, 100, 50);
+        for (int i = 0; i < 4; ++i) wav[24 + std::size_t(i)] = char(rate >> (8 * i));
+        Sound sound;
+        EXPECT_FALSE(sound.LoadFromMemory(wav.data(), wav.size()));
+        EXPECT_EQ(std::string(sound.Error()),
+                  "cannot load memory: corrupt (" + std::to_string(rate) + " frames a second)");
+    }
+}
+
+// The load limit holds to the frame where a file is resampled too: as many
+// frames as it becomes load, one fewer does not (a 44.1 kHz FLAC whose
+// header does not tell its length, so that the decoder is the one to hold it).
+TEST(SoundRates, TheLimitHoldsToTheFrameWhenResampled)
+{
+    if (!Shell("ffmpeg -version"))
+        GTEST_SKIP() << "no ffmpeg (scripts/lib/packages.sh installs it)";
+    TempFolder folder("bc-rates");
+    const std::string source = folder.path() + "/second.wav", flac = folder.path() + "/second.flac";
+    std::ofstream(source, std::ios::binary) << Source(44100, 2, 44100, 100);
+    ASSERT_TRUE(Shell("ffmpeg -nostdin -y -i " + source + " " + flac));
+    std::string wav = Read(flac);
+    ASSERT_GT(wav.size(), 26u);
+    // STREAMINFO's total: the low 4 bits of byte 21 and bytes 22 to 25.
+    wav[21] = char(wav[21] & 0xF0);
+    for (std::size_t i = 22; i < 26; ++i) wav[i] = '\0';
+    const ChildResult child = RunInChild(
+        [&] {
+            setenv("SDL_AUDIODRIVER", "disk", 1);
+            setenv("SDL_DISKAUDIOFILE", (folder.path() + "/out.raw").c_str(), 1);
+            if (!audio.Open()) std::printf("not open: %s\n", audio.Error());
+            Sound sound;
+            const bool whole = sound.LoadFromMemory(wav.data(), wav.size());
+            const std::int64_t frames = sound.Frames();
+            sound.SetLoadLimit(frames);
+            const bool atLimit = sound.LoadFromMemory(wav.data(), wav.size());
+            sound.SetLoadLimit(frames - 1);
+            const bool pastLimit = sound.LoadFromMemory(wav.data(), wav.size());
+            std::printf("%d %lld %d %d %s\n", int(whole), static_cast<long long>(frames),
+                        int(atLimit), int(pastLimit), sound.Error());
+        },
+        std::chrono::seconds(30));
+    ASSERT_TRUE(child.exited && child.status == 0) << child.out << child.err;
+    EXPECT_EQ(child.out, "1 48000 1 0 cannot load memory: too long (more than the limit of "
+                         "1.0 s decoded)\n");
+}
+
+}  // namespace
