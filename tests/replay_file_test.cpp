@@ -12,6 +12,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -221,6 +222,53 @@ TEST(ReplayIdle, IdleFramesTakeAByteEachAndReplayTheSame)
     ASSERT_TRUE(replayed.exited);
     EXPECT_EQ(replayed.status, 0) << replayed.err;
     EXPECT_EQ(replayed.out, recorded.out);
+}
+
+// A program's own clip: StartGif, three frames of other colours, StopGif;
+// refused with one line where the file cannot be made, and StopGif without
+// a clip is false.
+TEST(ScreenGif, AClipHoldsTheFramesPresentedBetweenStartAndStop)
+{
+    TempFolder folder("bc-gif");
+    const std::string clip = folder.path() + "/clip.gif";
+    const std::string missing = folder.path() + "/no/such/folder/clip.gif";
+    const ChildResult run = RunInChild([&] {
+        Headless();
+        screen.Open("clip", 16, 8);
+        screen.CreateBuffer();
+        screen.Present();  // before the clip: not in it
+        std::printf("stop %d\n", screen.StopGif() ? 1 : 0);
+        std::printf("missing %d %s\n", screen.StartGif(missing.c_str()) ? 1 : 0,
+                    screen.SaveError());
+        std::printf("start %d\n", screen.StartGif(clip.c_str()) ? 1 : 0);
+        for (const Color c : {Color(200, 0, 0), Color(0, 200, 0), Color(0, 0, 200)}) {
+            screen.Clear(c);
+            screen.Present();
+        }
+        std::printf("stop %d\n", screen.StopGif() ? 1 : 0);
+        screen.Clear(Color(255, 255, 255));
+        screen.Present();  // after it: not in it either
+        screen.Close();
+    });
+    ASSERT_TRUE(run.exited && run.status == 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "stop 0\nmissing 0 cannot write the GIF " + missing +
+                           ": No such file or directory\nstart 1\nstop 1\n");
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(clip.c_str(), &error);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    EXPECT_EQ(gif->SWidth, 16);
+    EXPECT_EQ(gif->SHeight, 8);
+    ASSERT_EQ(gif->ImageCount, 3);
+    const GifByteType want[3][3] = {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}};
+    for (int i = 0; i < 3; ++i) {
+        const SavedImage& image = gif->SavedImages[i];
+        const GifColorType c = image.ImageDesc.ColorMap->Colors[image.RasterBits[5]];
+        EXPECT_EQ(c.Red, want[i][0]) << i;
+        EXPECT_EQ(c.Green, want[i][1]) << i;
+        EXPECT_EQ(c.Blue, want[i][2]) << i;
+    }
+    DGifCloseFile(gif, &error);
 }
 
 // A file cut anywhere replays to its last whole entry, says once on
