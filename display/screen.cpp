@@ -1,5 +1,6 @@
 #include "display/screen.h"
 
+#include "display/files/capture.h"
 #include "display/pixels/span.h"
 
 #include "media/csdl.h"
@@ -171,6 +172,7 @@ void Screen::Present()
         sdl.RenderCopy(renderer, texture, nullptr, nullptr);
     }
     sdl.RenderPresent(renderer);
+    CaptureFrame(*this);  // BC_CAPTURE and StartGif's clip
 }
 
 bool Screen::SetVsync(bool on)

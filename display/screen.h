@@ -92,6 +92,16 @@ public:
     bool SavePng(const char* path);
     const char* SaveError() const { return saveError; }
 
+    // An animated GIF of the frames from here on: each Present adds the
+    // buffer as the window shows it, with the time since the previous frame
+    // as its delay, until StopGif (or the program's end) finishes the file.
+    // A frame of up to 256 colours is kept exactly; one of more is shown in
+    // a fixed 252-colour palette. Never ends the program: false when the
+    // file cannot be written, with a one-line reason in SaveError(); StopGif
+    // is false without a clip. A new StartGif finishes the clip before.
+    bool StartGif(const char* path);
+    bool StopGif();
+
     // The buffer as a drawing target (stride = width); empty without one.
     ::Canvas Canvas() const
     {

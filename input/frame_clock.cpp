@@ -1,6 +1,7 @@
 #include "input/frame_clock.h"
 
 #include "input/platform_sleep.h"
+#include "media/csdl.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,9 +35,14 @@ double Period(double rate)
     return std::min(std::max(1e9 / rate, 1.0), 86400e9);
 }
 
+// The default clock and sleep, through the media door, so that a recorded
+// run's times come back in its replay.
+std::int64_t DoorNow(void*) { return sdl.ReadClock(SteadyNow); }
+void DoorSleep(std::int64_t nanoseconds, void*) { sdl.Sleep(ThreadSleep, nanoseconds); }
+
 }  // namespace
 
-FrameClock::FrameClock(double rate) : FrameClock(rate, Source{SteadyNow, ThreadSleep, nullptr}) {}
+FrameClock::FrameClock(double rate) : FrameClock(rate, Source{DoorNow, DoorSleep, nullptr}) {}
 
 FrameClock::FrameClock(double rate, const Source& clockSource)
     : source(clockSource), period(Period(rate)), start(0), next(1), missed(0), worstWake(450000),

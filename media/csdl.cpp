@@ -1,5 +1,7 @@
 #include "media/csdl.h"
 
+#include "media/replay.h"
+
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <SDL_opengl.h>
@@ -183,6 +185,7 @@ int CSDL::Init(std::uint32_t flags)
         Error("CSDL::Init", line);
     }
     const bool withoutWayland = SkipTheWaylandProbe(flags, asked);
+    (void)replay::Current();  // a bad BC_RECORD or BC_REPLAY is told before a window opens
     int result = SDL_Init(flags);
     if (withoutWayland) SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // nothing was asked for
     // With no display to be reached, a failure of every other driver is that.
@@ -199,6 +202,7 @@ SDL_Window* CSDL::CreateWindow(const char* title, int x, int y, int w, int h, st
 {
     SDL_Window* window = SDL_CreateWindow(title, x, y, w, h, flags);
     if (window == nullptr) Error("CSDL::CreateWindow");
+    replay::Window(w, h);
     return window;
 }
 
@@ -272,12 +276,47 @@ SDL_Renderer* CSDL::TryCreateRenderer(SDL_Window* window, int index, std::uint32
 void CSDL::DestroyWindow(SDL_Window* window) { SDL_DestroyWindow(window); }
 void CSDL::DestroyRenderer(SDL_Renderer* renderer) { SDL_DestroyRenderer(renderer); }
 void CSDL::DestroyTexture(SDL_Texture* texture) { SDL_DestroyTexture(texture); }
-void CSDL::RenderPresent(SDL_Renderer* renderer) { SDL_RenderPresent(renderer); }
-void CSDL::Quit() { SDL_Quit(); }
-void CSDL::Delay(std::uint32_t ms) { SDL_Delay(ms); }
-int CSDL::PollEvent(SDL_Event* event) { return SDL_PollEvent(event); }
-std::uint64_t CSDL::GetPerformanceCounter() { return SDL_GetPerformanceCounter(); }
-std::uint64_t CSDL::GetPerformanceFrequency() { return SDL_GetPerformanceFrequency(); }
+void CSDL::RenderPresent(SDL_Renderer* renderer)
+{
+    SDL_RenderPresent(renderer);
+    replay::Present();
+}
+void CSDL::Quit()
+{
+    replay::Finish();
+    SDL_Quit();
+}
+void CSDL::Delay(std::uint32_t ms)
+{
+    if (replay::Wait(replay::Delay)) SDL_Delay(ms);
+}
+int CSDL::PollEvent(SDL_Event* event)
+{
+    const int got = SDL_PollEvent(event);
+    return replay::Off() ? got : replay::Event(event, got);
+}
+std::uint64_t CSDL::GetPerformanceCounter()
+{
+    return std::uint64_t(replay::Time(replay::Counter, std::int64_t(SDL_GetPerformanceCounter())));
+}
+std::uint64_t CSDL::GetPerformanceFrequency()
+{
+    return std::uint64_t(
+        replay::Value(replay::Frequency, std::int64_t(SDL_GetPerformanceFrequency())));
+}
+std::uint32_t CSDL::GetTicks()
+{
+    return std::uint32_t(replay::Time(replay::Ticks, SDL_GetTicks()));
+}
+std::int64_t CSDL::ReadClock(std::int64_t (*now)(void* context))
+{
+    return replay::Time(replay::Clock, now(nullptr));
+}
+void CSDL::Sleep(void (*sleep)(std::int64_t nanoseconds, void* context), std::int64_t nanoseconds)
+{
+    if (replay::Wait(replay::Sleep)) sleep(nanoseconds, nullptr);
+}
+std::int64_t CSDL::PresentMilliseconds() { return replay::FrameMilliseconds(); }
 bool CSDL::SetHint(const char* name, const char* value)
 {
     return SDL_SetHint(name, value) == SDL_TRUE;
@@ -285,16 +324,30 @@ bool CSDL::SetHint(const char* name, const char* value)
 const char* CSDL::GetError() { return SDL_GetError(); }
 int CSDL::RenderSetVSync(SDL_Renderer* renderer, int vsync)
 {
-    return SDL_RenderSetVSync(renderer, vsync);
+    return int(replay::Value(replay::VSync, SDL_RenderSetVSync(renderer, vsync)));
 }
-int CSDL::GetWindowDisplayIndex(SDL_Window* window) { return SDL_GetWindowDisplayIndex(window); }
+int CSDL::GetWindowDisplayIndex(SDL_Window* window)
+{
+    return int(replay::Value(replay::DisplayIndex, SDL_GetWindowDisplayIndex(window)));
+}
 int CSDL::GetCurrentDisplayMode(int displayIndex, SDL_DisplayMode* mode)
 {
-    return SDL_GetCurrentDisplayMode(displayIndex, mode);
+    const int result = SDL_GetCurrentDisplayMode(displayIndex, mode);
+    if (replay::Off()) return result;
+    std::int64_t v[5] = {mode->w, mode->h, mode->refresh_rate, mode->format, result};
+    replay::Values(replay::DisplayMode, v, 5);
+    mode->w = int(v[0]), mode->h = int(v[1]), mode->refresh_rate = int(v[2]);
+    mode->format = std::uint32_t(v[3]);
+    return int(v[4]);
 }
 int CSDL::GetRendererInfo(SDL_Renderer* renderer, SDL_RendererInfo* info)
 {
-    return SDL_GetRendererInfo(renderer, info);
+    const int result = SDL_GetRendererInfo(renderer, info);
+    if (replay::Off()) return result;
+    std::int64_t v[2] = {info->flags, result};
+    replay::Values(replay::RendererInfo, v, 2);
+    info->flags = std::uint32_t(v[0]);
+    return int(v[1]);
 }
 const char* CSDL::GetHint(const char* name) { return SDL_GetHint(name); }
 const char* CSDL::GL_GetString(unsigned name)
@@ -313,7 +366,7 @@ void CSDL::SetWindowResizable(SDL_Window* window, SDL_bool resizable)
 }
 int CSDL::SetWindowFullscreen(SDL_Window* window, std::uint32_t flags)
 {
-    return SDL_SetWindowFullscreen(window, flags);
+    return int(replay::Value(replay::Fullscreen, SDL_SetWindowFullscreen(window, flags)));
 }
 void CSDL::SetWindowBordered(SDL_Window* window, SDL_bool bordered)
 {
@@ -324,23 +377,53 @@ void CSDL::SetWindowPosition(SDL_Window* window, int x, int y)
     SDL_SetWindowPosition(window, x, y);
 }
 void CSDL::SetWindowSize(SDL_Window* window, int w, int h) { SDL_SetWindowSize(window, w, h); }
+namespace {
+
+// A query's two outputs through the door; either may be null.
+void Pair(replay::Call call, int* a, int* b)
+{
+    if (replay::Off()) return;
+    std::int64_t v[2] = {a != nullptr ? *a : 0, b != nullptr ? *b : 0};
+    replay::Values(call, v, 2);
+    if (a != nullptr) *a = int(v[0]);
+    if (b != nullptr) *b = int(v[1]);
+}
+
+}  // namespace
+
 void CSDL::GetWindowPosition(SDL_Window* window, int* x, int* y)
 {
     SDL_GetWindowPosition(window, x, y);
+    Pair(replay::WindowPosition, x, y);
 }
-void CSDL::GetWindowSize(SDL_Window* window, int* w, int* h) { SDL_GetWindowSize(window, w, h); }
+void CSDL::GetWindowSize(SDL_Window* window, int* w, int* h)
+{
+    SDL_GetWindowSize(window, w, h);
+    Pair(replay::WindowSize, w, h);
+}
 void CSDL::SetWindowTitle(SDL_Window* window, const char* title)
 {
     SDL_SetWindowTitle(window, title);
 }
 int CSDL::GetDisplayBounds(int displayIndex, SDL_Rect* rect)
 {
-    return SDL_GetDisplayBounds(displayIndex, rect);
+    const int result = SDL_GetDisplayBounds(displayIndex, rect);
+    if (replay::Off()) return result;
+    std::int64_t v[5] = {rect->x, rect->y, rect->w, rect->h, result};
+    replay::Values(replay::DisplayBounds, v, 5);
+    *rect = SDL_Rect{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+    return int(v[4]);
 }
 int CSDL::ShowCursor(int toggle) { return SDL_ShowCursor(toggle); }
 int CSDL::GetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h)
 {
-    return SDL_GetRendererOutputSize(renderer, w, h);
+    const int result = SDL_GetRendererOutputSize(renderer, w, h);
+    if (replay::Off()) return result;
+    std::int64_t v[3] = {w != nullptr ? *w : 0, h != nullptr ? *h : 0, result};
+    replay::Values(replay::OutputSize, v, 3);
+    if (w != nullptr) *w = int(v[0]);
+    if (h != nullptr) *h = int(v[1]);
+    return int(v[2]);
 }
 int CSDL::RenderSetIntegerScale(SDL_Renderer* renderer, SDL_bool enable)
 {
@@ -354,36 +437,61 @@ int CSDL::SetTextureScaleMode(SDL_Texture* texture, SDL_ScaleMode scaleMode)
 {
     return SDL_SetTextureScaleMode(texture, scaleMode);
 }
-std::uint32_t CSDL::WasInit(std::uint32_t flags) { return SDL_WasInit(flags); }
+// A replay has no pads: the pad calls answer from the recording, and a
+// recorded handle is this stand-in, never passed to SDL.
+namespace {
+
+unsigned char recordedPad[1];
+
+template <class T> T* Handle(replay::Call call, T* real)
+{
+    if (replay::Off()) return real;
+    const bool some = replay::Value(call, real != nullptr ? 1 : 0) != 0;
+    return replay::Replaying() ? (some ? reinterpret_cast<T*>(recordedPad) : nullptr) : real;
+}
+
+}  // namespace
+
+std::uint32_t CSDL::WasInit(std::uint32_t flags)
+{
+    return std::uint32_t(replay::Value(replay::WasInit, SDL_WasInit(flags)));
+}
 SDL_GameController* CSDL::GameControllerOpen(int joystickIndex)
 {
-    return SDL_GameControllerOpen(joystickIndex);
+    return Handle(replay::PadOpen,
+                  replay::Replaying() ? nullptr : SDL_GameControllerOpen(joystickIndex));
 }
 void CSDL::GameControllerClose(SDL_GameController* controller)
 {
-    SDL_GameControllerClose(controller);
+    if (!replay::Replaying()) SDL_GameControllerClose(controller);
 }
 SDL_GameController* CSDL::GameControllerFromInstanceID(SDL_JoystickID id)
 {
-    return SDL_GameControllerFromInstanceID(id);
+    return Handle(replay::PadFromId,
+                  replay::Replaying() ? nullptr : SDL_GameControllerFromInstanceID(id));
 }
 SDL_Joystick* CSDL::GameControllerGetJoystick(SDL_GameController* controller)
 {
-    return SDL_GameControllerGetJoystick(controller);
+    return Handle(replay::PadJoystick,
+                  replay::Replaying() ? nullptr : SDL_GameControllerGetJoystick(controller));
 }
 SDL_JoystickID CSDL::JoystickInstanceID(SDL_Joystick* joystick)
 {
-    return SDL_JoystickInstanceID(joystick);
+    return SDL_JoystickID(replay::Value(
+        replay::JoystickId, replay::Replaying() ? -1 : SDL_JoystickInstanceID(joystick)));
 }
 std::int16_t CSDL::GameControllerGetAxis(SDL_GameController* controller,
                                          SDL_GameControllerAxis axis)
 {
-    return SDL_GameControllerGetAxis(controller, axis);
+    return std::int16_t(replay::Value(
+        replay::PadAxis, replay::Replaying() ? 0 : SDL_GameControllerGetAxis(controller, axis)));
 }
 std::uint8_t CSDL::GameControllerGetButton(SDL_GameController* controller,
                                            SDL_GameControllerButton button)
 {
-    return SDL_GameControllerGetButton(controller, button);
+    return std::uint8_t(
+        replay::Value(replay::PadButton,
+                      replay::Replaying() ? 0 : SDL_GameControllerGetButton(controller, button)));
 }
 SDL_RWops* CSDL::RWFromConstMem(const void* memory, int size)
 {
@@ -402,16 +510,28 @@ SDL_Surface* CSDL::ConvertSurfaceFormat(SDL_Surface* surface, std::uint32_t form
 }
 void CSDL::FreeSurface(SDL_Surface* surface) { SDL_FreeSurface(surface); }
 
-int CSDL::InitSubSystem(std::uint32_t flags) { return SDL_InitSubSystem(flags); }
+int CSDL::InitSubSystem(std::uint32_t flags)
+{
+    (void)replay::Current();  // a replay picks the silent audio driver first
+    return int(replay::Value(replay::InitSubSystem, SDL_InitSubSystem(flags)));
+}
 void CSDL::QuitSubSystem(std::uint32_t flags) { SDL_QuitSubSystem(flags); }
-const char* CSDL::GetCurrentAudioDriver() { return SDL_GetCurrentAudioDriver(); }
+const char* CSDL::GetCurrentAudioDriver()
+{
+    return replay::Text(replay::AudioDriver, SDL_GetCurrentAudioDriver());
+}
 int CSDL::OpenAudioDevice(int frequency, std::uint16_t format, int channels, int chunksize,
                           const char* device, int allowedChanges)
 {
-    return Mix_OpenAudioDevice(frequency, format, channels, chunksize, device, allowedChanges);
+    return int(
+        replay::Value(replay::OpenAudio, Mix_OpenAudioDevice(frequency, format, channels, chunksize,
+                                                             device, allowedChanges)));
 }
 void CSDL::CloseAudio() { Mix_CloseAudio(); }
-int CSDL::AllocateChannels(int count) { return Mix_AllocateChannels(count); }
+int CSDL::AllocateChannels(int count)
+{
+    return int(replay::Value(replay::Channels, Mix_AllocateChannels(count)));
+}
 Mix_Chunk* CSDL::LoadWAV_RW(SDL_RWops* source, int freeSource)
 {
     return Mix_LoadWAV_RW(source, freeSource);
@@ -423,27 +543,36 @@ Mix_Chunk* CSDL::QuickLoad_RAW(std::uint8_t* samples, std::uint32_t bytes)
 void CSDL::FreeChunk(Mix_Chunk* chunk) { Mix_FreeChunk(chunk); }
 int CSDL::PlayChannel(int channel, Mix_Chunk* chunk, int loops)
 {
-    return Mix_PlayChannel(channel, chunk, loops);
+    return int(replay::Value(replay::PlayChannel, Mix_PlayChannel(channel, chunk, loops)));
 }
-int CSDL::HaltChannel(int channel) { return Mix_HaltChannel(channel); }
-int CSDL::Playing(int channel) { return Mix_Playing(channel); }
-int CSDL::Volume(int channel, int volume) { return Mix_Volume(channel, volume); }
+int CSDL::HaltChannel(int channel)
+{
+    return int(replay::Value(replay::HaltChannel, Mix_HaltChannel(channel)));
+}
+int CSDL::Playing(int channel) { return int(replay::Value(replay::Playing, Mix_Playing(channel))); }
+int CSDL::Volume(int channel, int volume)
+{
+    return int(replay::Value(replay::Volume, Mix_Volume(channel, volume)));
+}
 int CSDL::SetPanning(int channel, std::uint8_t left, std::uint8_t right)
 {
-    return Mix_SetPanning(channel, left, right);
+    return int(replay::Value(replay::Panning, Mix_SetPanning(channel, left, right)));
 }
 _Mix_Music* CSDL::LoadMUS(const char* file) { return Mix_LoadMUS(file); }
 void CSDL::FreeMusic(_Mix_Music* music) { Mix_FreeMusic(music); }
 double CSDL::MusicDuration(_Mix_Music* music) { return Mix_MusicDuration(music); }
 int CSDL::FadeInMusic(_Mix_Music* music, int loops, int ms)
 {
-    return Mix_FadeInMusic(music, loops, ms);
+    return int(replay::Value(replay::FadeInMusic, Mix_FadeInMusic(music, loops, ms)));
 }
 void CSDL::PauseMusic() { Mix_PauseMusic(); }
 void CSDL::ResumeMusic() { Mix_ResumeMusic(); }
 int CSDL::HaltMusic() { return Mix_HaltMusic(); }
-int CSDL::FadeOutMusic(int ms) { return Mix_FadeOutMusic(ms); }
-int CSDL::PlayingMusic() { return Mix_PlayingMusic(); }
+int CSDL::FadeOutMusic(int ms)
+{
+    return int(replay::Value(replay::FadeOutMusic, Mix_FadeOutMusic(ms)));
+}
+int CSDL::PlayingMusic() { return int(replay::Value(replay::PlayingMusic, Mix_PlayingMusic())); }
 int CSDL::VolumeMusic(int volume) { return Mix_VolumeMusic(volume); }
 
 namespace {

@@ -55,6 +55,16 @@ public:
     int GetCurrentDisplayMode(int displayIndex, SDL_DisplayMode* mode);
     int GetRendererInfo(SDL_Renderer* renderer, SDL_RendererInfo* info);
     const char* GetHint(const char* name);  // null when neither set nor in the environment
+    std::uint32_t GetTicks();               // SDL_GetTicks: milliseconds since Init
+    // FrameClock's default clock and sleep (input/frame_clock.cpp), passed
+    // in so that they too come through the door: a recording keeps each
+    // reading, a replay hands them back and does not sleep.
+    std::int64_t ReadClock(std::int64_t (*now)(void* context));
+    void Sleep(void (*sleep)(std::int64_t nanoseconds, void* context), std::int64_t nanoseconds);
+    // Milliseconds from the first RenderPresent to the latest: the recorded
+    // ones in a replay. Not itself recorded, so that capturing frames leaves
+    // a run the same.
+    std::int64_t PresentMilliseconds();
     // glGetString(name) of the OpenGL context current on this thread, found
     // through SDL_GL_GetProcAddress; null without a context or without the
     // function. E.g. GL_RENDERER (0x1F01) names what draws.

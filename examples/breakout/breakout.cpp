@@ -2,6 +2,7 @@
 //
 //   mouse, Left / Right   move the paddle      Space    serve, or play again
 //   a gamepad's stick or d-pad, and A             F11, Alt+Enter   full screen
+//   F12                   start, then stop, a GIF clip (breakout-N.gif)
 //   Escape                quit
 //
 // The game runs in fixed steps of 1/60 s on integer sub-pixels, so it plays
@@ -374,6 +375,31 @@ void Draw(const Canvas& canvas, const Game& game, const Image& spark, double fps
     }
 }
 
+// F12: a clip starts under the first free name, the next F12 finishes it.
+void ToggleClip(bool& clipping)
+{
+    static char name[64];
+    if (clipping) {
+        clipping = false;
+        if (screen.StopGif())
+            std::printf("clip saved: %s\n", name);
+        else
+            std::printf("clip not saved: %s\n", screen.SaveError());
+        return;
+    }
+    for (int n = 1; n < 10000; ++n) {
+        (void)std::snprintf(name, sizeof name, "breakout-%d.gif", n);
+        std::FILE* existing = std::fopen(name, "rb");
+        if (existing == nullptr) break;
+        (void)std::fclose(existing);
+    }
+    clipping = screen.StartGif(name);
+    if (clipping)
+        std::printf("clip started: %s\n", name);
+    else
+        std::printf("clip not started: %s\n", screen.SaveError());
+}
+
 bool SaveFrame(const char* folder, long frame)
 {
     char path[4096];
@@ -391,6 +417,7 @@ void Usage(std::FILE* to)
         "                [--watch] [--mute]\n"
         "  mouse or Left/Right move the paddle, Space serves, Escape quits\n"
         "  a gamepad's stick or d-pad moves, A serves; F11 or Alt+Enter: full screen\n"
+        "  F12 starts a GIF clip (breakout-N.gif in the current folder), F12 again ends it\n"
         "  --seed N          random parts (default 1)\n"
         "  --autoplay FRAMES play by itself for FRAMES frames, save the last one, print the score\n"
         "  --out FILE        where --autoplay saves (default breakout.png)\n"
@@ -490,7 +517,7 @@ int main(int argc, char* argv[])
     int lastMouseX = input.mouseX;
     long frame = 0;
     Autoplayer player;
-    bool fullscreen = false;
+    bool fullscreen = false, clipping = false;
     while (true) {
         input.Update();
         if (input.QuitRequested() || input.KeyPressed(KeyEscape)) break;
@@ -515,6 +542,7 @@ int main(int argc, char* argv[])
             fullscreen = !fullscreen;
             screen.SetFullscreen(fullscreen);
         }
+        if (input.KeyPressed(KeyF12)) ToggleClip(clipping);
         for (int step = 0; step < steps; ++step) {
             controls.serve = serve;
             game.Step(watch ? player.Next(game) : controls);

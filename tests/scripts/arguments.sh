@@ -52,6 +52,24 @@ for script in demo test check bench pictures web; do
         [ ! -s "$work/out" ] || fail "scripts/$script $bad wrote to standard output"
     done
 done
+# scripts/compare takes two or three paths; an option is unknown.
+for help in --help -h; do
+    out=$(PATH="$work/bin:$PATH" "$source/scripts/compare" $help 2>"$work/err")
+    status=$?
+    [ $status -eq 0 ] || fail "scripts/compare $help: status $status"
+    [[ $out == "usage: scripts/compare "* ]] || fail "scripts/compare $help printed: $out"
+    [ ! -s "$work/err" ] || fail "scripts/compare $help wrote to standard error: $(cat "$work/err")"
+done
+for bad in --no-such-option "a b --no-such-option"; do
+    # shellcheck disable=SC2086  # the arguments split on purpose
+    PATH="$work/bin:$PATH" "$source/scripts/compare" $bad >"$work/out" 2>"$work/err"
+    status=$?
+    [ $status -eq 2 ] || fail "scripts/compare $bad: status $status"
+    first=$(head -n 1 "$work/err")
+    [ "$first" = "scripts/compare: unknown argument '${bad##* }'" ] ||
+        fail "scripts/compare $bad said: $first"
+    [ ! -s "$work/out" ] || fail "scripts/compare $bad wrote to standard output"
+done
 # scripts/make-font takes one output file, so only options and a second
 # argument are unknown; none may reach pcf2bdf or write a file.
 for help in --help -h; do

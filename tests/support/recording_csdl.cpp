@@ -209,6 +209,18 @@ std::uint64_t CSDL::GetPerformanceFrequency()
     Record("GetPerformanceFrequency", "");
     return standin::frequency;
 }
+std::uint32_t CSDL::GetTicks()
+{
+    Record("GetTicks", "");
+    return std::uint32_t(standin::counter);
+}
+// FrameClock's default clock and sleep pass straight through, unrecorded.
+std::int64_t CSDL::ReadClock(std::int64_t (*now)(void*)) { return now(nullptr); }
+void CSDL::Sleep(void (*sleep)(std::int64_t, void*), std::int64_t nanoseconds)
+{
+    sleep(nanoseconds, nullptr);
+}
+std::int64_t CSDL::PresentMilliseconds() { return 0; }
 
 bool CSDL::SetHint(const char* name, const char* value)
 {

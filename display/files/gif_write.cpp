@@ -1,0 +1,172 @@
+#include "display/files/gif_write.h"
+
+#include "display/files/png_file.h"
+
+#include <gif_lib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>  // open
+#endif
+#include <unordered_map>
+
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+#ifndef O_BINARY
+#define O_BINARY 0  // POSIX opens every file as bytes
+#endif
+
+namespace {
+
+// Whether `pixels` hold at most 256 colours; then `map` and `indices` are
+// the exact table and each pixel's entry.
+bool ExactColours(const std::vector<Color>& pixels, ColorMapObject& map,
+                  std::vector<unsigned char>& indices)
+{
+    std::unordered_map<std::uint32_t, unsigned char> table;
+    std::uint32_t last = 0;
+    unsigned char lastIndex = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const std::uint32_t rgb = pixels[i].argb & 0xFFFFFF;
+        if (!any || rgb != last) {  // runs of one colour are the common case
+            auto found = table.find(rgb);
+            if (found == table.end()) {
+                if (table.size() == 256) return false;
+                const unsigned char index = (unsigned char)table.size();
+                found = table.emplace(rgb, index).first;
+                map.Colors[index] = {GifByteType(rgb >> 16), GifByteType(rgb >> 8),
+                                     GifByteType(rgb)};
+            }
+            last = rgb;
+            lastIndex = found->second;
+            any = true;
+        }
+        indices[i] = lastIndex;
+    }
+    return true;
+}
+
+// The fixed cube: 6 reds, 7 greens, 6 blues, each level's middle.
+void CubeColours(const std::vector<Color>& pixels, ColorMapObject& map,
+                 std::vector<unsigned char>& indices)
+{
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 7; ++g)
+            for (int b = 0; b < 6; ++b)
+                map.Colors[(r * 7 + g) * 6 + b] = {GifByteType((r * 256 + 128) / 6),
+                                                   GifByteType((g * 256 + 128) / 7),
+                                                   GifByteType((b * 256 + 128) / 6)};
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const Color c = pixels[i];
+        indices[i] = (unsigned char)(((c.Red() * 6 / 256) * 7 + c.Green() * 7 / 256) * 6 +
+                                     c.Blue() * 6 / 256);
+    }
+}
+
+}  // namespace
+
+GifWriter::~GifWriter()
+{
+    if (gif != nullptr) EGifCloseFile(gif, nullptr);
+}
+
+bool GifWriter::Fail(const char* why, char* error, std::size_t size)
+{
+    if (gif != nullptr) EGifCloseFile(gif, nullptr);
+    gif = nullptr;
+    holding = false;
+    return FileError(error, size, "cannot write the GIF", path, why);
+}
+
+bool GifWriter::Open(const char* file, int w, int h, char* error, std::size_t size)
+{
+    (void)std::snprintf(path, sizeof path, "%s", file);
+    if (w <= 0 || h <= 0 || w > 65535 || h > 65535)
+        return FileError(error, size, "cannot write the GIF", path,
+                         "a GIF's sides are 1 to 65535 pixels");
+    // Made here rather than by giflib, which would make it private (0600):
+    // a new file gets 0666 less the umask, like the PNG files.
+    const int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_BINARY, 0666);
+    if (fd < 0) return FileError(error, size, "cannot write the GIF", path, std::strerror(errno));
+    int code = 0;
+    errno = 0;
+    gif = EGifOpenFileHandle(fd, &code);  // closes fd when it fails
+    if (gif == nullptr)
+        return FileError(error, size, "cannot write the GIF", path,
+                         errno != 0 ? std::strerror(errno) : GifErrorString(code));
+    width = w;
+    height = h;
+    held.assign(std::size_t(w) * std::size_t(h), Color());
+    indices.assign(held.size(), 0);
+    holding = false;
+    shownCs = 0;
+    EGifSetGifVersion(gif, true);
+    // A loop for ever: the NETSCAPE2.0 application block.
+    static const GifByteType netscape[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    static const GifByteType loop[] = {1, 0, 0};
+    if (EGifPutScreenDesc(gif, w, h, 8, 0, nullptr) == GIF_ERROR ||
+        EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif, sizeof netscape, netscape) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif, sizeof loop, loop) == GIF_ERROR ||
+        EGifPutExtensionTrailer(gif) == GIF_ERROR)
+        return Fail(errno != 0 ? std::strerror(errno) : GifErrorString(gif->Error), error, size);
+    return true;
+}
+
+bool GifWriter::Write(std::int64_t untilMs, char* error, std::size_t size)
+{
+    // Delays in whole centiseconds that add up to the frames' own times.
+    const std::int64_t untilCs = (untilMs - firstMs + 5) / 10;
+    std::int64_t delay = untilCs - shownCs;
+    delay = delay < 0 ? 0 : delay > 65535 ? 65535 : delay;
+    shownCs += delay;
+    ColorMapObject* map = GifMakeMapObject(256, nullptr);
+    if (map == nullptr) return Fail("out of memory", error, size);
+    if (!ExactColours(held, *map, indices)) CubeColours(held, *map, indices);
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.DelayTime = int(delay);
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    const std::size_t length = EGifGCBToExtension(&control, extension);
+    errno = 0;
+    bool ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) != GIF_ERROR &&
+              EGifPutImageDesc(gif, 0, 0, width, height, false, map) != GIF_ERROR;
+    for (int y = 0; ok && y < height; ++y)
+        ok = EGifPutLine(gif, &indices[std::size_t(y) * std::size_t(width)], width) != GIF_ERROR;
+    GifFreeMapObject(map);
+    if (!ok)
+        return Fail(errno != 0 ? std::strerror(errno) : GifErrorString(gif->Error), error, size);
+    return true;
+}
+
+bool GifWriter::Add(const Color* pixels, std::int64_t milliseconds, char* error, std::size_t size)
+{
+    if (gif == nullptr) return false;
+    if (holding && !Write(milliseconds, error, size)) return false;
+    if (!holding) firstMs = milliseconds;
+    held.assign(pixels, pixels + held.size());
+    heldMs = milliseconds;
+    holding = true;
+    return true;
+}
+
+bool GifWriter::Close(char* error, std::size_t size, std::int64_t lastMs)
+{
+    if (gif == nullptr) return false;
+    if (holding && !Write(heldMs + lastMs, error, size)) return false;
+    holding = false;
+    int code = 0;
+    errno = 0;
+    const bool closed = EGifCloseFile(gif, &code) != GIF_ERROR;
+    gif = nullptr;
+    if (!closed)
+        return FileError(error, size, "cannot write the GIF", path,
+                         errno != 0 ? std::strerror(errno) : GifErrorString(code));
+    return true;
+}

@@ -1,0 +1,45 @@
+// GifWriter: frames of one size into an animated GIF file as they come,
+// through giflib, looping. Each frame waits for the next one's time to know
+// its own delay. A frame of up to 256 colours is kept exactly (its own
+// colour table); one with more is mapped onto a fixed 6 x 7 x 6 colour cube.
+// Internal: not installed.
+#pragma once
+
+#include "display/color.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct GifFileType;
+
+class GifWriter {
+public:
+    GifWriter() = default;
+    ~GifWriter();
+    GifWriter(const GifWriter&) = delete;
+    GifWriter& operator=(const GifWriter&) = delete;
+
+    // False with one line in error[0..size) when the file cannot be made.
+    bool Open(const char* file, int w, int h, char* error, std::size_t size);
+    bool IsOpen() const { return gif != nullptr; }
+    // The frame's pixels (width x height, no gap between rows) and its time
+    // in milliseconds; false when a write failed (the file is then closed).
+    bool Add(const Color* pixels, std::int64_t milliseconds, char* error, std::size_t size);
+    // Writes the last frame (shown for `lastMs`) and closes the file.
+    bool Close(char* error, std::size_t size, std::int64_t lastMs = 100);
+
+private:
+    bool Write(std::int64_t untilMs, char* error,
+               std::size_t size);  // the held frame, shown until then
+    bool Fail(const char* why, char* error, std::size_t size);
+
+    GifFileType* gif = nullptr;
+    int width = 0, height = 0;
+    std::vector<Color> held;  // the frame that waits for its delay
+    std::vector<unsigned char> indices;
+    bool holding = false;
+    std::int64_t heldMs = 0, shownCs = 0;  // centiseconds written so far
+    std::int64_t firstMs = 0;
+    char path[4096] = {};
+};

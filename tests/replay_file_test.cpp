@@ -1,0 +1,391 @@
+// Record and replay inside one small program of the test's own, on SDL's
+// real event queue (dummy driver): each run in a child process, since
+// BC_RECORD and BC_REPLAY are read once a process. The recording run's view
+// of the door (every event's bytes, the clocks, the frame clock's measures)
+// must come back whole in its replay; a replay that asks for something else
+// ends with one line; and the reader refuses damaged files with one line.
+#include "display/screen.h"
+#include "input/frame_clock.h"
+#include "input/input.h"
+#include "media/csdl.h"
+#include "media/replay.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// SDL's dummy video driver with its software renderer: a real event queue
+// and window calls, and no graphics driver loaded (whose own allocations
+// the leak checker of the sanitizer build would see).
+void Headless()
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+}
+
+// The events a user could give in frame f: every kind the codec keeps,
+// with a dropped file's name, whose pointer SDL hands over.
+void PushEvents(int f)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 10 + f * 7;
+    e.motion.y = 40 - f;
+    e.motion.xrel = 7;
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = f % 2 == 0 ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = SDL_SCANCODE_A;
+    e.key.state = f % 2 == 0 ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "f%d\xc3\xa9", f);
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = f - 2;
+    SDL_PushEvent(&e);
+    if (f == 2) {
+        e = SDL_Event{};
+        e.type = SDL_DROPFILE;
+        e.drop.file = SDL_strdup("/home/someone/a picture.png");
+        SDL_PushEvent(&e);
+    }
+}
+
+// Prints everything the door gives: each event's bytes (a dropped name as
+// its text), the clocks, the frame clock's measures. `mismatch`: the frame
+// in which it asks for a counter where it polled before.
+void Scenario(bool push, int frames, int mismatch = -1)
+{
+    screen.Open("replay scenario", 64, 48);
+    screen.CreateBuffer();
+    FrameClock clock(500.0);
+    bool quit = false;
+    for (int f = 0; f < frames && !quit; ++f) {
+        if (push) PushEvents(f);
+        if (f == mismatch) (void)sdl.GetPerformanceCounter();
+        SDL_Event event;
+        while (sdl.PollEvent(&event) != 0) {
+            std::printf("event %x:", event.type);
+            if (event.type == SDL_DROPFILE) {
+                std::printf(" dropped '%s'", event.drop.file);
+                SDL_free(event.drop.file);
+                event.drop.file = nullptr;
+            }
+            const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&event);
+            for (std::size_t i = 0; i < sizeof event; ++i) std::printf("%02x", bytes[i]);
+            std::printf("\n");
+            quit = quit || event.type == SDL_QUIT;
+        }
+        std::printf("counter %llu frequency %llu ticks %u\n",
+                    (unsigned long long)sdl.GetPerformanceCounter(),
+                    (unsigned long long)sdl.GetPerformanceFrequency(), sdl.GetTicks());
+        clock.Wait();
+        std::printf("frame %d seconds %.9f fps %.6f missed %lld\n", f, clock.FrameSeconds(),
+                    clock.Fps(), (long long)clock.Missed());
+        screen.Present();
+    }
+    std::fflush(stdout);
+    screen.Close();
+}
+
+// Idle frames: nothing but an empty poll and the present, but in frame 100,
+// where the user does something.
+void Idle(bool push)
+{
+    screen.Open("replay scenario", 64, 48);
+    for (int f = 0; f < 200; ++f) {
+        if (push && f == 100) PushEvents(3);
+        SDL_Event event;
+        while (sdl.PollEvent(&event) != 0) std::printf("event %x at frame %d\n", event.type, f);
+        screen.Present();
+    }
+    std::fflush(stdout);
+    screen.Close();
+}
+
+ChildResult RunScenario(const std::string& variable, const std::string& file, bool push, int frames,
+                        int mismatch = -1)
+{
+    return RunInChild([=] {
+        Headless();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!variable.empty()) setenv(variable.c_str(), file.c_str(), 1);
+        Scenario(push, frames, mismatch);
+    });
+}
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Write(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class Replay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(folder.path().empty());
+        recorded = RunScenario("BC_RECORD", file, true, kFrames);
+        ASSERT_TRUE(recorded.exited && recorded.status == 0) << recorded.out << recorded.err;
+    }
+    static constexpr int kFrames = 5;
+    TempFolder folder{"bc-replay"};
+    std::string file = folder.path() + "/run.replay";
+    ChildResult recorded;
+};
+
+TEST_F(Replay, GivesTheProgramEverythingTheRecordingSawInOrder)
+{
+    ASSERT_NE(recorded.out.find("dropped '/home/someone/a picture.png'"), std::string::npos)
+        << recorded.out;
+    ASSERT_NE(recorded.out.find("event 300:"), std::string::npos) << "no key event came";
+    const ChildResult replayed = RunScenario("BC_REPLAY", file, false, kFrames);
+    ASSERT_TRUE(replayed.exited) << replayed.err;
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, recorded.out);
+    EXPECT_EQ(replayed.err, "");
+    // Without the recording the same program sees none of those events.
+    const ChildResult plain = RunScenario("", "", false, kFrames);
+    EXPECT_EQ(plain.out.find("dropped"), std::string::npos) << plain.out;
+    EXPECT_EQ(plain.out.find("event 300:"), std::string::npos) << plain.out;
+}
+
+TEST_F(Replay, EndsInAQuitRequestAfterTheLastFrame)
+{
+    const ChildResult replayed = RunScenario("BC_REPLAY", file, false, kFrames + 3);
+    ASSERT_TRUE(replayed.exited);
+    EXPECT_EQ(replayed.status, 0);
+    ASSERT_EQ(replayed.out.compare(0, recorded.out.size(), recorded.out), 0) << replayed.out;
+    const std::string after = replayed.out.substr(recorded.out.size());
+    EXPECT_EQ(after.rfind("event 100:", 0), 0u) << "no quit after the end: " << after;
+    EXPECT_NE(after.find("frame 5 "), std::string::npos) << after;
+    EXPECT_EQ(after.find("frame 6 "), std::string::npos) << "the program went on: " << after;
+}
+
+TEST_F(Replay, AskingForAnotherValueEndsWithOneLineNamingTheCallAndTheFrame)
+{
+    const ChildResult replayed = RunScenario("BC_REPLAY", file, false, kFrames, 2);
+    ASSERT_TRUE(replayed.exited);
+    EXPECT_EQ(replayed.status, 1);
+    const std::string line =
+        "Error in Replay : CSDL::GetPerformanceCounter differs from the recording at frame 2\n";
+    ASSERT_GE(replayed.out.size(), line.size());
+    EXPECT_EQ(replayed.out.substr(replayed.out.size() - line.size()), line);
+    EXPECT_EQ(replayed.out.find("frame 2 "), std::string::npos);
+}
+
+// Each idle frame repeats one of the latest: one byte in the file.
+TEST(ReplayIdle, IdleFramesTakeAByteEachAndReplayTheSame)
+{
+    TempFolder folder("bc-replay");
+    const std::string file = folder.path() + "/idle.replay";
+    const auto run = [&](const char* variable, bool push) {
+        return RunInChild([=] {
+            Headless();
+            setenv(variable, file.c_str(), 1);
+            Idle(push);
+        });
+    };
+    const ChildResult recorded = run("BC_RECORD", true);
+    ASSERT_TRUE(recorded.exited && recorded.status == 0) << recorded.out << recorded.err;
+    ASSERT_NE(recorded.out.find("event 400 at frame 100"), std::string::npos) << recorded.out;
+    const std::string bytes = Bytes(file);
+    replay::Summary summary;
+    std::string why;
+    ASSERT_TRUE(replay::Check(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                              summary, why))
+        << why;
+    EXPECT_EQ(summary.frames, 200);
+    EXPECT_LT(bytes.size(), 200u + 400u) << "idle frames are not one byte each";
+    const ChildResult replayed = run("BC_REPLAY", false);
+    ASSERT_TRUE(replayed.exited);
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, recorded.out);
+}
+
+// A program's own clip: StartGif, three frames of other colours, StopGif;
+// refused with one line where the file cannot be made, and StopGif without
+// a clip is false.
+TEST(ScreenGif, AClipHoldsTheFramesPresentedBetweenStartAndStop)
+{
+    TempFolder folder("bc-gif");
+    const std::string clip = folder.path() + "/clip.gif";
+    const std::string missing = folder.path() + "/no/such/folder/clip.gif";
+    const ChildResult run = RunInChild([&] {
+        Headless();
+        screen.Open("clip", 16, 8);
+        screen.CreateBuffer();
+        screen.Present();  // before the clip: not in it
+        std::printf("stop %d\n", screen.StopGif() ? 1 : 0);
+        std::printf("missing %d %s\n", screen.StartGif(missing.c_str()) ? 1 : 0,
+                    screen.SaveError());
+        std::printf("start %d\n", screen.StartGif(clip.c_str()) ? 1 : 0);
+        for (const Color c : {Color(200, 0, 0), Color(0, 200, 0), Color(0, 0, 200)}) {
+            screen.Clear(c);
+            screen.Present();
+        }
+        std::printf("stop %d\n", screen.StopGif() ? 1 : 0);
+        screen.Clear(Color(255, 255, 255));
+        screen.Present();  // after it: not in it either
+        screen.Close();
+    });
+    ASSERT_TRUE(run.exited && run.status == 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "stop 0\nmissing 0 cannot write the GIF " + missing +
+                           ": No such file or directory\nstart 1\nstop 1\n");
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(clip.c_str(), &error);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    EXPECT_EQ(gif->SWidth, 16);
+    EXPECT_EQ(gif->SHeight, 8);
+    ASSERT_EQ(gif->ImageCount, 3);
+    const GifByteType want[3][3] = {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}};
+    for (int i = 0; i < 3; ++i) {
+        const SavedImage& image = gif->SavedImages[i];
+        const GifColorType c = image.ImageDesc.ColorMap->Colors[image.RasterBits[5]];
+        EXPECT_EQ(c.Red, want[i][0]) << i;
+        EXPECT_EQ(c.Green, want[i][1]) << i;
+        EXPECT_EQ(c.Blue, want[i][2]) << i;
+    }
+    DGifCloseFile(gif, &error);
+}
+
+// A file cut anywhere replays to its last whole entry, says once on
+// standard error that it was cut, and ends in the quit request; a cut
+// through a frame's entries still gives every earlier frame.
+TEST_F(Replay, ACutFileReplaysAsFarAsItGoes)
+{
+    const std::string whole = Bytes(file);
+    replay::Summary summary;
+    std::string why;
+    ASSERT_TRUE(replay::Check(reinterpret_cast<const unsigned char*>(whole.data()), whole.size(),
+                              summary, why))
+        << why;
+    EXPECT_TRUE(summary.ended);
+    EXPECT_FALSE(summary.cut);
+    EXPECT_EQ(summary.frames, kFrames);
+    EXPECT_EQ(summary.width, 64);
+    EXPECT_EQ(summary.height, 48);
+    EXPECT_EQ(summary.program, "replay_file_test");
+    for (const std::size_t keep : {whole.size() - 1, whole.size() * 2 / 3, whole.size() / 3}) {
+        SCOPED_TRACE(keep);
+        const std::string cut = folder.path() + "/cut.replay";
+        Write(cut, whole.substr(0, keep));
+        const ChildResult replayed = RunScenario("BC_REPLAY", cut, false, kFrames);
+        ASSERT_TRUE(replayed.exited);
+        EXPECT_EQ(replayed.status, 0) << replayed.out;
+        EXPECT_NE(replayed.err.find("without its end mark"), std::string::npos) << replayed.err;
+        EXPECT_EQ(std::count(replayed.err.begin(), replayed.err.end(), '\n'), 1) << replayed.err;
+        // Every frame the cut replay printed is the recording's, but for
+        // the one the cut went through (its times from past the cut) and
+        // the one that took the quit.
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; (at = replayed.out.find("\nframe ", at)) != std::string::npos;) {
+            const std::size_t end = replayed.out.find('\n', at + 1);
+            lines.push_back(replayed.out.substr(at, end - at));
+            at = end;
+        }
+        ASSERT_FALSE(lines.empty());
+        for (std::size_t i = 0; i + 2 < lines.size(); ++i)
+            EXPECT_NE(recorded.out.find(lines[i]), std::string::npos) << lines[i];
+        EXPECT_GE(int(lines.size()), int(keep * kFrames / whole.size()) - 1);
+    }
+}
+
+// Damaged, empty and foreign files, and settings that cannot work: one
+// line each, and the program does not start.
+TEST_F(Replay, BadFilesAndSettingsAreRefusedWithOneLine)
+{
+    const std::string whole = Bytes(file);
+    const std::string header = whole.substr(0, 8 + 1 + 1 + std::strlen("replay_file_test") + 2);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string line;  // after "Error in Replay : FILE "
+    };
+    std::string versioned = whole;
+    versioned[8] = 9;
+    std::string unknown = header + std::string(1, char(0x7f));
+    std::string afterEnd = whole + std::string(1, char(replay::Frame)) + std::string(1, '\0');
+    // A mouse motion (type 0x400) whose mask names 16 words.
+    std::string badEvent = header + std::string(1, char(replay::Poll)) + "\x80\x08\xff\xff\x03";
+    std::string otherProgram = whole;
+    otherProgram.replace(10, 6, "breako");
+    const Case cases[] = {
+        {"empty", "", "is empty, not a recording"},
+        {"foreign", std::string("GIF89a\x01\x00\x01\x00", 10),
+         "is not a recording (it does not start with BCREPLAY)"},
+        {"another version", versioned,
+         "is a recording of format version 9; this build reads version 1"},
+        {"cut in its header", whole.substr(0, 12), "is cut short inside its header"},
+        {"an unknown entry", unknown,
+         "is damaged at byte " + std::to_string(header.size() + 1) + " (an unknown entry)"},
+        {"entries after the end", afterEnd, "is damaged: entries follow its end mark"},
+        {"an event of more words than SDL's", badEvent,
+         "is damaged at byte " + std::to_string(header.size() + 6) +
+             " (an event with more words than SDL's)"},
+        {"another program's", otherProgram,
+         "is a recording of breako_file_test, not of replay_file_test"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.path() + "/bad.replay";
+        Write(path, c.bytes);
+        const ChildResult replayed = RunScenario("BC_REPLAY", path, false, kFrames);
+        ASSERT_TRUE(replayed.exited);
+        EXPECT_EQ(replayed.status, 1);
+        EXPECT_EQ(replayed.out, "Error in Replay : " + path + " " + c.line + "\n");
+    }
+    const std::string missing = folder.path() + "/no/such/folder/run.replay";
+    const std::string both = folder.path() + "/both.replay";
+    const struct {
+        std::vector<std::string> set;
+        std::string line;
+    } settings[] = {
+        {{"BC_RECORD", missing},
+         "Error in Record : " + missing + " cannot be written: No such file or directory\n"},
+        {{"BC_REPLAY", missing},
+         "Error in Replay : " + missing + " cannot be read: No such file or directory\n"},
+        {{"BC_RECORD", both, "BC_REPLAY", file},
+         "Error in Replay : BC_RECORD and BC_REPLAY are both set; a run records or replays\n"},
+        {{"BC_RECORD", folder.path()},
+         "Error in Record : " + folder.path() + " cannot be written: Is a directory\n"},
+    };
+    for (const auto& s : settings) {
+        SCOPED_TRACE(s.line);
+        const ChildResult run = RunInChild([&] {
+            Headless();
+            for (std::size_t i = 0; i + 1 < s.set.size(); i += 2)
+                setenv(s.set[i].c_str(), s.set[i + 1].c_str(), 1);
+            Scenario(true, kFrames);
+        });
+        ASSERT_TRUE(run.exited);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, s.line) << "the program started";
+        EXPECT_NE(access(both.c_str(), F_OK), 0) << "a recording was begun";
+    }
+    EXPECT_EQ(Bytes(file), whole) << "the recording changed";
+}
+
+}  // namespace
