@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +17,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -359,6 +362,35 @@ TEST(SoundFile, PathsThatAreNoSoundFile)
               std::string::npos)
         << sound.Error();
     EXPECT_TRUE(sound.Empty());
+}
+
+// What is not a regular file is refused from its type alone, before a byte is
+// read and without waiting: a FIFO with no writer would block a plain open()
+// forever, and a device reads as an empty or endless file. In a child, so that
+// a hang ends at the deadline instead of holding the whole run.
+TEST(SoundFile, WhatIsNoRegularFileIsRefusedAtOnce)
+{
+    TempFolder folder("bc-sound");
+    const std::string fifo = folder.path() + "/fifo.wav";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::string, const char*> cases[] = {
+        {folder.path(), "not a sound (a folder)"},
+        {"/dev/null", "not a sound (not a regular file)"},
+        {"/dev/zero", "not a sound (not a regular file)"},
+        {fifo, "not a sound (not a regular file)"},
+    };
+    for (const auto& c : cases) {
+        const ChildResult child = RunInChild(
+            [&] {
+                Sound sound = Sound::Tone({});
+                const std::int64_t frames = sound.Frames();
+                const bool loaded = sound.Load(c.first.c_str());
+                std::printf("%d %d %s", loaded, sound.Frames() == frames, sound.Error());
+            },
+            std::chrono::seconds(5));
+        EXPECT_FALSE(child.timedOut) << c.first << ": Load did not return";
+        EXPECT_EQ(child.out, "0 1 cannot load " + c.first + ": " + c.second);
+    }
 }
 
 // Headers that are fine go on to the decoder, which needs the device: the
