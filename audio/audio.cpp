@@ -3,6 +3,7 @@
 // channel's start count (mod 2^24), so a number outlives nothing it names.
 #include "audio/audio.h"
 
+#include "audio/levels.h"
 #include "media/csdl.h"
 
 #include <cmath>
@@ -14,11 +15,6 @@ Audio audio;
 namespace {
 
 constexpr unsigned kSerials = 1u << 24;
-
-double Clamp(double v, double low, double high)
-{
-    return !(v >= low) ? low : v > high ? high : v;  // NaN goes low
-}
 
 }  // namespace
 
@@ -68,10 +64,10 @@ int Audio::Play(const Sound& sound, const PlayOptions& options)
     for (int channel = 0; channel < kVoices; ++channel) {
         if (sdl.Playing(channel) != 0) continue;
         // Set before the start, so that the first sample has them.
-        sdl.Volume(channel, int(std::lround(Clamp(options.volume, 0, 1) * 128)));
-        const double pan = Clamp(options.pan, -1, 1);
-        sdl.SetPanning(channel, std::uint8_t(std::lround(255 * Clamp(1 - pan, 0, 1))),
-                       std::uint8_t(std::lround(255 * Clamp(1 + pan, 0, 1))));
+        sdl.Volume(channel, int(std::lround(ClampUnit(options.volume) * 128)));
+        const double pan = ClampPan(options.pan);
+        sdl.SetPanning(channel, std::uint8_t(std::lround(255 * ClampUnit(1 - pan))),
+                       std::uint8_t(std::lround(255 * ClampUnit(1 + pan))));
         const int loops = options.loops < -1 ? 0 : options.loops;
         if (sdl.PlayChannel(channel, chunk, loops) != channel) return -1;
         serial_[channel] = (serial_[channel] + 1) % kSerials;
