@@ -10,7 +10,4 @@ inline double ClampUnit(double v)
     return v > 0 ? (v < 1 ? v : 1) : 0;  // NaN fails v > 0: 0
 }
 
-inline double ClampPan(double p)
-{
-    return std::isnan(p) ? 0 : p < -1 ? -1 : p > 1 ? 1 : p;
-}
+inline double ClampPan(double p) { return std::isnan(p) ? 0 : p < -1 ? -1 : p > 1 ? 1 : p; }
