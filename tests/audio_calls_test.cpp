@@ -70,6 +70,8 @@ TEST_F(AudioCalls, VolumeAndPanAreSetBeforeTheVoiceStarts)
         {inf, inf, 0, "Volume(0, 128)", "SetPanning(0, 0, 255)", "PlayChannel(0, chunk, 0)"},
         {-inf, -inf, 0, "Volume(0, 0)", "SetPanning(0, 255, 0)", "PlayChannel(0, chunk, 0)"},
         {0.25, nan, 0, "Volume(0, 32)", "SetPanning(0, 255, 255)", "PlayChannel(0, chunk, 0)"},
+        // To the nearest step: 0.7 is 89.6 steps.
+        {0.7, 0.25, 0, "Volume(0, 90)", "SetPanning(0, 191, 255)", "PlayChannel(0, chunk, 0)"},
         {nan, 0.5, 0, "Volume(0, 0)", "SetPanning(0, 128, 255)", "PlayChannel(0, chunk, 0)"},
     };
     for (const auto& c : cases) {
