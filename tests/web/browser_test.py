@@ -217,7 +217,7 @@ def the_query_string_is_the_command_line(browser, url):
         ("a=&b", ["--a", "", "--b"]),  # an empty value
         ("&&x&", ["--x"]),  # empty parts are skipped
         ("%7Ex=%2F%20y", ["--~x", "/ y"]),  # percent escapes
-        ("a+b=c+d", ["--a b", "c d"]),  # a plus is a space
+        ("a+b=c+d+e", ["--a b", "c d e"]),  # a plus is a space, every one
         ("%zz&x=%E0%A4%A", ["--%zz", "--x", "%E0%A4%A"]),  # malformed escapes as they stand
     ]
     wrong = []
