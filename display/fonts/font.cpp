@@ -148,6 +148,7 @@ struct Font::Face {
     std::vector<std::uint8_t> oversize;  // a glyph larger than the cache, until the next one
     GlyphBitmap large;                   // its bitmap
     GlyphBitmap empty;
+    std::string replaced;  // a run with its ill-formed parts replaced (GlyphSource::scratch)
 
     ~Face()
     {
@@ -472,6 +473,7 @@ bool Font::Open(unsigned char* bytes, std::size_t size, int pixelSize, const cha
     }
     source.shape = &Face::Shape;
     source.render = &Face::Render;
+    source.scratch = &f->replaced;
 
     Release();
     face_ = f;
