@@ -566,7 +566,13 @@ constexpr std::size_t kRunBytes = std::size_t(1) << 20;
 // ill-formed subpart replaced by U+FFFD, valid until the next call.
 std::string_view WellFormed(const Byte* p, const Byte* end)
 {
+    // Per thread where there are threads; Debian's emscripten refuses a
+    // thread_local in the browser build, which has one thread: one static.
+#ifdef __EMSCRIPTEN__
+    static std::string replaced;
+#else
     thread_local std::string replaced;
+#endif
     for (const Byte* q = p; q < end;) {
         if (*q < 0x80) {
             ++q;
