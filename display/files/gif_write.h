@@ -35,7 +35,7 @@ private:
                std::size_t size);  // the held frame, shown until then
     bool Fail(const char* why, char* error, std::size_t size);
     // giflib's output, kept until Flush writes it as one piece.
-    static int Output(GifFileType* gif, const unsigned char* bytes, int count);
+    static int Output(GifFileType* file, const unsigned char* bytes, int count);
     // Writes what is pending; where that fails (a full disk), cuts the file
     // back to its last whole frame and ends it there, so it still decodes.
     bool Flush(char* error, std::size_t size);
