@@ -444,6 +444,26 @@ TEST(FontText, KerningPairsComeFromGpos)
         }
 }
 
+// Marks that GPOS places with a vertical offset, up (a double acute over a
+// capital) and down (an Arabic kasra and shadda): HarfBuzz's offsets, up
+// positive, move them as in the model.
+TEST(FontText, MarksTakeTheirVerticalOffsets)
+{
+    const Loaded& l = Get(kDejaVu, 32);
+    for (const char* text : {"A\u030B", "\u0628\u0650\u0651", "\u0626\u064E"})
+        for (const bool smooth : {true, false}) {
+            SCOPED_TRACE(std::string(text) + (smooth ? " smooth" : " crisp"));
+            i64 pen = 0;
+            bool moved = false;
+            for (const ModelGlyph& g : ShapeModel(*l.model, smooth, text, pen)) moved |= g.y != 0;
+            EXPECT_TRUE(moved) << "no glyph with a vertical offset: the case shows nothing";
+            Style style;
+            style.smooth = smooth;
+            const Case k{*l.model, *l.font, 96, 3 * l.font->LineHeight(), DrawMode::Copy, style};
+            EXPECT_EQ(Compare(k, 8, l.font->LineHeight(), text), "");
+        }
+}
+
 TEST(FontText, CutAtEveryEdgeAndAtExtremeInts)
 {
     const Loaded& l = Get(kDejaVu, 16);
