@@ -148,6 +148,23 @@ TEST_F(AudioCalls, TheMasterVolumeScalesEveryVoiceAndTheMusic)
     audio.SetMasterVolume(1);
 }
 
+// The master volume set before Open is the one the device opens with, and a
+// voice started then gets it.
+TEST_F(AudioCalls, TheMasterVolumeSetBeforeOpenHoldsAfterOpen)
+{
+    audio.SetMasterVolume(0.25);
+    EXPECT_EQ(audio.MasterVolume(), 0.25);
+    ASSERT_TRUE(audio.Open());
+    EXPECT_EQ(audio.MasterVolume(), 0.25);
+    const Sound tone = Sound::Tone({});
+    standin::calls.clear();
+    ASSERT_GE(audio.Play(tone), 0);
+    EXPECT_EQ(Named("Volume"), std::vector<std::string>{"Volume(0, 32)"});
+    audio.Close();
+    EXPECT_EQ(audio.MasterVolume(), 0.25);  // kept across Close
+    audio.SetMasterVolume(1);
+}
+
 // Music's calls: the loops counted as the mixer counts plays, the fades in
 // milliseconds, a paused music stopped at once rather than faded.
 TEST_F(AudioCalls, MusicPlaysFadesAndStopsThroughTheMixersMusicCalls)
@@ -192,6 +209,12 @@ TEST_F(AudioCalls, MusicPlaysFadesAndStopsThroughTheMixersMusicCalls)
     audio.StopMusic(0.5);  // paused: at once
     EXPECT_EQ(standin::calls,
               (std::vector<std::string>{"FadeOutMusic(500)", "PauseMusic()", "HaltMusic()"}));
+    // A music played anew after a pause is not paused: it fades.
+    audio.PauseMusic();
+    ASSERT_TRUE(audio.PlayMusic(music));
+    standin::calls.clear();
+    audio.StopMusic(0.5);
+    EXPECT_EQ(standin::calls, std::vector<std::string>{"FadeOutMusic(500)"});
     ASSERT_TRUE(audio.PlayMusic(music));
     standin::calls.clear();
     music.Close();  // while it plays: halted, then freed
