@@ -11,6 +11,7 @@
 #include "media/csdl.h"
 #include "media/replay.h"
 #include "tests/support/child_process.h"
+#include "tests/support/png.h"
 #include "tests/support/temp_folder.h"
 
 #include <gif_lib.h>
@@ -317,6 +318,30 @@ TEST(ScreenGif, UpTo256ColoursAreExactAndMoreTakeTheCube)
         EXPECT_EQ(wrong, 0) << "frame " << frame;
     }
     DGifCloseFile(gif, &error);
+}
+
+// BC_CAPTURE saves what the window shows, as SavePng does: the buffer
+// opaque, whatever alpha its pixels hold.
+TEST(ScreenCapture, FramesAreSavedOpaque)
+{
+    TempFolder folder("bc-capture");
+    const ChildResult run = RunInChild([&] {
+        Headless();
+        setenv("BC_CAPTURE", (folder.path() + "/frames").c_str(), 1);
+        screen.Open("capture", 4, 2);
+        screen.CreateBuffer();
+        screen.Clear(Color(10, 20, 30, 0));
+        screen.SetPixel(1, 1, Color(200, 100, 50, 128));
+        screen.Present();
+        screen.Close();
+    });
+    ASSERT_TRUE(run.exited && run.status == 0) << run.out << run.err;
+    std::vector<std::uint32_t> argb;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ReadPng(folder.path() + "/frames/frame-000000.png", argb, width, height));
+    ASSERT_EQ(argb.size(), 8u);
+    EXPECT_EQ(argb[0], 0xFF0A141Eu);
+    EXPECT_EQ(argb[5], 0xFFC86432u);
 }
 
 // A StartGif while a clip is open finishes that clip first: both files are
