@@ -747,6 +747,22 @@ TEST(FontFile, AFileOverTheLimitIsRefusedBeforeItIsRead)
     EXPECT_TRUE(font.Load(kDejaVu, 16)) << font.Error();
 }
 
+// A bitmap font whose glyphs all stand above the baseline (a negative
+// FONT_DESCENT): Descent() is 0, never below the baseline's top.
+TEST(FontFile, DescentIsZeroOrNegative)
+{
+    const std::string bdf =
+        "STARTFONT 2.1\nFONT -test-up-medium-r-normal--8-80-72-72-c-50-iso10646-1\n"
+        "SIZE 8 72 72\nFONTBOUNDINGBOX 4 4 0 2\nSTARTPROPERTIES 3\n"
+        "PIXEL_SIZE 8\nFONT_ASCENT 8\nFONT_DESCENT -2\nENDPROPERTIES\n"
+        "CHARS 1\nSTARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 5 0\n"
+        "BBX 4 4 0 2\nBITMAP\nF0\n90\n90\nF0\nENDCHAR\nENDFONT\n";
+    Font font;
+    ASSERT_TRUE(font.LoadFromMemory(bdf.data(), bdf.size(), 8)) << font.Error();
+    EXPECT_EQ(font.Ascent(), 8);
+    EXPECT_EQ(font.Descent(), 0);
+}
+
 TEST(FontFile, MovedFontsKeepDrawing)
 {
     Font a;
