@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -165,6 +166,18 @@ TEST_F(AudioCalls, TheMasterVolumeSetBeforeOpenHoldsAfterOpen)
     audio.SetMasterVolume(1);
 }
 
+// Four frames of silence in a WAV in `folder`; its path.
+std::string MusicFile(const TempFolder& folder)
+{
+    const std::string path = folder.path() + "/music.wav";
+    std::string wav = "RIFF....WAVEfmt ";
+    for (const int byte : {16, 0, 0, 0, 1, 0, 2, 0, 0x80, 0xBB, 0, 0, 0, 0xEE, 2, 0, 4, 0, 16, 0})
+        wav += char(byte);
+    wav += std::string("data\x10\0\0\0", 8) + std::string(16, '\0');
+    std::ofstream(path, std::ios::binary) << wav;
+    return path;
+}
+
 // Music's calls: the loops counted as the mixer counts plays, the fades in
 // milliseconds, a paused music stopped at once rather than faded.
 TEST_F(AudioCalls, MusicPlaysFadesAndStopsThroughTheMixersMusicCalls)
@@ -184,12 +197,7 @@ TEST_F(AudioCalls, MusicPlaysFadesAndStopsThroughTheMixersMusicCalls)
                  {-9, std::nan(""), "FadeInMusic(music, 1, 0)"},
                  {1, HUGE_VAL, "FadeInMusic(music, 2, 3600000)"}};
     TempFolder folder("bc-calls");
-    const std::string path = folder.path() + "/music.wav";
-    std::string wav = "RIFF....WAVEfmt ";
-    for (const int byte : {16, 0, 0, 0, 1, 0, 2, 0, 0x80, 0xBB, 0, 0, 0, 0xEE, 2, 0, 4, 0, 16, 0})
-        wav += char(byte);
-    wav += std::string("data\x10\0\0\0", 8) + std::string(16, '\0');
-    std::ofstream(path, std::ios::binary) << wav;
+    const std::string path = MusicFile(folder);
     standin::calls.clear();
     ASSERT_TRUE(music.Open(path.c_str())) << music.Error();
     EXPECT_EQ(standin::calls,
@@ -219,6 +227,29 @@ TEST_F(AudioCalls, MusicPlaysFadesAndStopsThroughTheMixersMusicCalls)
     standin::calls.clear();
     music.Close();  // while it plays: halted, then freed
     EXPECT_EQ(standin::calls, (std::vector<std::string>{"HaltMusic()", "FreeMusic(music)"}));
+}
+
+// A Music moved, by construction or assignment, leaves the one it came from
+// closed: the mixer's music is freed once, by the last holder.
+TEST_F(AudioCalls, AMovedMusicIsFreedOnce)
+{
+    ASSERT_TRUE(audio.Open());
+    TempFolder folder("bc-calls");
+    const std::string path = MusicFile(folder);
+    Music first;
+    ASSERT_TRUE(first.Open(path.c_str())) << first.Error();
+    Music second(std::move(first));
+    Music third;
+    third = std::move(second);
+    EXPECT_FALSE(first.IsOpen());
+    EXPECT_FALSE(second.IsOpen());
+    EXPECT_TRUE(third.IsOpen());
+    standin::calls.clear();
+    first.Close();
+    second.Close();
+    EXPECT_TRUE(standin::calls.empty());
+    third.Close();
+    EXPECT_EQ(standin::calls, std::vector<std::string>{"FreeMusic(music)"});
 }
 
 // Every call is harmless while the device is not open, before Open and after
