@@ -444,6 +444,26 @@ TEST(FontText, KerningPairsComeFromGpos)
         }
 }
 
+// Marks that GPOS places with a vertical offset, up (a double acute over a
+// capital) and down (an Arabic kasra and shadda): HarfBuzz's offsets, up
+// positive, move them as in the model.
+TEST(FontText, MarksTakeTheirVerticalOffsets)
+{
+    const Loaded& l = Get(kDejaVu, 32);
+    for (const char* text : {"A\u030B", "\u0628\u0650\u0651", "\u0626\u064E"})
+        for (const bool smooth : {true, false}) {
+            SCOPED_TRACE(std::string(text) + (smooth ? " smooth" : " crisp"));
+            i64 pen = 0;
+            bool moved = false;
+            for (const ModelGlyph& g : ShapeModel(*l.model, smooth, text, pen)) moved |= g.y != 0;
+            EXPECT_TRUE(moved) << "no glyph with a vertical offset: the case shows nothing";
+            Style style;
+            style.smooth = smooth;
+            const Case k{*l.model, *l.font, 96, 3 * l.font->LineHeight(), DrawMode::Copy, style};
+            EXPECT_EQ(Compare(k, 8, l.font->LineHeight(), text), "");
+        }
+}
+
 TEST(FontText, CutAtEveryEdgeAndAtExtremeInts)
 {
     const Loaded& l = Get(kDejaVu, 16);
@@ -725,6 +745,22 @@ TEST(FontFile, AFileOverTheLimitIsRefusedBeforeItIsRead)
     ExpectRefused(font, font.Load(kDejaVu, 16), kDejaVu, "too large");
     font.SetLoadLimit(std::int64_t(size));
     EXPECT_TRUE(font.Load(kDejaVu, 16)) << font.Error();
+}
+
+// A bitmap font whose glyphs all stand above the baseline (a negative
+// FONT_DESCENT): Descent() is 0, never below the baseline's top.
+TEST(FontFile, DescentIsZeroOrNegative)
+{
+    const std::string bdf =
+        "STARTFONT 2.1\nFONT -test-up-medium-r-normal--8-80-72-72-c-50-iso10646-1\n"
+        "SIZE 8 72 72\nFONTBOUNDINGBOX 4 4 0 2\nSTARTPROPERTIES 3\n"
+        "PIXEL_SIZE 8\nFONT_ASCENT 8\nFONT_DESCENT -2\nENDPROPERTIES\n"
+        "CHARS 1\nSTARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 5 0\n"
+        "BBX 4 4 0 2\nBITMAP\nF0\n90\n90\nF0\nENDCHAR\nENDFONT\n";
+    Font font;
+    ASSERT_TRUE(font.LoadFromMemory(bdf.data(), bdf.size(), 8)) << font.Error();
+    EXPECT_EQ(font.Ascent(), 8);
+    EXPECT_EQ(font.Descent(), 0);
 }
 
 TEST(FontFile, MovedFontsKeepDrawing)
