@@ -600,6 +600,83 @@ TEST(FontText, AFullCacheDrawsTheSame)
         }
 }
 
+// Each kept glyph's row extents: every covered pixel of a row within its
+// extent, the extent's ends covered, a clear row empty.
+TEST(FontText, EachRowsExtentHoldsItsCoverage)
+{
+    for (const char* path : {kDejaVu, kFixed})
+        for (int size : {13, 48}) {
+            if (path == kFixed && size != 13) continue;
+            const GlyphSource& g = Get(path, size).font->Glyphs();
+            int rows = 0, clear = 0;
+            for (bool smooth : {true, false})
+                for (std::uint32_t glyph = 0; glyph < 400; ++glyph) {
+                    const GlyphBitmap& b = *g.render(g.font, glyph, smooth);
+                    if (b.width == 0) continue;
+                    ASSERT_NE(b.rows, nullptr);
+                    for (int j = 0; j < b.height; ++j, ++rows) {
+                        const std::uint8_t* c = b.coverage + std::size_t(j) * b.width;
+                        const GlyphRow r = b.rows[j];
+                        SCOPED_TRACE(std::string(path) + " glyph " + std::to_string(glyph) +
+                                     " row " + std::to_string(j));
+                        ASSERT_LE(0, r.first);
+                        ASSERT_LE(r.first, r.end);
+                        ASSERT_LE(r.end, b.width);
+                        for (int i = 0; i < b.width; ++i) {
+                            if (i < r.first || i >= r.end) {
+                                ASSERT_EQ(c[i], 0) << "column " << i;
+                            }
+                        }
+                        if (r.first == r.end) {
+                            ++clear;
+                            continue;
+                        }
+                        EXPECT_NE(c[r.first], 0);
+                        EXPECT_NE(c[r.end - 1], 0);
+                    }
+                }
+            EXPECT_GT(rows, 1000) << path;
+            if (path == kDejaVu) {
+                EXPECT_GT(clear, 0) << "no clear row seen at " << size;
+            }
+        }
+}
+
+// An opaque colour (its full coverage stored as it is, the rest blended)
+// in every mode, and cut by the right edge at each column of the last
+// glyphs, where a row's last pixels may not go four at a time.
+TEST(FontText, OpaqueInkInEveryModeAndCutAtTheRight)
+{
+    const std::string text = Repertoire(16);
+    for (int size : {9, 16, 24}) {
+        const Loaded& l = Get(kDejaVu, size);
+        for (bool smooth : {true, false})
+            for (DrawMode mode : kModes) {
+                Case k{*l.model, *l.font, size * 14, l.font->LineHeight() * 13, mode, {1, smooth}};
+                k.color = kOpaque;
+                EXPECT_EQ(Compare(k, 2, 1, text), "")
+                    << size << (smooth ? " smooth " : " crisp ") << Name(mode);
+            }
+    }
+    const Loaded& l = Get(kDejaVu, 16);
+    for (bool smooth : {true, false})
+        for (Color color : {kOpaque, kInk})
+            for (int width = 40; width < 60; ++width) {
+                Case k{*l.model, *l.font, width, 20, DrawMode::Blend, {1, smooth}, color};
+                EXPECT_EQ(Compare(k, 0, 1, "Wm@gjMW%"), "")
+                    << "width " << width << (smooth ? " smooth " : " crisp ") << color.Alpha();
+            }
+}
+
+// The rule's rounding, round(alpha * c / 255), is what blend::Div255 gives
+// for every alpha and coverage.
+TEST(FontText, RoundedAlphaIsExactForEveryPair)
+{
+    for (std::uint32_t alpha = 0; alpha < 256; ++alpha)
+        for (std::uint32_t c = 0; c < 256; ++c)
+            ASSERT_EQ(blend::Div255(alpha * c), (2 * alpha * c + 255) / 510) << alpha << " x " << c;
+}
+
 TEST(FontText, NothingIsAllocatedOnceTheGlyphsAreCached)
 {
     const Loaded& l = Get(kDejaVu, 16);

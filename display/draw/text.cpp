@@ -1,6 +1,7 @@
 #include "display/text.h"
 #include "display/draw/screen_canvas.h"
 
+#include "display/blend.h"
 #include "display/font.h"
 #include "display/pixels/block.h"
 #include "display/raster.h"
@@ -677,6 +678,19 @@ constexpr std::uint32_t Gather(std::uint64_t lanes)
     return std::uint32_t(lanes | lanes >> 16);
 }
 
+// Whether glyph rows go four pixels at a time through SSE2: where the
+// processor has it, unless the blend loops are forced plain (BC_BLEND=plain,
+// so that the tests run both on every machine).
+bool VectorRows()
+{
+#if defined(__SSE2__)
+    static const bool vectors = std::strcmp(BlendPath(), "plain") != 0;
+    return vectors;
+#else
+    return false;
+#endif
+}
+
 // Writes one line's glyphs: the line's top-left corner on the canvas at
 // (left, top), each font pixel a scale x scale block.
 struct FontLine {
@@ -685,8 +699,10 @@ struct FontLine {
     Color color;
     std::uint64_t source;  // the colour's lanes, its alpha's lane 255
     bool add;
+    bool vectors = false;  // VectorRows(), and not adding
 #if defined(__SSE2__)
     __m128i source16 = _mm_setzero_si128();  // the same for two pixels, in 16-bit lanes
+    __m128i color4 = _mm_setzero_si128();    // the colour in four pixels
 #endif
     i64 left = 0, top = 0;
     // The font pixels, from the line's corner, whose blocks meet the canvas.
@@ -726,9 +742,16 @@ struct FontLine {
         p->argb = Gather(((sum + (sum >> 8 & kLanes)) >> 8) & kLanes);
     }
 
+    // Coverages [i, end) of a row at scale 1 onto row[i ..], a pixel at a time.
+    BC_ALWAYS_INLINE void PlainRow(Color* row, const std::uint8_t* coverage, i64 i, i64 end) const
+    {
+        for (; i < end; ++i)
+            if (coverage[i] != 0) Put(row + i, coverage[i]);
+    }
+
 #if defined(__SSE2__)
-    // Four pixels at once where the processor has SSE2: the same formula in
-    // 16-bit lanes, two pixels a register. `alphas` holds a byte a pixel.
+    // Four pixels blended at once: the same formula in 16-bit lanes, two
+    // pixels a register. `alphas` holds a byte a pixel.
     BC_ALWAYS_INLINE void Blend4(Color* p, std::uint32_t alphas) const
     {
         const __m128i zero = _mm_setzero_si128();
@@ -748,38 +771,46 @@ struct FontLine {
         const __m128i high = blend(_mm_unpackhi_epi8(d, zero), aHigh);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(low, high));
     }
-#endif
 
-    // A row of coverages at scale 1: clear stretches skipped eight at a
-    // time, four pixels blended at once where the processor has SSE2.
-    BC_ALWAYS_INLINE void Row(Color* row, const std::uint8_t* coverage, i64 i, i64 end) const
+    // Four coverages, a byte each, onto p[0 .. 3]: nothing where all are
+    // clear, the colour itself where it is opaque and all are full.
+    BC_ALWAYS_INLINE void Four(Color* p, std::uint32_t four) const
     {
-        while (i < end) {
-            if (i + 8 <= end && Load<std::uint64_t>(coverage + i) == 0) {
-                i += 8;
-                continue;
+        if (four == 0) return;
+        if (color.Alpha() == 255) {
+            if (four == 0xFFFFFFFFu) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), color4);
+                return;
             }
-#if defined(__SSE2__)
-            if (!add && i + 4 <= end) {
-                const std::uint32_t four = Load<std::uint32_t>(coverage + i);
-                if (four != 0) {
-                    std::uint32_t alphas = four;
-                    if (color.Alpha() != 255) {
-                        alphas = 0;
-                        for (int k = 0; k < 4; ++k) alphas |= Alpha(coverage[i + k]) << (8 * k);
-                    }
-                    Blend4(row + i, alphas);
-                }
-                i += 4;
-                continue;
-            }
-#endif
-            if (coverage[i] != 0) Put(row + i, coverage[i]);
-            ++i;
+            Blend4(p, four);
+            return;
         }
+        std::uint32_t alphas = 0;
+        for (int k = 0; k < 4; ++k) alphas |= Alpha(four >> (8 * k) & 0xFF) << (8 * k);
+        Blend4(p, alphas);
     }
 
-    // The bitmap with its top-left pixel at (x, y) font pixels from the corner.
+    // Coverages [i, end) of a row at scale 1 onto row[i ..], four at a time;
+    // pixels up to row[room - 1] are on the canvas. A last group of one to
+    // three goes as four with the rest clear (a clear pixel blends to
+    // itself) when the four are on the canvas.
+    BC_ALWAYS_INLINE void VectorRow(Color* row, const std::uint8_t* coverage, i64 i, i64 end,
+                                    i64 room) const
+    {
+        for (; i + 4 <= end; i += 4) Four(row + i, Load<std::uint32_t>(coverage + i));
+        if (i == end) return;
+        if (i + 4 > room) {
+            PlainRow(row, coverage, i, end);
+            return;
+        }
+        std::uint32_t four = 0;
+        for (i64 k = 0; i + k < end; ++k) four |= std::uint32_t(coverage[i + k]) << (8 * k);
+        Four(row + i, four);
+    }
+#endif
+
+    // The bitmap with its top-left pixel at (x, y) font pixels from the
+    // corner; in each row only the columns its extent holds.
     void Glyph(const GlyphBitmap& b, i64 x, i64 y) const
     {
         const i64 i0 = std::max<i64>(colFirst - x, 0), i1 = std::min<i64>(colEnd - x, b.width);
@@ -787,13 +818,26 @@ struct FontLine {
         if (i0 >= i1 || j0 >= j1) return;
         for (i64 j = j0; j < j1; ++j) {
             const std::uint8_t* coverage = b.coverage + j * b.width;
+            i64 first = i0, end = i1;
+            if (b.rows != nullptr) {
+                first = std::max<i64>(first, b.rows[j].first);
+                end = std::min<i64>(end, b.rows[j].end);
+            }
+            if (first >= end) continue;
             if (scale == 1) {
-                Row(t.pixels + (top + y + j) * t.stride + left + x, coverage, i0, i1);
+                Color* row = t.pixels + (top + y + j) * t.stride + left + x;
+#if defined(__SSE2__)
+                if (vectors) {
+                    VectorRow(row, coverage, first, end, colEnd - x);
+                    continue;
+                }
+#endif
+                PlainRow(row, coverage, first, end);
                 continue;
             }
             const i64 rowTop = std::max<i64>(top + (y + j) * scale, 0);
             const i64 rowBottom = std::min<i64>(top + (y + j + 1) * scale, t.height);
-            for (i64 i = i0; i < i1; ++i) {
+            for (i64 i = first; i < end; ++i) {
                 const std::uint32_t a = Alpha(coverage[i]);
                 if (a == 0) continue;
                 const Color s((color.argb & 0xFFFFFFu) | a << 24);
@@ -832,7 +876,9 @@ Point DrawInFont(const Canvas& target, int x, int y, std::string_view text, Colo
 #if defined(__SSE2__)
     line.source16 =
         _mm_unpacklo_epi8(_mm_set1_epi32(int(color.argb | 0xFF000000u)), _mm_setzero_si128());
+    line.color4 = _mm_set1_epi32(int(color.argb));
 #endif
+    line.vectors = VectorRows() && !line.add;
     i64 lineX = x, lineTop = y, advance = 0;
     for (i64 k = 0;; ++k) {
         const Byte* stop = FindNewline(p, end);

@@ -41,10 +41,12 @@ constexpr FT_Int32 kLoadFlags[2] = {FT_LOAD_TARGET_NORMAL,
 constexpr FT_Render_Mode kRenderModes[2] = {FT_RENDER_MODE_NORMAL, FT_RENDER_MODE_MONO};
 int ModeIndex(bool smooth) { return smooth ? 0 : 1; }
 
-// The cache: at most kSlots / 2 glyphs and kCacheBytes of coverage; when
-// either is full it is emptied (keeping its memory) and filled again.
+// The cache: at most kSlots / 2 glyphs, kCacheBytes of coverage and
+// kCacheRows row extents; when any is full it is emptied (keeping its
+// memory) and filled again.
 constexpr std::size_t kSlots = 4096;
 constexpr std::size_t kCacheBytes = std::size_t(8) << 20;
+constexpr std::size_t kCacheRows = std::size_t(1) << 17;
 // A glyph whose box is wider or taller than 16 em (and 256 pixels) is drawn
 // as nothing: real glyphs stay within a few em, while a hostile outline
 // could ask for gigabytes and seconds of rendering per glyph.
@@ -60,6 +62,15 @@ struct Run {
     std::string text;
     std::vector<ShapedGlyph> glyphs;
 };
+
+// The columns of a row from its first covered pixel to its last.
+GlyphRow Extent(const std::uint8_t* coverage, unsigned width)
+{
+    unsigned first = 0, end = width;
+    while (first < end && coverage[first] == 0) ++first;
+    while (end > first && coverage[end - 1] == 0) --end;
+    return {std::int32_t(first), std::int32_t(end)};
+}
 
 struct Slot {
     std::uint32_t key = 0;  // 0: free; else glyph * 2 + mode + 1
@@ -145,8 +156,10 @@ struct Font::Face {
     std::vector<Slot> slots;
     std::size_t used = 0;  // slots taken
     std::vector<std::uint8_t> cache;
+    std::vector<GlyphRow> cacheRows;
     std::vector<std::uint8_t> oversize;  // a glyph larger than the cache, until the next one
-    GlyphBitmap large;                   // its bitmap
+    std::vector<GlyphRow> oversizeRows;
+    GlyphBitmap large;  // its bitmap
     GlyphBitmap empty;
 
     ~Face()
@@ -234,21 +247,28 @@ struct Font::Face {
             return &empty;
         const std::size_t bytes = std::size_t(b.width) * b.rows;
         std::uint8_t* out;
+        GlyphRow* rows;
         GlyphBitmap* kept;
-        if (bytes > kCacheBytes) {
+        if (bytes > kCacheBytes || b.rows > kCacheRows) {
             oversize.resize(bytes);
+            oversizeRows.resize(b.rows);
             out = oversize.data();
+            rows = oversizeRows.data();
             kept = &large;
         } else {
-            if (used + 1 > kSlots / 2 || cache.size() + bytes > kCacheBytes) {
+            if (used + 1 > kSlots / 2 || cache.size() + bytes > kCacheBytes ||
+                cacheRows.size() + b.rows > kCacheRows) {
                 for (Slot& s : slots) s.key = 0;
                 used = 0;
                 cache.clear();
+                cacheRows.clear();
                 i = (key * 2654435761u) & (kSlots - 1);
             }
             const std::size_t offset = cache.size();
             cache.resize(offset + bytes);
             out = cache.data() + offset;
+            cacheRows.resize(cacheRows.size() + b.rows);
+            rows = cacheRows.data() + (cacheRows.size() - b.rows);
             slots[i].key = key;
             slots[i].offset = offset;
             ++used;
@@ -262,10 +282,11 @@ struct Font::Face {
             else
                 for (unsigned col = 0; col < b.width; ++col)
                     to[col] = (in[col >> 3] >> (7 - (col & 7)) & 1) != 0 ? 255 : 0;
+            rows[row] = Extent(to, b.width);
         }
-        // The cache's bytes are reserved whole up front, so the kept
-        // coverage never moves while it is kept.
-        *kept = {slot->bitmap_left, slot->bitmap_top, int(b.width), int(b.rows), out};
+        // The cache's bytes and rows are reserved whole up front, so what
+        // is kept never moves while it is kept.
+        *kept = {slot->bitmap_left, slot->bitmap_top, int(b.width), int(b.rows), out, rows};
         return kept;
     }
 };
@@ -455,6 +476,7 @@ bool Font::Open(unsigned char* bytes, std::size_t size, int pixelSize, const cha
     f->slots.assign(kSlots, Slot{});
     f->runs.resize(kRuns);
     f->cache.reserve(kCacheBytes);
+    f->cacheRows.reserve(kCacheRows);
 
     GlyphSource source;
     source.font = f;
