@@ -705,10 +705,16 @@ std::string ReadAll(const char* path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// A file of this process's own: ctest runs the tests once per blend loop at
+// the same time.
+std::string TempPath(const std::string& name)
+{
+    return testing::TempDir() + "font_test_" + std::to_string(getpid()) + "_" + name;
+}
+
 struct TempFile {
     std::string path;
-    explicit TempFile(const std::string& name, const std::string& bytes)
-        : path(testing::TempDir() + "font_test_" + name)
+    explicit TempFile(const std::string& name, const std::string& bytes) : path(TempPath(name))
     {
         std::ofstream(path, std::ios::binary) << bytes;
     }
@@ -785,7 +791,7 @@ TEST(FontFile, AFileOverTheLimitIsRefusedBeforeItIsRead)
     ASSERT_TRUE(font.Load(kDejaVu, 16));
     EXPECT_EQ(font.LoadLimit(), std::int64_t(64) << 20);
     // 1 GiB claimed by a sparse file: refused at once, nothing read.
-    const std::string path = testing::TempDir() + "font_test_huge.ttf";
+    const std::string path = TempPath("huge.ttf");
     {
         std::ofstream(path, std::ios::binary) << "";
     }
