@@ -15,6 +15,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Eight pixels at once where the processor has AVX2, chosen when the
+// program runs.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define BC_TEXT_AVX2 1
+#define BC_AVX2 __attribute__((target("avx2")))
+#endif
 
 namespace {
 
@@ -678,18 +685,38 @@ constexpr std::uint32_t Gather(std::uint64_t lanes)
     return std::uint32_t(lanes | lanes >> 16);
 }
 
-// Whether glyph rows go four pixels at a time through SSE2: where the
-// processor has it, unless the blend loops are forced plain (BC_BLEND=plain,
-// so that the tests run both on every machine).
-bool VectorRows()
+// How glyph rows are blended: a pixel at a time, four at a time (SSE2) or
+// eight (AVX2), as the blend loops are (BC_BLEND forces a lesser one, so
+// that the tests run each on every machine).
+enum class RowLoop { Plain, Sse2, Avx2 };
+
+RowLoop ChooseRows()
 {
-#if defined(__SSE2__)
-    static const bool vectors = std::strcmp(BlendPath(), "plain") != 0;
-    return vectors;
-#else
-    return false;
+    static const RowLoop loop = [] {
+        const char* path = BlendPath();
+#if defined(BC_TEXT_AVX2)
+        if (std::strcmp(path, "avx2") == 0) return RowLoop::Avx2;
 #endif
+#if defined(__SSE2__)
+        if (std::strcmp(path, "plain") != 0) return RowLoop::Sse2;
+#endif
+        (void)path;
+        return RowLoop::Plain;
+    }();
+    return loop;
 }
+
+#if defined(BC_TEXT_AVX2)
+// s·a + d·(255 − a), rounded and divided by 255, in 16-bit lanes.
+BC_AVX2 inline __m256i Mix16(__m256i s, __m256i d, __m256i a)
+{
+    const __m256i sum = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(s, a),
+                         _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a))),
+        _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_srli_epi16(sum, 8)), 8);
+}
+#endif
 
 // Writes one line's glyphs: the line's top-left corner on the canvas at
 // (left, top), each font pixel a scale x scale block.
@@ -699,7 +726,7 @@ struct FontLine {
     Color color;
     std::uint64_t source;  // the colour's lanes, its alpha's lane 255
     bool add;
-    bool vectors = false;  // VectorRows(), and not adding
+    RowLoop loop = RowLoop::Plain;  // ChooseRows(), plain when adding
 #if defined(__SSE2__)
     __m128i source16 = _mm_setzero_si128();  // the same for two pixels, in 16-bit lanes
     __m128i color4 = _mm_setzero_si128();    // the colour in four pixels
@@ -809,6 +836,79 @@ struct FontLine {
     }
 #endif
 
+#if defined(BC_TEXT_AVX2)
+    // Eight pixels blended at once, as Blend4 does four. 256-bit unpacks
+    // and packs work within each 128-bit half, the same for the pixels and
+    // their alphas, so the pixels keep their order.
+    BC_AVX2 BC_ALWAYS_INLINE void Blend8(Color* p, std::uint64_t alphas) const
+    {
+        const __m256i zero = _mm256_setzero_si256();
+        __m128i a = _mm_cvtsi64_si128(static_cast<long long>(alphas));
+        a = _mm_unpacklo_epi8(a, a);
+        // Each pixel's alpha in its four bytes.
+        const __m256i quads = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_unpacklo_epi16(a, a)), _mm_unpackhi_epi16(a, a), 1);
+        const __m256i s = _mm256_broadcastsi128_si256(source16);
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i low =
+            Mix16(s, _mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(quads, zero));
+        const __m256i high =
+            Mix16(s, _mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(quads, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_packus_epi16(low, high));
+    }
+
+    BC_AVX2 BC_ALWAYS_INLINE void Eight(Color* p, std::uint64_t eight) const
+    {
+        if (eight == 0) return;
+        if (color.Alpha() == 255) {
+            if (eight == ~std::uint64_t(0)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
+                                    _mm256_set1_epi32(int(color.argb)));
+                return;
+            }
+            Blend8(p, eight);
+            return;
+        }
+        std::uint64_t alphas = 0;
+        for (int k = 0; k < 8; ++k)
+            alphas |= std::uint64_t(Alpha(eight >> (8 * k) & 0xFF)) << (8 * k);
+        Blend8(p, alphas);
+    }
+
+    // As VectorRow, eight at a time; `readable` coverage bytes follow
+    // coverage[0]. A last group of one to seven goes as eight with the rest
+    // clear where the eight are on the canvas and their coverage bytes in
+    // the bitmap, else four at a time.
+    BC_AVX2 BC_ALWAYS_INLINE void WideRow(Color* row, const std::uint8_t* coverage, i64 i, i64 end,
+                                          i64 room, i64 readable) const
+    {
+        for (; i + 8 <= end; i += 8) Eight(row + i, Load<std::uint64_t>(coverage + i));
+        if (i == end) return;
+        if (i + 8 <= room && i + 8 <= readable) {
+            const std::uint64_t kept = ~std::uint64_t(0) >> (64 - 8 * (end - i));
+            Eight(row + i, Load<std::uint64_t>(coverage + i) & kept);
+            return;
+        }
+        VectorRow(row, coverage, i, end, room);
+    }
+
+    // Rows j0 to j1 of the bitmap at scale 1, columns i0 to i1 at most.
+    BC_AVX2 void WideRows(const GlyphBitmap& b, i64 x, i64 y, i64 i0, i64 i1, i64 j0, i64 j1) const
+    {
+        for (i64 j = j0; j < j1; ++j) {
+            const std::uint8_t* coverage = b.coverage + j * b.width;
+            i64 first = i0, end = i1;
+            if (b.rows != nullptr) {
+                first = std::max<i64>(first, b.rows[j].first);
+                end = std::min<i64>(end, b.rows[j].end);
+            }
+            if (first >= end) continue;
+            WideRow(t.pixels + (top + y + j) * t.stride + left + x, coverage, first, end,
+                    colEnd - x, (b.height - j) * i64(b.width));
+        }
+    }
+#endif
+
     // The bitmap with its top-left pixel at (x, y) font pixels from the
     // corner; in each row only the columns its extent holds.
     void Glyph(const GlyphBitmap& b, i64 x, i64 y) const
@@ -816,6 +916,12 @@ struct FontLine {
         const i64 i0 = std::max<i64>(colFirst - x, 0), i1 = std::min<i64>(colEnd - x, b.width);
         const i64 j0 = std::max<i64>(rowFirst - y, 0), j1 = std::min<i64>(rowEnd - y, b.height);
         if (i0 >= i1 || j0 >= j1) return;
+#if defined(BC_TEXT_AVX2)
+        if (scale == 1 && loop == RowLoop::Avx2) {
+            WideRows(b, x, y, i0, i1, j0, j1);
+            return;
+        }
+#endif
         for (i64 j = j0; j < j1; ++j) {
             const std::uint8_t* coverage = b.coverage + j * b.width;
             i64 first = i0, end = i1;
@@ -827,7 +933,7 @@ struct FontLine {
             if (scale == 1) {
                 Color* row = t.pixels + (top + y + j) * t.stride + left + x;
 #if defined(__SSE2__)
-                if (vectors) {
+                if (loop != RowLoop::Plain) {
                     VectorRow(row, coverage, first, end, colEnd - x);
                     continue;
                 }
@@ -878,7 +984,7 @@ Point DrawInFont(const Canvas& target, int x, int y, std::string_view text, Colo
         _mm_unpacklo_epi8(_mm_set1_epi32(int(color.argb | 0xFF000000u)), _mm_setzero_si128());
     line.color4 = _mm_set1_epi32(int(color.argb));
 #endif
-    line.vectors = VectorRows() && !line.add;
+    line.loop = line.add ? RowLoop::Plain : ChooseRows();
     i64 lineX = x, lineTop = y, advance = 0;
     for (i64 k = 0;; ++k) {
         const Byte* stop = FindNewline(p, end);
