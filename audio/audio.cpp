@@ -3,6 +3,7 @@
 // channel's start count (mod 2^24), so a number outlives nothing it names.
 #include "audio/audio.h"
 
+#include "audio/levels.h"
 #include "media/csdl.h"
 
 #include <cmath>
@@ -15,10 +16,8 @@ namespace {
 
 constexpr unsigned kSerials = 1u << 24;
 
-double Clamp(double v, double low, double high)
-{
-    return !(v >= low) ? low : v > high ? high : v;  // NaN goes low
-}
+// A time in seconds into its range; NaN goes low. (Levels: audio/levels.h.)
+double Clamp(double v, double low, double high) { return !(v >= low) ? low : v > high ? high : v; }
 
 }  // namespace
 
@@ -70,7 +69,7 @@ int Audio::Play(const Sound& sound, const PlayOptions& options)
     for (int channel = 0; channel < kVoices; ++channel) {
         if (sdl.Playing(channel) != 0) continue;
         // Set before the start, so that the first sample has them.
-        volume_[channel] = Clamp(options.volume, 0, 1);
+        volume_[channel] = ClampUnit(options.volume);
         ApplyVolume(channel);
         ApplyPan(channel, options.pan);
         const int loops = options.loops < -1 ? 0 : options.loops;
@@ -89,15 +88,15 @@ void Audio::ApplyVolume(int channel)
 
 void Audio::ApplyPan(int channel, double pan)
 {
-    const double p = Clamp(pan, -1, 1);
-    sdl.SetPanning(channel, std::uint8_t(std::lround(255 * Clamp(1 - p, 0, 1))),
-                   std::uint8_t(std::lround(255 * Clamp(1 + p, 0, 1))));
+    const double p = ClampPan(pan);
+    sdl.SetPanning(channel, std::uint8_t(std::lround(255 * ClampUnit(1 - p))),
+                   std::uint8_t(std::lround(255 * ClampUnit(1 + p))));
 }
 
 void Audio::SetVolume(int voice, double volume)
 {
     if (!Playing(voice)) return;
-    volume_[voice % kVoices] = Clamp(volume, 0, 1);
+    volume_[voice % kVoices] = ClampUnit(volume);
     ApplyVolume(voice % kVoices);
 }
 
@@ -108,7 +107,7 @@ void Audio::SetPan(int voice, double pan)
 
 void Audio::SetMasterVolume(double volume)
 {
-    master_ = Clamp(volume, 0, 1);
+    master_ = ClampUnit(volume);
     if (!open_) return;
     for (int channel = 0; channel < kVoices; ++channel) ApplyVolume(channel);
     ApplyMusicVolume();
@@ -123,7 +122,7 @@ bool Audio::PlayMusic(const Music& music, const MusicOptions& options)
         (void)std::snprintf(error_, sizeof error_, "no music: it is not open");
         return false;
     }
-    musicVolume_ = Clamp(options.volume, 0, 1);
+    musicVolume_ = ClampUnit(options.volume);
     ApplyMusicVolume();
     // The mixer counts plays, not repetitions: 1 (or 0) is once.
     const int loops = options.loops < 0 ? (options.loops == -1 ? -1 : 1) : options.loops + 1;
@@ -165,7 +164,7 @@ bool Audio::MusicPlaying() const { return open_ && music_ != nullptr && sdl.Play
 
 void Audio::SetMusicVolume(double volume)
 {
-    musicVolume_ = Clamp(volume, 0, 1);
+    musicVolume_ = ClampUnit(volume);
     if (open_) ApplyMusicVolume();
 }
 

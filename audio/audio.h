@@ -6,6 +6,7 @@
 #include "audio/sound.h"
 
 struct PlayOptions {
+    // Each brought into its range; NaN is silence for the volume, 0 for the pan.
     double volume = 1;  // 0 .. 1, in steps of 1/128
     double pan = 0;     // -1 the left speaker alone, +1 the right; 0 both unchanged
     int loops = 0;      // extra repetitions after the first; -1 forever, below -1 none

@@ -132,7 +132,9 @@ bool Sound::Load(const char* path)
 {
     if (path == nullptr || path[0] == '\0')
         return Fail(error_, sizeof error_, "a sound", "no file name");  // Image's words
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO or a device is refused by the check below
+    // instead of waiting in open() for a writer; a regular file ignores the flag.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int code = errno;
         if (code == ENOENT) return Fail(error_, sizeof error_, path, "missing (no such file)");

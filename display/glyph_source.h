@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // One shaped glyph: its index in the font and HarfBuzz's position, in 26.6
 // pixels (1/64).
@@ -50,4 +51,8 @@ struct GlyphSource {
                          const ShapedGlyph** glyphs) = nullptr;
     // The glyph's bitmap in that mode, valid until the next call.
     const GlyphBitmap* (*render)(const void* font, std::uint32_t glyph, bool smooth) = nullptr;
+    // Room for a run with its ill-formed parts replaced, kept by the font
+    // (used by one thread at a time) so that no drawing allocates once it
+    // has grown; null: the drawing uses a string of its own.
+    std::string* scratch = nullptr;
 };

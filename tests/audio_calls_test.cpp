@@ -2,6 +2,7 @@
 // mixer's exact format, volume and panning set before a voice starts, and a
 // failed open undone, all of which a real device would hide.
 #include "audio/audio.h"
+#include "audio/levels.h"
 #include "tests/support/recording_csdl.h"
 #include "tests/support/temp_folder.h"
 
@@ -55,6 +56,7 @@ TEST_F(AudioCalls, VolumeAndPanAreSetBeforeTheVoiceStarts)
     standin::calls.clear();
     audio.Play(tone);  // the first Play makes the chunk over the samples
     EXPECT_EQ(standin::calls.front(), "QuickLoad_RAW(pixels, 38400)");
+    const double nan = std::nan(""), inf = HUGE_VAL;
     const struct {
         double volume, pan;
         int loops;
@@ -66,6 +68,14 @@ TEST_F(AudioCalls, VolumeAndPanAreSetBeforeTheVoiceStarts)
         {0.5, -1, 2, "Volume(0, 64)", "SetPanning(0, 255, 0)", "PlayChannel(0, chunk, 2)"},
         {7, 0.5, -1, "Volume(0, 128)", "SetPanning(0, 128, 255)", "PlayChannel(0, chunk, -1)"},
         {-1, 9, -7, "Volume(0, 0)", "SetPanning(0, 0, 255)", "PlayChannel(0, chunk, 0)"},
+        // Not a number: silence and the centre. Infinities: the ends.
+        {nan, nan, 0, "Volume(0, 0)", "SetPanning(0, 255, 255)", "PlayChannel(0, chunk, 0)"},
+        {inf, inf, 0, "Volume(0, 128)", "SetPanning(0, 0, 255)", "PlayChannel(0, chunk, 0)"},
+        {-inf, -inf, 0, "Volume(0, 0)", "SetPanning(0, 255, 0)", "PlayChannel(0, chunk, 0)"},
+        {0.25, nan, 0, "Volume(0, 32)", "SetPanning(0, 255, 255)", "PlayChannel(0, chunk, 0)"},
+        // To the nearest step: 0.7 is 89.6 steps.
+        {0.7, 0.25, 0, "Volume(0, 90)", "SetPanning(0, 191, 255)", "PlayChannel(0, chunk, 0)"},
+        {nan, 0.5, 0, "Volume(0, 0)", "SetPanning(0, 128, 255)", "PlayChannel(0, chunk, 0)"},
     };
     for (const auto& c : cases) {
         standin::calls.clear();
@@ -225,6 +235,29 @@ TEST_F(AudioCalls, EveryCallBeforeOpenAndAfterCloseMakesNoMediaCall)
         audio.Close();
         EXPECT_EQ(standin::calls, std::vector<std::string>{})
             << (opened ? "after Close" : "before Open");
+    }
+}
+
+// The one rule every level follows, whatever call it comes through: a NaN
+// that reached the mixer would come out as whatever the conversion to an
+// integer makes of it (0 on x86 by chance).
+TEST(AudioLevels, EveryDoubleComesIntoRange)
+{
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const struct {
+        double in, unit, pan;
+    } cases[] = {
+        {nan, 0, 0},       {-nan, 0, 0},
+        {inf, 1, 1},       {-inf, 0, -1},
+        {0, 0, 0},         {1, 1, 1},
+        {-1, 0, -1},       {0.25, 0.25, 0.25},
+        {-0.25, 0, -0.25}, {1.5, 1, 1},
+        {-1.5, 0, -1},     {1e308, 1, 1},
+        {-1e308, 0, -1},   {4.9e-324, 4.9e-324, 4.9e-324},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClampUnit(c.in), c.unit) << c.in;
+        EXPECT_EQ(ClampPan(c.in), c.pan) << c.in;
     }
 }
 

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -1009,6 +1010,7 @@ TEST_F(ImageFile, PathsThatAreNoPictureAreRefused)
         {folder + "/missing.png", "missing (no such file)"},
         {folder + "/folder", "not an image (a folder)"},
         {"/dev/null", "not an image (not a regular file)"},
+        {"/dev/zero", "not an image (not a regular file)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
@@ -1026,6 +1028,22 @@ TEST_F(ImageFile, PathsThatAreNoPictureAreRefused)
     EXPECT_STREQ(image.Error(), "cannot load an image: no file name");
     EXPECT_FALSE(image.LoadFromMemory(nullptr, 10));
     EXPECT_TRUE(image.Empty());
+}
+
+// A FIFO with no writer would hold a plain open() forever: it is refused from
+// its type at once. In a child, so that a hang ends at the deadline.
+TEST_F(ImageFile, AFifoIsRefusedWithoutWaitingForAWriter)
+{
+    const std::string fifo = folder + "/fifo.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const ChildResult child = RunInChild(
+        [&] {
+            Image image;
+            std::printf("%d %s", image.Load(fifo.c_str()), image.Error());
+        },
+        std::chrono::seconds(5));
+    EXPECT_FALSE(child.timedOut) << "Load did not return";
+    EXPECT_EQ(child.out, "0 cannot load " + fifo + ": not an image (not a regular file)");
 }
 
 // A name with control characters in it still gives one printable line, for

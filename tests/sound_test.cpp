@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +17,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -110,6 +113,31 @@ TEST(Tone, OutOfRangeOptionsAreBroughtIntoRange)
             peak = std::max(peak, std::abs(int(tone.Samples()[i])));
         EXPECT_NEAR(peak, c.peak, 1) << c.what;
     }
+}
+
+// The frequency is held to 0 .. 24,000 Hz (half the rate): a tone past either
+// end is, sample for sample, the tone at that end, for every wave.
+TEST(Tone, AFrequencyPastEitherEndIsTheToneAtThatEnd)
+{
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const struct {
+        double frequency, slide, same;
+    } cases[] = {
+        {30000, 0, 24000}, {24001, 0, 24000}, {1e9, 0, 24000}, {inf, 0, 24000},
+        {-1, 0, 0},        {-inf, 0, 0},      {nan, 0, 0},     {24000, 1e6, 24000},
+    };
+    for (Wave wave : {Wave::Square, Wave::Triangle, Wave::Saw, Wave::Sine, Wave::Noise})
+        for (const auto& c : cases) {
+            ToneOptions past, end;
+            past.wave = end.wave = wave;
+            past.frequency = c.frequency;
+            past.slide = c.slide;
+            end.frequency = c.same;
+            const Sound a = Sound::Tone(past), b = Sound::Tone(end);
+            ASSERT_EQ(a.Frames(), b.Frames());
+            EXPECT_TRUE(std::equal(a.Samples(), a.Samples() + 2 * a.Frames(), b.Samples()))
+                << "wave " << int(wave) << ", " << c.frequency << " Hz sliding " << c.slide;
+        }
 }
 
 // At a quarter of the rate a cycle is four frames, at phases 0, 1/4, 1/2
@@ -362,6 +390,86 @@ TEST(SoundFile, PathsThatAreNoSoundFile)
               std::string::npos)
         << sound.Error();
     EXPECT_TRUE(sound.Empty());
+}
+
+// What is not a regular file is refused from its type alone, before a byte is
+// read and without waiting: a FIFO with no writer would block a plain open()
+// forever, and a device reads as an empty or endless file. In a child, so that
+// a hang ends at the deadline instead of holding the whole run.
+TEST(SoundFile, WhatIsNoRegularFileIsRefusedAtOnce)
+{
+    TempFolder folder("bc-sound");
+    const std::string fifo = folder.path() + "/fifo.wav";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::string, const char*> cases[] = {
+        {folder.path(), "not a sound (a folder)"},
+        {"/dev/null", "not a sound (not a regular file)"},
+        {"/dev/zero", "not a sound (not a regular file)"},
+        {fifo, "not a sound (not a regular file)"},
+    };
+    for (const auto& c : cases) {
+        const ChildResult child = RunInChild(
+            [&] {
+                Sound sound = Sound::Tone({});
+                const std::int64_t frames = sound.Frames();
+                const bool loaded = sound.Load(c.first.c_str());
+                std::printf("%d %d %s", loaded, sound.Frames() == frames, sound.Error());
+            },
+            std::chrono::seconds(5));
+        EXPECT_FALSE(child.timedOut) << c.first << ": Load did not return";
+        EXPECT_EQ(child.out, "0 1 cannot load " + c.first + ": " + c.second);
+    }
+}
+
+// A PCM WAV at 48 kHz whose data chunk is `bytes` bytes of silence.
+std::string PcmWav(int channels, int bits, std::uint32_t bytes)
+{
+    const int block = channels * bits / 8;
+    std::string wav = std::string("RIFF\0\0\0\0WAVEfmt \x10\0\0\0", 20) + std::string(16, '\0');
+    wav[20] = 1;  // PCM
+    wav[22] = char(channels);
+    Put32(wav, 24, Sound::kRate);
+    Put32(wav, 28, std::uint32_t(Sound::kRate * block));
+    wav[32] = char(block);
+    wav[34] = char(bits);
+    wav += std::string("data\0\0\0\0", 8);
+    Put32(wav, 40, bytes);
+    wav += std::string(bytes, '\0');
+    Put32(wav, 4, std::uint32_t(wav.size() - 8));
+    return wav;
+}
+
+// The frames a WAV claims are its data's whole blocks (bytes over channels
+// alone would double a 16-bit stereo file's length): held to the limit to the
+// frame, for every sample size and both channel counts.
+TEST(SoundFile, AWavIsHeldToTheLimitToTheFrame)
+{
+    constexpr std::uint32_t kLimit = Sound::kRate / 2;
+    const std::string device = "cannot load memory: no audio device open to decode with";
+    const std::string tooLong =
+        "cannot load memory: too long (the header claims 0.5 s, the limit is 0.5 s)";
+    for (int bits : {8, 16, 24})
+        for (int channels : {1, 2}) {
+            const std::uint32_t block = std::uint32_t(channels * bits / 8);
+            const struct {
+                const char* what;
+                std::uint32_t bytes;
+                const std::string& error;
+            } cases[] = {
+                {"a frame under the limit", (kLimit - 1) * block, device},
+                {"at the limit", kLimit * block, device},
+                {"at the limit and part of a frame", kLimit * block + block - 1, device},
+                {"a frame over the limit", (kLimit + 1) * block, tooLong},
+            };
+            for (const auto& c : cases) {
+                const std::string wav = PcmWav(channels, bits, c.bytes);
+                Sound sound;
+                sound.SetLoadLimit(kLimit);
+                EXPECT_FALSE(sound.LoadFromMemory(wav.data(), wav.size()));
+                EXPECT_EQ(sound.Error(), c.error)
+                    << bits << "-bit, " << channels << " channels, " << c.what;
+            }
+        }
 }
 
 // Headers that are fine go on to the decoder, which needs the device: the

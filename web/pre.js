@@ -38,14 +38,24 @@
     return;
   }
 
+  // A malformed escape (%zz) is kept as it stands rather than ending the page.
+  function Decode(text) {
+    text = text.replace(/\+/g, ' ');
+    try {
+      return decodeURIComponent(text);
+    } catch (e) {
+      return text;
+    }
+  }
+
   function CommandLine(query) {
     const words = [];
     for (const part of query.split('&')) {
       if (part === '') continue;
       const equals = part.indexOf('=');
-      const name = decodeURIComponent((equals < 0 ? part : part.slice(0, equals)).replace(/\+/g, ' '));
+      const name = Decode(equals < 0 ? part : part.slice(0, equals));
       if (equals >= 0) {
-        words.push('--' + name, decodeURIComponent(part.slice(equals + 1).replace(/\+/g, ' ')));
+        words.push('--' + name, Decode(part.slice(equals + 1)));
       } else if (name.startsWith('-') || /[./]/.test(name)) {
         words.push(name);
       } else {

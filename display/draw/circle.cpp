@@ -17,6 +17,7 @@
 
 #include "display/draw/isqrt.h"
 #include "display/pixels/block.h"
+#include "display/pixels/row_loops.h"
 
 #include <cstdint>
 
@@ -259,6 +260,77 @@ void DrawCircle(const Canvas& canvas, int cx, int cy, int r, Color color)
     });
 }
 
+namespace {
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+
+// A copy's rows with the own row loop inlined into the row search, both
+// compiled for the loop's instruction set, as for triangles
+// (display/pixels/edge.h): no call per row. Rows too wide for the own loop
+// go through FillRow.
+template <void (*Row)(Color*, std::ptrdiff_t, std::uint32_t)>
+BC_ALWAYS_INLINE void DiscRows(const Target& t, const Circle& circle, i64 cx, i64 cy, i64 top,
+                               i64 bottom, std::uint32_t word)
+{
+    const i64 width = t.width, stride = t.stride, wide = FillNarrowBelow();
+    Color* row = t.pixels + top * stride;
+    i64 reach = -1;
+    for (i64 y = top; y <= bottom; ++y, row += stride) {
+        const i64 b = y < cy ? cy - y : y - cy;
+        reach = reach < 0 ? circle.DiscReach(b) : circle.NextDiscReach(reach, b);
+        const i64 left = std::max<i64>(cx - reach, 0), right = std::min(cx + reach + 1, width);
+        if (left >= right) continue;
+        if (right - left < wide)
+            Row(row + left, right - left, word);
+        else
+            FillRow(row + left, right - left, Color(word));
+    }
+}
+
+__attribute__((target("avx2"))) void DiscRowsAvx2(const Target& t, const Circle& circle, i64 cx,
+                                                  i64 cy, i64 top, i64 bottom, std::uint32_t word)
+{
+    DiscRows<row_loops::Avx2>(t, circle, cx, cy, top, bottom, word);
+}
+
+void DiscRowsSse2(const Target& t, const Circle& circle, i64 cx, i64 cy, i64 top, i64 bottom,
+                  std::uint32_t word)
+{
+    DiscRows<row_loops::Sse2>(t, circle, cx, cy, top, bottom, word);
+}
+
+// True when a copy's rows were filled on the own loop; false, with nothing
+// done, for the other pens and when a loop is forced.
+template <class Pen> bool InlineDiscRows(const Target&, const Circle&, i64, i64, i64, i64, Pen)
+{
+    return false;
+}
+bool InlineDiscRows(const Target& t, const Circle& circle, i64 cx, i64 cy, i64 top, i64 bottom,
+                    CopyPen pen)
+{
+    static const FillLoop loop = FillNarrowLoop();
+    if (loop == FillLoop::Avx2) {
+        DiscRowsAvx2(t, circle, cx, cy, top, bottom, pen.word);
+        return true;
+    }
+    if (loop == FillLoop::Plain) {
+        DiscRowsSse2(t, circle, cx, cy, top, bottom, pen.word);
+        return true;
+    }
+    return false;
+}
+
+#else
+
+template <class Pen> bool InlineDiscRows(const Target&, const Circle&, i64, i64, i64, i64, Pen)
+{
+    return false;
+}
+
+#endif
+
+}  // namespace
+
 void FillCircle(const Canvas& canvas, int cx, int cy, int r, Color color)
 {
     Target t;
@@ -268,6 +340,7 @@ void FillCircle(const Canvas& canvas, int cx, int cy, int r, Color color)
         const Circle circle{r, u64(r) * u64(r)};
         const i64 top = std::max<i64>(i64(cy) - r, 0);
         const i64 bottom = std::min<i64>(i64(cy) + r, t.height - 1);
+        if (InlineDiscRows(t, circle, cx, cy, top, bottom, pen)) return;
         i64 reach = -1;
         for (i64 y = top; y <= bottom; ++y) {
             const i64 b = y < cy ? cy - y : y - cy;

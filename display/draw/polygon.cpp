@@ -62,14 +62,11 @@ void Polygon(const Target& t, const Point* points, int count, FillRule rule, Pen
             if (e.bottom.y > y)
                 active.push_back({Edge(e.top, e.bottom, y), e.bottom.y, e.winding, 0});
         }
+        // One closed outline crosses every row between its top and bottom, so
+        // no row here is without edges: there are no gaps to skip.
         active.erase(std::remove_if(active.begin(), active.end(),
                                     [y](const ActiveEdge& a) { return a.bottom <= y; }),
                      active.end());
-        if (active.empty()) {  // a gap between parts: skip to the next edge's top
-            if (next == edges.size()) return;
-            y = edges[next].top.y - 1;
-            continue;
-        }
         // Insertion sort by crossing: from one row to the next the order
         // changes only where edges cross, so it is nearly sorted already.
         for (std::size_t i = 0; i < active.size(); ++i) {

@@ -570,11 +570,12 @@ i64 Round26(i64 v) { return FloorDiv(v + 32, 64); }
 // shaper's buffers stay bounded whatever the text.
 constexpr std::size_t kRunBytes = std::size_t(1) << 20;
 
-// [p, end) as it is when well-formed, else a copy with each maximal
-// ill-formed subpart replaced by U+FFFD, valid until the next call.
-std::string_view WellFormed(const Byte* p, const Byte* end)
+// [p, end) as it is when well-formed, else a copy in `replaced` with each
+// maximal ill-formed subpart replaced by U+FFFD. (The font's string, not a
+// static: drawing may run on several threads, and the browser build has no
+// thread-local storage.)
+std::string_view WellFormed(const Byte* p, const Byte* end, std::string& replaced)
 {
-    thread_local std::string replaced;
     for (const Byte* q = p; q < end;) {
         if (*q < 0x80) {
             ++q;
@@ -602,6 +603,8 @@ template <class Sink>
 i64 ShapeRun(const GlyphSource& g, bool smooth, const Byte* p, const Byte* stop, i64 pen,
              Sink&& glyph)
 {
+    std::string own;  // for a source that keeps none
+    std::string& replaced = g.scratch != nullptr ? *g.scratch : own;
     while (p < stop) {
         // The part: up to kRunBytes, cut before a character's first byte.
         const Byte* end = stop;
@@ -610,7 +613,7 @@ i64 ShapeRun(const GlyphSource& g, bool smooth, const Byte* p, const Byte* stop,
             while (end > p && (*end & 0xC0) == 0x80) --end;
             if (end == p) end = p + kRunBytes;  // continuation bytes only: ill-formed anyway
         }
-        const std::string_view run = WellFormed(p, end);
+        const std::string_view run = WellFormed(p, end, replaced);
         const ShapedGlyph* glyphs = nullptr;
         const std::size_t count = g.shape(g.font, run.data(), run.size(), smooth, &glyphs);
         for (std::size_t i = 0; i < count; ++i) {

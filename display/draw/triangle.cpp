@@ -48,24 +48,15 @@ void Triangle(const Target& t, int x1, int y1, int x2, int y2, int x3, int y3, P
     const i64 top = std::max<i64>(a.y, 0), bottom = std::min<i64>(c.y, t.height);
     if (top >= bottom) return;
     Edge longEdge(a, c, top);
-    auto rows = [&](Edge& shortEdge, i64 from, i64 to) {
-        Edge& left = side > 0 ? longEdge : shortEdge;
-        Edge& right = side > 0 ? shortEdge : longEdge;
-        for (i64 y = from; y < to; ++y) {
-            Span(t, y, left.S(), right.S(), pen);
-            left.NextRow();
-            right.NextRow();
-        }
+    auto rows = [&](Edge shortEdge, i64 from, i64 to) {
+        if (side > 0)
+            EdgeRows(t, longEdge, shortEdge, from, to, pen);
+        else
+            EdgeRows(t, shortEdge, longEdge, from, to, pen);
     };
     const i64 middle = std::min(std::max<i64>(b.y, top), bottom);
-    if (top < middle) {  // rows above b: the short edge a to b
-        Edge upper(a, b, top);
-        rows(upper, top, middle);
-    }
-    if (middle < bottom) {  // rows from b down: the short edge b to c
-        Edge lower(b, c, middle);
-        rows(lower, middle, bottom);
-    }
+    if (top < middle) rows(Edge(a, b, top), top, middle);  // above b: the short edge a to b
+    if (middle < bottom) rows(Edge(b, c, middle), middle, bottom);  // from b down: b to c
 }
 
 }  // namespace

@@ -179,7 +179,9 @@ std::int64_t FileLimit(std::int64_t limit)
 bool ReadFile(const char* path, std::int64_t limit, unsigned char*& bytes, std::size_t& size,
               char* error, std::size_t errorSize)
 {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO or a device is refused by the check below
+    // instead of waiting in open() for a writer; a regular file ignores the flag.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int code = errno;
         if (code == ENOENT) return Fail(error, errorSize, path, "missing (no such file)");

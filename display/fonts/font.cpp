@@ -163,7 +163,8 @@ struct Font::Face {
     std::vector<GlyphRow> cacheRows;
     std::vector<std::uint8_t> oversize;  // a glyph larger than the cache, until the next one
     std::vector<GlyphRow> oversizeRows;
-    GlyphBitmap large;  // its bitmap
+    GlyphBitmap large;     // its bitmap
+    std::string replaced;  // a run with its ill-formed parts replaced (GlyphSource::scratch)
 
     ~Face()
     {
@@ -521,6 +522,7 @@ bool Font::Open(unsigned char* bytes, std::size_t size, int pixelSize, const cha
     }
     source.shape = &Face::Shape;
     source.render = &Face::Render;
+    source.scratch = &f->replaced;
 
     Release();
     face_ = f;

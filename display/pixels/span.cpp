@@ -1,5 +1,7 @@
 #include "display/pixels/span.h"
 
+#include "display/pixels/row_loops.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -96,6 +98,9 @@ inline void Library(Color* first, std::ptrdiff_t count, u32 word)
 
 namespace {
 
+using row_loops::Avx2;
+using row_loops::Sse2;
+
 const bool cpuAvx2 = __builtin_cpu_supports("avx2");
 const bool haveAvx2 = cpuAvx2 && !Forced("baseline");
 
@@ -116,66 +121,6 @@ inline void Strings(Color* first, std::ptrdiff_t count, u32 word)
     void* to = first;
     std::size_t n = std::size_t(count);
     __asm__ volatile("rep stosl" : "+D"(to), "+c"(n) : "a"(word) : "memory");
-}
-
-// One to three words.
-inline void Few(u32* p, std::ptrdiff_t n, u32 word)
-{
-    if (n <= 0) return;
-    p[0] = word;
-    p[n - 1] = word;
-    if (n == 3) p[1] = word;
-}
-
-// The own loops: a store that may be unaligned at each end, aligned vectors
-// between them, four a turn. The end stores overlap the body rather than
-// stepping down word by word.
-inline void Sse2(Color* first, std::ptrdiff_t n, u32 word)
-{
-    u32* p = &first->argb;
-    if (n < 4) return Few(p, n, word);
-    const __m128i v = _mm_set1_epi32(int(word));
-    u32* const end = p + n;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 4), v);
-    auto* a = reinterpret_cast<__m128i*>((reinterpret_cast<std::uintptr_t>(p) + 16) &
-                                         ~std::uintptr_t(15));
-    auto* const last =
-        reinterpret_cast<__m128i*>(reinterpret_cast<std::uintptr_t>(end) & ~std::uintptr_t(15));
-    for (; a + 4 <= last; a += 4) {
-        _mm_store_si128(a, v);
-        _mm_store_si128(a + 1, v);
-        _mm_store_si128(a + 2, v);
-        _mm_store_si128(a + 3, v);
-    }
-    for (; a < last; ++a) _mm_store_si128(a, v);
-}
-
-__attribute__((target("avx2"))) inline void Avx2(Color* first, std::ptrdiff_t n, u32 word)
-{
-    u32* p = &first->argb;
-    if (n < 8) {
-        if (n < 4) return Few(p, n, word);
-        const __m128i v = _mm_set1_epi32(int(word));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), v);
-        return;
-    }
-    const __m256i v = _mm256_set1_epi32(int(word));
-    u32* const end = p + n;
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 8), v);
-    auto* a = reinterpret_cast<__m256i*>((reinterpret_cast<std::uintptr_t>(p) + 32) &
-                                         ~std::uintptr_t(31));
-    auto* const last =
-        reinterpret_cast<__m256i*>(reinterpret_cast<std::uintptr_t>(end) & ~std::uintptr_t(31));
-    for (; a + 4 <= last; a += 4) {
-        _mm256_store_si256(a, v);
-        _mm256_store_si256(a + 1, v);
-        _mm256_store_si256(a + 2, v);
-        _mm256_store_si256(a + 3, v);
-    }
-    for (; a < last; ++a) _mm256_store_si256(a, v);
 }
 
 // Non-temporal fills: plain stores up to the first aligned vector, whole
@@ -475,6 +420,9 @@ void FillRow(Color* first, std::ptrdiff_t count, Color color)
     if (count < narrowBelow) return narrowRows(first, count, 1, count, color.argb);
     FillRowsWith(ChooseFill(count, 2, color), first, count, 1, count, color);
 }
+
+FillLoop FillNarrowLoop() { return ChooseFill(1, 2, Color()); }
+std::ptrdiff_t FillNarrowBelow() { return narrowBelow; }
 
 void RecordFillLoops(bool on)
 {

@@ -51,6 +51,12 @@ enum class FillLoop { Plain, Avx2, Library, Streaming, StreamingAvx2, Strings };
 // Read once.
 FillLoop ChooseFill(std::ptrdiff_t width, std::ptrdiff_t rows, Color color);
 
+// The loop a row of a shape below FillNarrowBelow() words takes in this run
+// (ChooseFill for a block of such rows): Plain or Avx2 unless forced. Rows
+// from FillNarrowBelow() on take FillRow's choice.
+FillLoop FillNarrowLoop();
+std::ptrdiff_t FillNarrowBelow();
+
 // Bytes from which a block streams (0 when "streaming" is forced): the
 // size of the last-level cache the system reports (Linux's sysfs, then the
 // C library's sysconf; 16 MiB when neither tells); -1 where there is no

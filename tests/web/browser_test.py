@@ -269,6 +269,35 @@ def consumer_page(browser):
         server.close()
 
 
+@check
+def the_query_string_is_the_command_line(browser, url):
+    # What the page's script makes of each query, as the program gets it.
+    cases = [
+        ("", []),  # the page's default arguments: none for the demo
+        ("fullscreen", ["--fullscreen"]),  # a bare name: a flag
+        ("shot.png", ["shot.png"]),  # with a dot: a file name
+        ("dir/file", ["dir/file"]),  # with a slash
+        ("shots/a.png", ["shots/a.png"]),  # with both
+        ("dir%2Ffile", ["dir/file"]),  # an escaped slash is a slash
+        ("-v", ["-v"]),  # a dash: as it stands
+        ("seed=7&autoplay=600", ["--seed", "7", "--autoplay", "600"]),
+        ("out=a.png", ["--out", "a.png"]),
+        ("a=b=c", ["--a", "b=c"]),  # the first = splits
+        ("a=&b", ["--a", "", "--b"]),  # an empty value
+        ("&&x&", ["--x"]),  # empty parts are skipped
+        ("%7Ex=%2F%20y", ["--~x", "/ y"]),  # percent escapes
+        ("a+b=c+d+e", ["--a b", "c d e"]),  # a plus is a space, every one
+        ("%zz&x=%E0%A4%A", ["--%zz", "--x", "%E0%A4%A"]),  # malformed escapes as they stand
+    ]
+    wrong = []
+    for query, want in cases:
+        browser.open(url + "demo.html" + ("?" + query if query else ""))
+        got = browser.evaluate("Module.arguments")
+        if got != want:
+            wrong.append("?%s gave %r, not %r" % (query, got, want))
+    expect(not wrong, "; ".join(wrong))
+
+
 def main():
     if consumer is not None:
         checks.append(lambda browser, url: consumer_page(browser))
