@@ -510,10 +510,26 @@ SDL_Surface* CSDL::ConvertSurfaceFormat(SDL_Surface* surface, std::uint32_t form
 }
 void CSDL::FreeSurface(SDL_Surface* surface) { SDL_FreeSurface(surface); }
 
+// After a failed call whose reason the program shows (audio's "no audio:
+// ..."): a recording keeps SDL's reason, and a replay hands it back, since
+// the replay's own silent driver would give none.
+namespace {
+
+void KeepFailure()
+{
+    if (replay::Off()) return;
+    const char* why = replay::Text(replay::Failure, SDL_GetError());
+    if (replay::Replaying()) (void)SDL_SetError("%s", why != nullptr ? why : "");
+}
+
+}  // namespace
+
 int CSDL::InitSubSystem(std::uint32_t flags)
 {
     (void)replay::Current();  // a replay picks the silent audio driver first
-    return int(replay::Value(replay::InitSubSystem, SDL_InitSubSystem(flags)));
+    const int result = int(replay::Value(replay::InitSubSystem, SDL_InitSubSystem(flags)));
+    if (result != 0) KeepFailure();
+    return result;
 }
 void CSDL::QuitSubSystem(std::uint32_t flags) { SDL_QuitSubSystem(flags); }
 const char* CSDL::GetCurrentAudioDriver()
@@ -523,9 +539,11 @@ const char* CSDL::GetCurrentAudioDriver()
 int CSDL::OpenAudioDevice(int frequency, std::uint16_t format, int channels, int chunksize,
                           const char* device, int allowedChanges)
 {
-    return int(
+    const int result = int(
         replay::Value(replay::OpenAudio, Mix_OpenAudioDevice(frequency, format, channels, chunksize,
                                                              device, allowedChanges)));
+    if (result != 0) KeepFailure();
+    return result;
 }
 void CSDL::CloseAudio() { Mix_CloseAudio(); }
 int CSDL::AllocateChannels(int count)

@@ -56,6 +56,7 @@ const char* const kNames[CallCount] = {
     "CSDL::PlayingMusic",
     "CSDL::FadeInMusic",
     "CSDL::FadeOutMusic",
+    "CSDL::GetError",
 };
 
 // A replay whose program goes on this many frames past the end of the
@@ -229,11 +230,13 @@ void OpenReplay(const char* path)
     if (in == nullptr) Refuse("Replay", std::string("cannot be read: ") + std::strerror(errno));
     unsigned char chunk[65536];
     std::size_t got = 0;
+    errno = 0;
     while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
         tape.data.insert(tape.data.end(), chunk, chunk + got);
-    const bool failed = std::ferror(in) != 0;
+    // errno names why (a folder opens, and its first read fails).
+    const int failed = std::ferror(in) != 0 ? (errno != 0 ? errno : EIO) : 0;
     (void)std::fclose(in);
-    if (failed) Refuse("Replay", "cannot be read: a read failed");
+    if (failed != 0) Refuse("Replay", std::string("cannot be read: ") + std::strerror(failed));
     std::string why;
     if (!Check(tape.data.data(), tape.data.size(), tape.summary, why)) Refuse("Replay", why);
     const std::string program = ProgramName();

@@ -56,6 +56,7 @@ enum Call : unsigned char {
     PlayingMusic,
     FadeInMusic,
     FadeOutMusic,
+    Failure,  // the reason SDL gave for a failed call, where the program reads it
     CallCount
 };
 

@@ -16,6 +16,7 @@ int Slots(Call call)
     case Poll:
     case RunEnd:
     case AudioDriver:
+    case Failure:
         return -1;
     case Sleep:
     case Delay:
@@ -324,14 +325,21 @@ int ReadOne(Cursor& in, History& history, Entry& entry, std::string& why)
         entry.clock = into = Call(clock);
         count = 1;
     }
-    if (call == AudioDriver) {
+    if (call == AudioDriver || call == Failure) {
+        // SDL keeps an error in a buffer of 1024 bytes.
+        const bool driver = call == AudioDriver;
         std::uint64_t length = 0;
         if (!in.Varint(length)) return 0;
-        if (length > 256) return Damaged(why, in, "an audio driver's name over 255 bytes");
+        if (length > (driver ? 256u : 1024u))
+            return Damaged(why, in,
+                           driver ? "an audio driver's name over 255 bytes"
+                                  : "an error over 1023 bytes");
         entry.hasText = length > 0;
         if (length > 0 && !in.Bytes(entry.text, std::size_t(length - 1))) return 0;
         if (entry.text.find('\0') != std::string::npos)
-            return Damaged(why, in, "an audio driver's name with a zero byte");
+            return Damaged(why, in,
+                           driver ? "an audio driver's name with a zero byte"
+                                  : "an error with a zero byte");
         return 1;
     }
     for (int i = 0; i < count; ++i) {

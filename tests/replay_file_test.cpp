@@ -4,6 +4,7 @@
 // of the door (every event's bytes, the clocks, the frame clock's measures)
 // must come back whole in its replay; a replay that asks for something else
 // ends with one line; and the reader refuses damaged files with one line.
+#include "audio/audio.h"
 #include "display/screen.h"
 #include "input/frame_clock.h"
 #include "input/input.h"
@@ -224,6 +225,45 @@ TEST(ReplayIdle, IdleFramesTakeAByteEachAndReplayTheSame)
     EXPECT_EQ(replayed.out, recorded.out);
 }
 
+// A device that failed while recording gives its reason in the replay too,
+// though the replay's silent driver opens: the first row fails SDL's audio
+// start, the second the device's open.
+TEST(ReplayAudio, AFailedOpenSaysTheRecordedReasonAgain)
+{
+    TempFolder folder("bc-replay");
+    const std::string file = folder.path() + "/audio.replay";
+    const std::string nowhere = folder.path() + "/no/such/folder/out.raw";
+    const struct {
+        const char* driver;
+        const char* call;
+    } rows[] = {{"bogus", "InitSubSystem"}, {"disk", "OpenAudioDevice"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        const auto run = [&](const char* variable) {
+            return RunInChild([=] {
+                Headless();
+                setenv("SDL_AUDIODRIVER", row.driver, 1);
+                setenv("SDL_DISKAUDIOFILE", nowhere.c_str(), 1);
+                setenv(variable, file.c_str(), 1);
+                screen.Open("replay scenario", 64, 48);
+                std::printf("open %d: %s\n", int(audio.Open()), audio.Error());
+                for (int f = 0; f < 3; ++f) screen.Present();
+                std::fflush(stdout);
+                audio.Close();
+                screen.Close();
+            });
+        };
+        const ChildResult recorded = run("BC_RECORD");
+        ASSERT_TRUE(recorded.exited && recorded.status == 0) << recorded.out << recorded.err;
+        ASSERT_EQ(recorded.out.rfind("open 0: no audio: ", 0), 0u) << recorded.out;
+        ASSERT_GT(recorded.out.size(), std::strlen("open 0: no audio: \n")) << "no reason given";
+        const ChildResult replayed = run("BC_REPLAY");
+        ASSERT_TRUE(replayed.exited);
+        EXPECT_EQ(replayed.status, 0) << replayed.out << replayed.err;
+        EXPECT_EQ(replayed.out, recorded.out);
+    }
+}
+
 // A program's own clip: StartGif, three frames of other colours, StopGif;
 // refused with one line where the file cannot be made, and StopGif without
 // a clip is false.
@@ -371,6 +411,8 @@ TEST_F(Replay, BadFilesAndSettingsAreRefusedWithOneLine)
          "Error in Replay : BC_RECORD and BC_REPLAY are both set; a run records or replays\n"},
         {{"BC_RECORD", folder.path()},
          "Error in Record : " + folder.path() + " cannot be written: Is a directory\n"},
+        {{"BC_REPLAY", folder.path()},
+         "Error in Replay : " + folder.path() + " cannot be read: Is a directory\n"},
     };
     for (const auto& s : settings) {
         SCOPED_TRACE(s.line);

@@ -394,6 +394,18 @@ private:
     bool mounted_ = false;
 };
 
+// Whether giflib reads the whole file, its trailer included.
+bool GifDecodes(const std::string& path, int& images)
+{
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (gif == nullptr) return false;
+    const bool read = DGifSlurp(gif) == GIF_OK;
+    images = gif->ImageCount;
+    DGifCloseFile(gif, &error);
+    return read;
+}
+
 TEST_F(RecordHeadless, AFullDiskStopsTheCaptureWithOneLineAndTheGameGoesOn)
 {
     const std::string disk = folder.path() + "/disk";
@@ -419,6 +431,10 @@ TEST_F(RecordHeadless, AFullDiskStopsTheCaptureWithOneLineAndTheGameGoesOn)
         path += name;
         EXPECT_FALSE(Picture(path).empty()) << name << " is not whole";
     }
+    // The GIF ends at its last whole frame.
+    int images = 0;
+    EXPECT_TRUE(GifDecodes(disk + "/a.gif", images)) << "the GIF is cut inside a frame";
+    EXPECT_LT(images, 120);
 }
 
 TEST_F(RecordHeadless, AFullDiskStopsARecordingAndWhatWasWrittenReplays)

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <fcntl.h>
 #ifdef _WIN32
-#include <io.h>  // open
+#include <io.h>  // open, write, close, _chsize
+#else
+#include <unistd.h>
 #endif
 #include <unordered_map>
 
@@ -73,14 +75,49 @@ void CubeColours(const std::vector<Color>& pixels, ColorMapObject& map,
 GifWriter::~GifWriter()
 {
     if (gif != nullptr) EGifCloseFile(gif, nullptr);
+    if (fd >= 0) (void)close(fd);
 }
 
 bool GifWriter::Fail(const char* why, char* error, std::size_t size)
 {
     if (gif != nullptr) EGifCloseFile(gif, nullptr);
     gif = nullptr;
+    if (fd >= 0) (void)close(fd);
+    fd = -1;
     holding = false;
     return FileError(error, size, "cannot write the GIF", path, why);
+}
+
+int GifWriter::Output(GifFileType* file, const unsigned char* bytes, int count)
+{
+    static_cast<GifWriter*>(file->UserData)
+        ->pending.append(reinterpret_cast<const char*>(bytes), std::size_t(count));
+    return count;
+}
+
+bool GifWriter::Flush(char* error, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < pending.size()) {
+        const auto wrote = write(fd, pending.data() + done, unsigned(pending.size() - done));
+        if (wrote <= 0) break;
+        done += std::size_t(wrote);
+    }
+    if (done == pending.size()) {
+        whole += std::int64_t(done);
+        pending.clear();
+        return true;
+    }
+    const int why = errno != 0 ? errno : EIO;
+    // The cut frees what the broken frame took, room for the trailer.
+#ifdef _WIN32
+    const bool cut = _chsize(fd, long(whole)) == 0;
+#else
+    const bool cut = ftruncate(fd, off_t(whole)) == 0;
+#endif
+    if (cut && whole > 0 && lseek(fd, 0, SEEK_END) >= 0) (void)!write(fd, ";", 1);
+    pending.clear();
+    return Fail(std::strerror(why), error, size);
 }
 
 bool GifWriter::Open(const char* file, int w, int h, char* error, std::size_t size)
@@ -91,14 +128,14 @@ bool GifWriter::Open(const char* file, int w, int h, char* error, std::size_t si
                          "a GIF's sides are 1 to 65535 pixels");
     // Made here rather than by giflib, which would make it private (0600):
     // a new file gets 0666 less the umask, like the PNG files.
-    const int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_BINARY, 0666);
+    fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_BINARY, 0666);
     if (fd < 0) return FileError(error, size, "cannot write the GIF", path, std::strerror(errno));
+    pending.clear();
+    whole = 0;
     int code = 0;
     errno = 0;
-    gif = EGifOpenFileHandle(fd, &code);  // closes fd when it fails
-    if (gif == nullptr)
-        return FileError(error, size, "cannot write the GIF", path,
-                         errno != 0 ? std::strerror(errno) : GifErrorString(code));
+    gif = EGifOpen(this, Output, &code);
+    if (gif == nullptr) return Fail(GifErrorString(code), error, size);
     width = w;
     height = h;
     held.assign(std::size_t(w) * std::size_t(h), Color());
@@ -115,7 +152,8 @@ bool GifWriter::Open(const char* file, int w, int h, char* error, std::size_t si
         EGifPutExtensionBlock(gif, sizeof loop, loop) == GIF_ERROR ||
         EGifPutExtensionTrailer(gif) == GIF_ERROR)
         return Fail(errno != 0 ? std::strerror(errno) : GifErrorString(gif->Error), error, size);
-    return true;
+    errno = 0;
+    return Flush(error, size);
 }
 
 bool GifWriter::Write(std::int64_t untilMs, char* error, std::size_t size)
@@ -142,7 +180,8 @@ bool GifWriter::Write(std::int64_t untilMs, char* error, std::size_t size)
     GifFreeMapObject(map);
     if (!ok)
         return Fail(errno != 0 ? std::strerror(errno) : GifErrorString(gif->Error), error, size);
-    return true;
+    errno = 0;
+    return Flush(error, size);
 }
 
 bool GifWriter::Add(const Color* pixels, std::int64_t milliseconds, char* error, std::size_t size)
@@ -163,10 +202,13 @@ bool GifWriter::Close(char* error, std::size_t size, std::int64_t lastMs)
     holding = false;
     int code = 0;
     errno = 0;
-    const bool closed = EGifCloseFile(gif, &code) != GIF_ERROR;
+    const bool closed = EGifCloseFile(gif, &code) != GIF_ERROR;  // the trailer, pending
     gif = nullptr;
-    if (!closed)
-        return FileError(error, size, "cannot write the GIF", path,
-                         errno != 0 ? std::strerror(errno) : GifErrorString(code));
+    if (!closed) return Fail(GifErrorString(code), error, size);
+    errno = 0;
+    if (!Flush(error, size)) return false;
+    const bool shut = close(fd) == 0;
+    fd = -1;
+    if (!shut) return FileError(error, size, "cannot write the GIF", path, std::strerror(errno));
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct GifFileType;
@@ -33,8 +34,16 @@ private:
     bool Write(std::int64_t untilMs, char* error,
                std::size_t size);  // the held frame, shown until then
     bool Fail(const char* why, char* error, std::size_t size);
+    // giflib's output, kept until Flush writes it as one piece.
+    static int Output(GifFileType* file, const unsigned char* bytes, int count);
+    // Writes what is pending; where that fails (a full disk), cuts the file
+    // back to its last whole frame and ends it there, so it still decodes.
+    bool Flush(char* error, std::size_t size);
 
     GifFileType* gif = nullptr;
+    int fd = -1;
+    std::string pending;
+    std::int64_t whole = 0;  // the file's bytes up to the last whole frame
     int width = 0, height = 0;
     std::vector<Color> held;  // the frame that waits for its delay
     std::vector<unsigned char> indices;
