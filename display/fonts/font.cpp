@@ -45,6 +45,8 @@ int ModeIndex(bool smooth) { return smooth ? 0 : 1; }
 // either is full it is emptied (keeping its memory) and filled again.
 constexpr std::size_t kSlots = 4096;
 constexpr std::size_t kCacheBytes = std::size_t(8) << 20;
+// A slot key's first slot: Knuth's multiplicative hash, in 32 bits.
+std::uint32_t Hash(std::uint32_t key) { return key * 2654435761u; }
 // A glyph whose box is wider or taller than 16 em (and 256 pixels) is drawn
 // as nothing: real glyphs stay within a few em, while a hostile outline
 // could ask for gigabytes and seconds of rendering per glyph.
@@ -77,9 +79,8 @@ void SetError(char* error, std::size_t size, const char* name, const char* reaso
         std::memcpy(shown, name, length + 1);
     } else {
         const std::size_t half = (sizeof shown - 4) / 2;
-        std::memcpy(shown, name, half);
-        std::memcpy(shown + half, "...", 3);
-        std::memcpy(shown + half + 3, name + length - half, half + 1);
+        (void)std::snprintf(shown, sizeof shown, "%.*s...%s", int(half), name,
+                            name + length - half);
     }
     for (char* c = shown; *c != '\0'; ++c)
         if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = '?';
@@ -204,7 +205,7 @@ struct Font::Face {
     {
         auto& f = *static_cast<Face*>(const_cast<void*>(self));
         const std::uint32_t key = glyph * 2u + std::uint32_t(ModeIndex(smooth)) + 1u;
-        std::size_t i = (key * 2654435761u) & (kSlots - 1);
+        std::size_t i = Hash(key) & (kSlots - 1);
         for (; f.slots[i].key != 0; i = (i + 1) & (kSlots - 1))
             if (f.slots[i].key == key) return &f.slots[i].bitmap;
         return f.Add(i, key, glyph, smooth);
@@ -233,22 +234,22 @@ struct Font::Face {
         if ((!gray && b.pixel_mode != FT_PIXEL_MODE_MONO) || b.width == 0 || b.rows == 0 ||
             b.buffer == nullptr)
             return &empty;
-        const std::size_t bytes = std::size_t(b.width) * b.rows;
+        const std::size_t area = std::size_t(b.width) * b.rows;
         std::uint8_t* out;
         GlyphBitmap* kept;
-        if (bytes > kCacheBytes) {
-            oversize.resize(bytes);
+        if (area > kCacheBytes) {
+            oversize.resize(area);
             out = oversize.data();
             kept = &large;
         } else {
-            if (used + 1 > kSlots / 2 || cache.size() + bytes > kCacheBytes) {
+            if (used + 1 > kSlots / 2 || cache.size() + area > kCacheBytes) {
                 for (Slot& s : slots) s.key = 0;
                 used = 0;
                 cache.clear();
-                i = (key * 2654435761u) & (kSlots - 1);
+                i = Hash(key) & (kSlots - 1);
             }
             const std::size_t offset = cache.size();
-            cache.resize(offset + bytes);
+            cache.resize(offset + area);
             out = cache.data() + offset;
             slots[i].key = key;
             slots[i].offset = offset;
