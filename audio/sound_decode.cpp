@@ -122,7 +122,8 @@ Decoded Decode(const void* data, std::size_t size, std::int64_t limit)
     if (rate == kRate) {
         // On the heap: a decoder may run on a thread of a small stack.
         const std::unique_ptr<short[]> block(new (std::nothrow) short[kBlock * 8]);
-        for (noMemory = block == nullptr; !noMemory;) {
+        noMemory = block == nullptr;
+        while (!noMemory) {
             const sf_count_t got = sf_readf_short(file, block.get(), kBlock);
             if (got <= 0) break;
             if (!out.Grow(got, limit, tooLong)) {
