@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr std::size_t kStart = 64 * 1024;  // bytes of the file's start checked
+constexpr std::size_t kStart = std::size_t(64) * 1024;  // bytes of the file's start checked
 constexpr std::int64_t kNoLimit = std::int64_t(1) << 62;
 
 // "cannot open NAME: REASON" on one line, control characters shown as '?'.

@@ -140,7 +140,8 @@ Decoded Decode(const void* data, std::size_t size, std::int64_t limit)
         const bool floats = encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE;
         const std::unique_ptr<float[]> real(floats ? new (std::nothrow) float[kBlock * 8]
                                                    : nullptr);
-        for (noMemory = block == nullptr || (floats && real == nullptr); !noMemory;) {
+        noMemory = block == nullptr || (floats && real == nullptr);
+        while (!noMemory) {
             const sf_count_t got = floats ? sf_readf_float(file, real.get(), kBlock)
                                           : sf_readf_short(file, block.get(), kBlock);
             if (got <= 0) break;

@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
-struct Mix_Chunk;   // SDL2_mixer's sound in the mixer's format
-struct _Mix_Music;  // SDL2_mixer's streamed music (Mix_Music)
+struct Mix_Chunk;  // SDL2_mixer's sound in the mixer's format
+// SDL2_mixer's streamed music: Mix_Music is its typedef of this tag, which
+// cannot be forward-declared under another name.
+struct _Mix_Music;  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 class CSDL {
 public:

@@ -131,7 +131,7 @@ void Until(const std::function<bool()>& done, const char* what)
         Require(waited < 50000, what);
         sdl.Delay(5);
     }
-    sdl.Delay(3 * 1000 * kBuffer / Sound::kRate + 10);
+    sdl.Delay(3L * 1000 * kBuffer / Sound::kRate + 10);
 }
 
 // Runs `change` and prints "NAME BEFORE AFTER": the frames written just
@@ -148,8 +148,14 @@ void Logged(const char* name, const std::function<void()>& change)
 bool Window(const std::string& log, const char* name, long& before, long& after)
 {
     const std::size_t at = log.find(std::string(name) + " ");
-    return at != std::string::npos &&
-           std::sscanf(log.c_str() + at + std::strlen(name), "%ld %ld", &before, &after) == 2;
+    if (at == std::string::npos) return false;
+    const char* const first = log.c_str() + at + std::strlen(name);
+    char* end = nullptr;
+    before = std::strtol(first, &end, 10);
+    if (end == first) return false;
+    const char* const second = end;
+    after = std::strtol(second, &end, 10);
+    return end != second;
 }
 
 // The first frame from `from` whose left or right is not (left, right).
@@ -174,7 +180,7 @@ TEST(LiveVoices, VolumePanAndMasterShowAtTheNextDeviceBuffer)
 {
     const Recording r = Recorded([](const std::string& folder) {
         OpenOrFail();
-        const std::string wav = Wav(3 * Sound::kRate, Level(8000));
+        const std::string wav = Wav(3L * Sound::kRate, Level(8000));
         Sound sound;
         Require(sound.LoadFromMemory(wav.data(), wav.size()), sound.Error());
         (void)folder;
@@ -377,7 +383,7 @@ TEST(LiveMusic, FadesStopAndVolumesHaveTheirShapes)
     const double full = 16000;
     const Recording r = Recorded([&](const std::string& folder) {
         const std::string path = folder + "/level.wav";
-        std::ofstream(path, std::ios::binary) << Wav(3 * Sound::kRate, Level(int(full)));
+        std::ofstream(path, std::ios::binary) << Wav(3L * Sound::kRate, Level(int(full)));
         OpenOrFail();
         Music music;
         Require(music.Open(path.c_str()), music.Error());
@@ -444,7 +450,7 @@ TEST(LiveMusic, FadesStopAndVolumesHaveTheirShapes)
 TEST(LiveMusic, BadFilesGetTheirReason)
 {
     TempFolder folder("bc-music");
-    const std::string dir = folder.path();
+    const std::string& dir = folder.path();
     std::ofstream(dir + "/junk.ogg") << std::string(600, 'x');
     std::string zeroRate = Wav(100, Numbered);
     for (int i = 0; i < 4; ++i) zeroRate[24 + std::size_t(i)] = '\0';

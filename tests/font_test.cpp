@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -304,7 +305,8 @@ struct Board {
     int Stride() const { return width + 2 * kGuard; }
     Canvas View(DrawMode mode)
     {
-        return Canvas{pixels.data() + kGuard * Stride() + kGuard, width, height, Stride(), mode};
+        return Canvas{pixels.data() + std::ptrdiff_t(kGuard) * Stride() + kGuard, width, height,
+                      Stride(), mode};
     }
 };
 
@@ -603,7 +605,7 @@ TEST(FontText, NullOrEmptyFontIsTheBuiltInFont)
 {
     Font empty;
     for (const Font* font : {static_cast<const Font*>(nullptr), static_cast<const Font*>(&empty)}) {
-        std::vector<Color> a(64 * 32, Color(0xFF000000u)), b = a;
+        std::vector<Color> a(std::size_t(64) * 32, Color(0xFF000000u)), b = a;
         const Canvas ca{a.data(), 64, 32, 64}, cb{b.data(), 64, 32, 64};
         TextOptions options;
         options.font = font;
@@ -778,7 +780,7 @@ TEST(FontText, RoundedAlphaIsExactForEveryPair)
 TEST(FontText, NothingIsAllocatedOnceTheGlyphsAreCached)
 {
     const Loaded& l = Get(kDejaVu, 16);
-    std::vector<Color> pixels(320 * 100);
+    std::vector<Color> pixels(std::size_t(320) * 100);
     const Canvas canvas{pixels.data(), 320, 100, 320, DrawMode::Blend};
     TextOptions options;
     options.font = l.font.get();
@@ -932,6 +934,7 @@ TEST(FontFile, MovedFontsKeepDrawing)
     options.font = &a;
     const Size before = TextSize("AV To", options);
     Font b(std::move(a));
+    // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from font's state is what is tested
     EXPECT_TRUE(a.Empty());
     EXPECT_EQ(a.PixelSize(), 0);
     options.font = &b;
@@ -939,6 +942,7 @@ TEST(FontFile, MovedFontsKeepDrawing)
     Font c;
     ASSERT_TRUE(c.Load(kFixed, 13));
     c = std::move(b);
+    // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from font's state is what is tested
     EXPECT_TRUE(b.Empty());
     EXPECT_EQ(c.PixelSize(), 16);
     options.font = &c;

@@ -103,7 +103,7 @@ TEST(SoundRates, EveryRateAndFormatIsAsLongAsItIsAndDoesNotDrift)
     if (!Shell("ffmpeg -version"))
         GTEST_SKIP() << "no ffmpeg (scripts/lib/packages.sh installs it)";
     TempFolder folder("bc-rates");
-    const std::string dir = folder.path();
+    const std::string& dir = folder.path();
     const std::uint32_t rates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000};
     const struct {
         const char* format;
@@ -170,8 +170,10 @@ TEST(SoundRates, EveryRateAndFormatIsAsLongAsItIsAndDoesNotDrift)
                                  std::to_string(c.channels) + " channel(s)";
         const Samples ours = Raw(c.file + ".ours"), reference = Raw(c.reference),
                       resampled = Raw(c.resampled);
-        const double frames = double(reference.size() / 2) * 48000 / c.rate;
-        EXPECT_NEAR(double(ours.size() / 2), std::round(frames), 1) << what;
+        // Frames of two samples each, whole.
+        const std::size_t referenceFrames = reference.size() / 2, ourFrames = ours.size() / 2;
+        const double frames = double(referenceFrames) * 48000 / c.rate;
+        EXPECT_NEAR(double(ourFrames), std::round(frames), 1) << what;
         EXPECT_NEAR(double(Loudest(ours)), std::round(double(c.click) * 48000 / c.rate), 1) << what;
         const std::size_t common = std::min(ours.size(), resampled.size());
         double sum = 0;

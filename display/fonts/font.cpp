@@ -47,6 +47,8 @@ int ModeIndex(bool smooth) { return smooth ? 0 : 1; }
 constexpr std::size_t kSlots = 4096;
 constexpr std::size_t kCacheBytes = std::size_t(8) << 20;
 constexpr std::size_t kCacheRows = std::size_t(1) << 17;
+// A slot key's first slot: Knuth's multiplicative hash, in 32 bits.
+std::uint32_t Hash(std::uint32_t key) { return key * 2654435761u; }
 // A glyph whose box is wider or taller than 16 em (and 256 pixels) is drawn
 // as nothing: real glyphs stay within a few em, while a hostile outline
 // could ask for gigabytes and seconds of rendering per glyph.
@@ -91,9 +93,8 @@ void SetError(char* error, std::size_t size, const char* name, const char* reaso
         std::memcpy(shown, name, length + 1);
     } else {
         const std::size_t half = (sizeof shown - 4) / 2;
-        std::memcpy(shown, name, half);
-        std::memcpy(shown + half, "...", 3);
-        std::memcpy(shown + half + 3, name + length - half, half + 1);
+        (void)std::snprintf(shown, sizeof shown, "%.*s...%s", int(half), name,
+                            name + length - half);
     }
     for (char* c = shown; *c != '\0'; ++c)
         if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = '?';
@@ -225,7 +226,7 @@ struct Font::Face {
     {
         auto& f = *static_cast<Face*>(const_cast<void*>(self));
         const std::uint32_t key = glyph * 2u + std::uint32_t(ModeIndex(smooth)) + 1u;
-        std::size_t i = (key * 2654435761u) & (kSlots - 1);
+        std::size_t i = Hash(key) & (kSlots - 1);
         for (; f.slots[i].key != 0; i = (i + 1) & (kSlots - 1))
             if (f.slots[i].key == key) return &f.slots[i].bitmap;
         return f.Add(i, key, glyph, smooth);
@@ -238,7 +239,7 @@ struct Font::Face {
         used = 0;
         cache.clear();
         cacheRows.clear();
-        return (key * 2654435761u) & (kSlots - 1);
+        return Hash(key) & (kSlots - 1);
     }
 
     // A glyph that draws nothing (a space; one that cannot be loaded or
@@ -277,23 +278,23 @@ struct Font::Face {
         if ((!gray && b.pixel_mode != FT_PIXEL_MODE_MONO) || b.width == 0 || b.rows == 0 ||
             b.buffer == nullptr)
             return KeepEmpty(i, key);
-        const std::size_t bytes = std::size_t(b.width) * b.rows;
+        const std::size_t area = std::size_t(b.width) * b.rows;
         std::uint8_t* out;
         GlyphRow* rows;
         GlyphBitmap* kept;
-        if (bytes > kCacheBytes || b.rows > kCacheRows) {
-            oversize.resize(bytes);
+        if (area > kCacheBytes || b.rows > kCacheRows) {
+            oversize.resize(area);
             oversizeRows.resize(b.rows);
             out = oversize.data();
             rows = oversizeRows.data();
             kept = &large;
         } else {
-            if (used + 1 > kSlots / 2 || cache.size() + bytes > kCacheBytes ||
+            if (used + 1 > kSlots / 2 || cache.size() + area > kCacheBytes ||
                 cacheRows.size() + b.rows > kCacheRows) {
                 i = EmptyCache(key);
             }
             const std::size_t offset = cache.size();
-            cache.resize(offset + bytes);
+            cache.resize(offset + area);
             out = cache.data() + offset;
             cacheRows.resize(cacheRows.size() + b.rows);
             rows = cacheRows.data() + (cacheRows.size() - b.rows);
