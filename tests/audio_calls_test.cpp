@@ -179,7 +179,7 @@ TEST_F(AudioCalls, TheMasterVolumeSetBeforeOpenHoldsAfterOpen)
 // Four frames of silence in a WAV in `folder`; its path.
 std::string MusicFile(const TempFolder& folder)
 {
-    const std::string path = folder.path() + "/music.wav";
+    std::string path = folder.path() + "/music.wav";
     std::string wav = "RIFF....WAVEfmt ";
     for (const int byte : {16, 0, 0, 0, 1, 0, 2, 0, 0x80, 0xBB, 0, 0, 0, 0xEE, 2, 0, 4, 0, 16, 0})
         wav += char(byte);
@@ -251,7 +251,9 @@ TEST_F(AudioCalls, AMovedMusicIsFreedOnce)
     Music second(std::move(first));
     Music third;
     third = std::move(second);
+    // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from music's state is what is tested
     EXPECT_FALSE(first.IsOpen());
+    // NOLINTNEXTLINE(bugprone-use-after-move): as above
     EXPECT_FALSE(second.IsOpen());
     EXPECT_TRUE(third.IsOpen());
     standin::calls.clear();

@@ -708,7 +708,7 @@ TEST(FontText, GlyphsThatDrawNothingAreKeptToo)
         for (int k = 0; k < 3; ++k) EXPECT_EQ(g.render(g.font, none[k], smooth), kept[k]);
     }
 #if defined(BC_COUNT_GLYPH_LOADS)
-    std::vector<Color> pixels(200 * 60);
+    std::vector<Color> pixels(std::size_t(200) * 60);
     const Canvas canvas{pixels.data(), 200, 60, 200, DrawMode::Blend};
     TextOptions options;
     options.font = l.font.get();

@@ -279,7 +279,7 @@ TEST(ReplayMusic, WhetherTheMusicPlaysComesBackFrameForFrame)
     std::string bytes = "RIFF....WAVEfmt ";  // 20 ms of silence, 48 kHz stereo
     for (const int byte : {16, 0, 0, 0, 1, 0, 2, 0, 0x80, 0xBB, 0, 0, 0, 0xEE, 2, 0, 4, 0, 16, 0})
         bytes += char(byte);
-    bytes += std::string("data\x00\x0F\0\0", 8) + std::string(960 * 4, '\0');
+    bytes += std::string("data\x00\x0F\0\0", 8) + std::string(std::size_t(960) * 4, '\0');
     Write(wav, bytes);
     const auto run = [&](const char* variable) {
         return RunInChild([&] {

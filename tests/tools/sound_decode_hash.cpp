@@ -136,7 +136,11 @@ int Hash(const std::string& out, int count, char** files)
         }
         for (unsigned char b : le) hash = (hash ^ b) * 1099511628211u;
         delete[] d.samples;
-        std::FILE* f = std::fopen((out + "/" + name + ".s16").c_str(), "wb");
+        std::string file = out;
+        file += "/";
+        file += name;
+        file += ".s16";
+        std::FILE* f = std::fopen(file.c_str(), "wb");
         if (f == nullptr || std::fwrite(le.data(), 1, le.size(), f) != le.size()) {
             std::fprintf(stderr, "sound-decode-hash: cannot write %s/%s.s16\n", out.c_str(),
                          name.c_str());
