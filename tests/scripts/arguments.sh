@@ -19,7 +19,7 @@ fail() {
     echo "arguments.sh: $*" >&2
     failed=1
 }
-for script in demo test check bench pictures web; do
+for script in demo test check bench pictures web windows; do
     for help in --help -h; do
         out=$(PATH="$work/bin:$PATH" "$source/scripts/$script" $help 2>"$work/err")
         status=$?
@@ -99,7 +99,7 @@ for command in apt-get git cmake clang-format cppcheck nproc; do
 done
 chmod +x "$work/yes/"*
 last=$(PATH="$work/yes:$PATH" "$source/scripts/check" format cppcheck 2>&1 | tail -n 1)
-[ "$last" = "== passed: format cppcheck (not run: test asan debug clang long fuzz web tidy)" ] ||
+[ "$last" = "== passed: format cppcheck (not run: test asan debug clang long fuzz web windows tidy)" ] ||
     fail "scripts/check format cppcheck ended with: $last"
 
 if [ -e "$work/called" ]; then
