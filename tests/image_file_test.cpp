@@ -1030,6 +1030,10 @@ TEST_F(ImageFile, PathsThatAreNoPictureAreRefused)
 // loading and saving alike: each such byte shows as '?'.
 TEST_F(ImageFile, ControlCharactersInTheNameAreShownAsQuestionMarks)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows refuses control characters in a file name (Invalid argument), so "
+                    "no such file is missing";
+#endif
     const char* const odd[] = {"two\nlines", "a\177del", "tab\there", "esc\033[2J", "cr\r"};
     for (const char* name : odd) {
         SCOPED_TRACE(name);

@@ -1,6 +1,7 @@
 # Sourced by scripts/windows: build_windows_libs ROOT builds the Windows
 # libraries (SDL2, SDL2_image on libpng and libjpeg-turbo, SDL2_mixer with
-# its built-in decoders, zlib, libpng, giflib, libwebp, FreeType, HarfBuzz
+# libvorbis as on Debian and its own FLAC and MP3 decoders, zlib, libpng,
+# giflib, libwebp, FreeType, HarfBuzz
 # and libsoxr), all static, from Debian's source packages with Debian's
 # mingw-w64 into ROOT/prefix, once: a stamp (ROOT/prefix/built) names the
 # compiler, the packages and this recipe, and a second call with the same
@@ -12,7 +13,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/web_libs.sh"
 
 windows_lib_sources=(libsdl2 libsdl2-image libsdl2-mixer zlib libpng1.6 giflib libjpeg-turbo libwebp
-    freetype harfbuzz libsoxr)
+    libogg libvorbis freetype harfbuzz libsoxr)
 windows_lib_jobs=${BC_JOBS:-$(nproc)}
 windows_triplet=x86_64-w64-mingw32
 
@@ -63,6 +64,18 @@ endif()
 EOF
 }
 
+# SDL2_mixer's package finds libvorbisfile alone; statically it needs
+# libvorbis and libogg after it, named before the package looks.
+windows_lib_vorbis_libraries() {
+    local config=$1
+    {
+        echo '# Added by scripts/lib/windows_libs.sh: the static libvorbisfile needs these after it.'
+        echo 'set(vorbisfile_LINK_LIBRARIES "${CMAKE_CURRENT_LIST_DIR}/../../libvorbis.a;${CMAKE_CURRENT_LIST_DIR}/../../libogg.a"'
+        echo '    CACHE STRING "Extra link libraries of vorbisfile")'
+        cat "$config"
+    } >"$config.new" && mv "$config.new" "$config"
+}
+
 build_windows_libs() {
     local root=$1
     local prefix=$root/prefix
@@ -82,10 +95,11 @@ build_windows_libs() {
     web_lib_fetch "$root" || { web_lib_sources=("${web_sources[@]}"); return 1; }
     web_lib_sources=("${web_sources[@]}")
 
-    local zlib png gif jpeg webp sdl image mixer freetype harfbuzz soxr
+    local zlib png gif jpeg webp ogg vorbis sdl image mixer freetype harfbuzz soxr
     zlib=$(web_lib_dir "$root" zlib) && png=$(web_lib_dir "$root" libpng1.6) &&
         gif=$(web_lib_dir "$root" giflib) && jpeg=$(web_lib_dir "$root" libjpeg-turbo) &&
-        webp=$(web_lib_dir "$root" libwebp) && sdl=$(web_lib_dir "$root" libsdl2) &&
+        webp=$(web_lib_dir "$root" libwebp) && ogg=$(web_lib_dir "$root" libogg) &&
+        vorbis=$(web_lib_dir "$root" libvorbis) && sdl=$(web_lib_dir "$root" libsdl2) &&
         image=$(web_lib_dir "$root" libsdl2-image) && mixer=$(web_lib_dir "$root" libsdl2-mixer) &&
         freetype=$(web_lib_dir "$root" freetype) && harfbuzz=$(web_lib_dir "$root" harfbuzz) &&
         soxr=$(web_lib_dir "$root" libsoxr) || return 1
@@ -125,15 +139,22 @@ build_windows_libs() {
         -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2_DIR="$prefix/lib/cmake/SDL2" || return 1
     windows_lib_plain_target SDL2_image "$prefix/lib/cmake/SDL2_image/SDL2_imageConfig.cmake"
 
-    # WAVE, and through the decoders in its own sources Ogg Vorbis (stb),
-    # FLAC and MP3 (dr_libs); nothing loaded at run time.
+    # Ogg Vorbis through libvorbis, as Debian's SDL2_mixer decodes it (stb's
+    # decoder reads through a null pointer on a corrupt setup packet).
+    echo "Building libogg and libvorbis for Windows"
+    windows_lib_cmake "$root" libogg "$ogg" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF || return 1
+    windows_lib_cmake "$root" libvorbis "$vorbis" -DBUILD_TESTING=OFF || return 1
+
+    # WAVE, Ogg Vorbis, and through the decoders in its own sources FLAC and
+    # MP3 (dr_libs); nothing loaded at run time.
     echo "Building SDL2_mixer for Windows (WAVE, Ogg Vorbis, FLAC, MP3)"
     windows_lib_cmake "$root" sdl2-mixer "$mixer" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
         -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=ON \
         -DSDL2MIXER_FLAC_LIBFLAC=OFF -DSDL2MIXER_FLAC_DRFLAC=ON -DSDL2MIXER_MP3=ON \
-        -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON -DSDL2MIXER_MOD=OFF \
+        -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_VORBIS_VORBISFILE_SHARED=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_MOD=OFF \
         -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2_DIR="$prefix/lib/cmake/SDL2" || return 1
     windows_lib_plain_target SDL2_mixer "$prefix/lib/cmake/SDL2_mixer/SDL2_mixerConfig.cmake"
+    windows_lib_vorbis_libraries "$prefix/lib/cmake/SDL2_mixer/SDL2_mixerConfig.cmake"
 
     # Fonts: FreeType (zlib and libpng; no bzip2, brotli or HarfBuzz of its
     # own), then HarfBuzz on it.
