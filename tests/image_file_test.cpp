@@ -6,6 +6,7 @@
 #include "display/image.h"
 #include "tests/support/child_process.h"
 #include "tests/support/png_samples.h"
+#include "tests/support/temp_folder.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -64,7 +65,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
     }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+    void TearDown() override { temp_folder::Remove(folder); }  // as rm -rf, on Windows too
 
     // Loads `bytes` from a file and from memory; both must give `expected`.
     void ExpectLoads(const std::string& bytes, int width, int height,

@@ -48,6 +48,9 @@ wine_xvfb() {
     fi
     export DISPLAY=:$number
     wineserver -p 2>/dev/null  # persistent until wine_stop
+    # The session's first program (its desktop, its services) started here,
+    # not in a test with a deadline.
+    timeout 60 wine cmd.exe /c exit 0 >/dev/null 2>&1 || true
 }
 
 wine_stop() {

@@ -5,6 +5,7 @@
 // nothing (windows_test_main.cpp), so what the parent reads is what the
 // body printed and how it ended.
 #include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -57,6 +58,11 @@ ChildResult RunInChild(const std::function<void()>& body, std::chrono::milliseco
             body();
             std::exit(0);  // flushes standard output, as the exit of a forked child does
         }
+        // An earlier call, which the parent ran: a child that ended well,
+        // so that the test's assertions on it let the child reach its call
+        // (what that child wrote to a folder of the test is there too).
+        result.exited = true;
+        result.status = 0;
         return result;
     }
 
@@ -76,6 +82,11 @@ ChildResult RunInChild(const std::function<void()>& body, std::chrono::milliseco
     std::wstring command = L"\"" + std::wstring(self, length) + L"\" --gtest_filter=";
     command += std::wstring(test.begin(), test.end());  // test names are ASCII
     SetEnvironmentVariableA("BC_CHILD", tag.c_str());
+    // The folders this test made so far: the child's are these.
+    std::string folders;
+    for (const std::string& folder : temp_folder::Made())
+        folders += (folders.empty() ? "" : "|") + folder;
+    SetEnvironmentVariableA("BC_CHILD_FOLDERS", folders.c_str());
     std::fflush(nullptr);
     STARTUPINFOW start{};
     start.cb = sizeof start;
@@ -89,6 +100,7 @@ ChildResult RunInChild(const std::function<void()>& body, std::chrono::milliseco
     const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                         nullptr, &start, &child);
     SetEnvironmentVariableA("BC_CHILD", nullptr);
+    SetEnvironmentVariableA("BC_CHILD_FOLDERS", nullptr);
     CloseHandle(outWrite);
     CloseHandle(errWrite);
     if (!started) {
