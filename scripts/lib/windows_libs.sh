@@ -1,6 +1,6 @@
 # Sourced by scripts/windows: build_windows_libs ROOT builds the Windows
 # libraries (SDL2, SDL2_image on libpng and libjpeg-turbo, SDL2_mixer with
-# libvorbis as on Debian and its own FLAC and MP3 decoders, zlib, libpng,
+# libvorbis and libFLAC as on Debian and its own MP3 decoder, zlib, libpng,
 # giflib, libwebp, FreeType, HarfBuzz
 # and libsoxr), all static, from Debian's source packages with Debian's
 # mingw-w64 into ROOT/prefix, once: a stamp (ROOT/prefix/built) names the
@@ -13,7 +13,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/web_libs.sh"
 
 windows_lib_sources=(libsdl2 libsdl2-image libsdl2-mixer zlib libpng1.6 giflib libjpeg-turbo libwebp
-    libogg libvorbis freetype harfbuzz libsoxr)
+    libogg libvorbis flac freetype harfbuzz libsoxr)
 windows_lib_jobs=${BC_JOBS:-$(nproc)}
 windows_triplet=x86_64-w64-mingw32
 
@@ -64,14 +64,21 @@ endif()
 EOF
 }
 
-# SDL2_mixer's package finds libvorbisfile alone; statically it needs
-# libvorbis and libogg after it, named before the package looks.
+# SDL2_mixer's package finds libvorbisfile and libFLAC alone; statically
+# they need libvorbis and libogg after them, named before the package looks.
 windows_lib_vorbis_libraries() {
     local config=$1
     {
-        echo '# Added by scripts/lib/windows_libs.sh: the static libvorbisfile needs these after it.'
+        echo '# Added by scripts/lib/windows_libs.sh: the static libvorbisfile and libFLAC need these after them.'
         echo 'set(vorbisfile_LINK_LIBRARIES "${CMAKE_CURRENT_LIST_DIR}/../../libvorbis.a;${CMAKE_CURRENT_LIST_DIR}/../../libogg.a"'
         echo '    CACHE STRING "Extra link libraries of vorbisfile")'
+        echo 'set(FLAC_LINK_LIBRARIES "${CMAKE_CURRENT_LIST_DIR}/../../libogg.a" CACHE STRING "Extra link libraries of FLAC")'
+        # The static library's own target names libFLAC by its bare name.
+        echo 'if(NOT TARGET FLAC)'
+        echo '  add_library(FLAC STATIC IMPORTED)'
+        echo '  set_target_properties(FLAC PROPERTIES IMPORTED_LOCATION "${CMAKE_CURRENT_LIST_DIR}/../../libFLAC.a"'
+        echo '                        INTERFACE_LINK_LIBRARIES "${CMAKE_CURRENT_LIST_DIR}/../../libogg.a")'
+        echo 'endif()'
         cat "$config"
     } >"$config.new" && mv "$config.new" "$config"
 }
@@ -95,11 +102,12 @@ build_windows_libs() {
     web_lib_fetch "$root" || { web_lib_sources=("${web_sources[@]}"); return 1; }
     web_lib_sources=("${web_sources[@]}")
 
-    local zlib png gif jpeg webp ogg vorbis sdl image mixer freetype harfbuzz soxr
+    local zlib png gif jpeg webp ogg vorbis flac sdl image mixer freetype harfbuzz soxr
     zlib=$(web_lib_dir "$root" zlib) && png=$(web_lib_dir "$root" libpng1.6) &&
         gif=$(web_lib_dir "$root" giflib) && jpeg=$(web_lib_dir "$root" libjpeg-turbo) &&
         webp=$(web_lib_dir "$root" libwebp) && ogg=$(web_lib_dir "$root" libogg) &&
-        vorbis=$(web_lib_dir "$root" libvorbis) && sdl=$(web_lib_dir "$root" libsdl2) &&
+        vorbis=$(web_lib_dir "$root" libvorbis) && flac=$(web_lib_dir "$root" flac) &&
+        sdl=$(web_lib_dir "$root" libsdl2) &&
         image=$(web_lib_dir "$root" libsdl2-image) && mixer=$(web_lib_dir "$root" libsdl2-mixer) &&
         freetype=$(web_lib_dir "$root" freetype) && harfbuzz=$(web_lib_dir "$root" harfbuzz) &&
         soxr=$(web_lib_dir "$root" libsoxr) || return 1
@@ -144,13 +152,20 @@ build_windows_libs() {
     echo "Building libogg and libvorbis for Windows"
     windows_lib_cmake "$root" libogg "$ogg" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF || return 1
     windows_lib_cmake "$root" libvorbis "$vorbis" -DBUILD_TESTING=OFF || return 1
+    # FLAC through libFLAC too, as Debian's SDL2_mixer decodes it (its own
+    # dr_flac finds a FLAC of unknown length a tenth of a second longer).
+    windows_lib_cmake "$root" flac "$flac" -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF \
+        -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF \
+        -DWITH_OGG=ON -DWITH_STACK_PROTECTOR=OFF || return 1
 
-    # WAVE, Ogg Vorbis, and through the decoders in its own sources FLAC and
-    # MP3 (dr_libs); nothing loaded at run time.
+    # WAVE, Ogg Vorbis, FLAC, and through the decoder in its own sources MP3
+    # (dr_mp3); nothing loaded at run time. libFLAC's headers are told it is
+    # static.
     echo "Building SDL2_mixer for Windows (WAVE, Ogg Vorbis, FLAC, MP3)"
     windows_lib_cmake "$root" sdl2-mixer "$mixer" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
         -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=ON \
-        -DSDL2MIXER_FLAC_LIBFLAC=OFF -DSDL2MIXER_FLAC_DRFLAC=ON -DSDL2MIXER_MP3=ON \
+        -DSDL2MIXER_FLAC_LIBFLAC=ON -DSDL2MIXER_FLAC_LIBFLAC_SHARED=OFF -DSDL2MIXER_FLAC_DRFLAC=OFF \
+        -DCMAKE_C_FLAGS=-DFLAC__NO_DLL -DSDL2MIXER_MP3=ON \
         -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_VORBIS_VORBISFILE_SHARED=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_MOD=OFF \
         -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2_DIR="$prefix/lib/cmake/SDL2" || return 1
     windows_lib_plain_target SDL2_mixer "$prefix/lib/cmake/SDL2_mixer/SDL2_mixerConfig.cmake"
