@@ -5,6 +5,9 @@
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <SDL_opengl.h>
+// On Windows SDL_opengl.h brings in <windows.h>, whose CreateWindow macro
+// would rename the member below.
+#undef CreateWindow
 
 #include <cstdio>
 #include <cstdlib>
@@ -209,6 +212,17 @@ SDL_Window* CSDL::CreateWindow(const char* title, int x, int y, int w, int h, st
 SDL_Renderer* CSDL::CreateRenderer(SDL_Window* window, int index, std::uint32_t flags)
 {
     SDL_Renderer* renderer = SDL_CreateRenderer(window, index, flags);
+    // SDL's offscreen driver where no accelerated renderer can draw into its
+    // windows (Windows: Direct3D and OpenGL need a real window, where Linux
+    // has EGL): the software renderer, as headless runs need one; its
+    // failure reported as the first one's. Other drivers fail as they do.
+    if (renderer == nullptr && index == -1 && (flags & SDL_RENDERER_ACCELERATED) != 0 &&
+        Is(SDL_GetCurrentVideoDriver(), "offscreen")) {
+        char why[256];
+        SDL_strlcpy(why, SDL_GetError(), sizeof why);
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer == nullptr) SDL_SetError("%s", why);
+    }
     // The dummy driver has no accelerated renderer; SDL's words do not say
     // what works instead.
     if (renderer == nullptr && Is(SDL_GetCurrentVideoDriver(), "dummy")) {

@@ -6,6 +6,7 @@
 #include "display/image.h"
 #include "tests/support/child_process.h"
 #include "tests/support/png_samples.h"
+#include "tests/support/temp_folder.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -65,7 +66,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
     }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+    void TearDown() override { temp_folder::Remove(folder); }  // as rm -rf, on Windows too
 
     // Loads `bytes` from a file and from memory; both must give `expected`.
     void ExpectLoads(const std::string& bytes, int width, int height,
@@ -1050,6 +1051,10 @@ TEST_F(ImageFile, AFifoIsRefusedWithoutWaitingForAWriter)
 // loading and saving alike: each such byte shows as '?'.
 TEST_F(ImageFile, ControlCharactersInTheNameAreShownAsQuestionMarks)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows refuses control characters in a file name (Invalid argument), so "
+                    "no such file is missing";
+#endif
     const char* const odd[] = {"two\nlines", "a\177del", "tab\there", "esc\033[2J", "cr\r"};
     for (const char* name : odd) {
         SCOPED_TRACE(name);
