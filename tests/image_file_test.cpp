@@ -1035,6 +1035,9 @@ TEST_F(ImageFile, PathsThatAreNoPictureAreRefused)
 // its type at once. In a child, so that a hang ends at the deadline.
 TEST_F(ImageFile, AFifoIsRefusedWithoutWaitingForAWriter)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "no FIFOs or devices on Windows";
+#else
     const std::string fifo = folder + "/fifo.png";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const ChildResult child = RunInChild(
@@ -1045,6 +1048,7 @@ TEST_F(ImageFile, AFifoIsRefusedWithoutWaitingForAWriter)
         std::chrono::seconds(5));
     EXPECT_FALSE(child.timedOut) << "Load did not return";
     EXPECT_EQ(child.out, "0 cannot load " + fifo + ": not an image (not a regular file)");
+#endif
 }
 
 // A name with control characters in it still gives one printable line, for

@@ -398,6 +398,9 @@ TEST(SoundFile, PathsThatAreNoSoundFile)
 // a hang ends at the deadline instead of holding the whole run.
 TEST(SoundFile, WhatIsNoRegularFileIsRefusedAtOnce)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "no FIFOs or devices on Windows";
+#else
     TempFolder folder("bc-sound");
     const std::string fifo = folder.path() + "/fifo.wav";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -419,6 +422,7 @@ TEST(SoundFile, WhatIsNoRegularFileIsRefusedAtOnce)
         EXPECT_FALSE(child.timedOut) << c.first << ": Load did not return";
         EXPECT_EQ(child.out, "0 1 cannot load " + c.first + ": " + c.second);
     }
+#endif
 }
 
 // A PCM WAV at 48 kHz whose data chunk is `bytes` bytes of silence.

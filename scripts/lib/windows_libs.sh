@@ -14,7 +14,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/web_libs.sh"
 
 windows_lib_sources=(libsdl2 libsdl2-image libsdl2-mixer zlib libpng1.6 giflib libjpeg-turbo libwebp
     libogg libvorbis flac freetype harfbuzz libsoxr)
-windows_lib_jobs=${BC_JOBS:-$(nproc)}
+windows_lib_jobs=$jobs  # set_jobs (scripts/lib/jobs.sh) ran first
 windows_triplet=x86_64-w64-mingw32
 
 # Compiles the named C files of SRC into PREFIX/lib/LIB.a, with the
