@@ -7,6 +7,7 @@
 #include <sndfile.h>
 #include <soxr.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -62,6 +63,16 @@ template <typename T> void Stereo(const T* in, sf_count_t frames, int channels, 
         out[2 * i] = in[i * channels];
         out[2 * i + 1] = in[i * channels + (channels > 1 ? 1 : 0)];
     }
+}
+
+// A float sample, -1 .. 1 full scale, as 16 bits: clipped, never wrapped.
+short Sixteen(float sample)
+{
+    const float v = sample * 32768.0f;
+    if (v != v) return 0;
+    if (v >= 32767.0f) return 32767;
+    if (v <= -32768.0f) return -32768;
+    return short(std::lrint(v));
 }
 
 // The decoded stereo frames, grown as they come (from the length the file
@@ -122,9 +133,19 @@ Decoded Decode(const void* data, std::size_t size, std::int64_t limit)
     if (rate == kRate) {
         // On the heap: a decoder may run on a thread of a small stack.
         const std::unique_ptr<short[]> block(new (std::nothrow) short[kBlock * 8]);
-        for (noMemory = block == nullptr; !noMemory;) {
-            const sf_count_t got = sf_readf_short(file, block.get(), kBlock);
+        // A float file's samples are read as floats and scaled here: read as
+        // 16-bit, libsndfile would round the floats themselves (-1 .. 1 to
+        // next to silence).
+        const int encoding = info.format & SF_FORMAT_SUBMASK;
+        const bool floats = encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE;
+        const std::unique_ptr<float[]> real(floats ? new (std::nothrow) float[kBlock * 8]
+                                                   : nullptr);
+        for (noMemory = block == nullptr || (floats && real == nullptr); !noMemory;) {
+            const sf_count_t got = floats ? sf_readf_float(file, real.get(), kBlock)
+                                          : sf_readf_short(file, block.get(), kBlock);
             if (got <= 0) break;
+            if (floats)
+                for (sf_count_t i = 0; i < got * channels; ++i) block[i] = Sixteen(real[i]);
             if (!out.Grow(got, limit, tooLong)) {
                 noMemory = !tooLong;
                 break;

@@ -3,7 +3,8 @@
 // and crisp) and by TTF_RenderUTF8_Blended of each line blitted onto the
 // same pixels; the same lines in the built-in font; and the first draw of a
 // glyph not yet rendered. Items are glyphs (characters), so the report
-// shows glyphs per second.
+// shows glyphs per second; "glyphs" is a screen's, so that bench/report.py
+// takes the rate of the best round.
 #include "bench/best_of.h"
 #include "display/font.h"
 #include "display/image.h"
@@ -106,6 +107,7 @@ void FontOurs(benchmark::State& state, bool smooth)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * Screen().glyphs);
+    state.counters["glyphs"] = double(Screen().glyphs);  // a draw's, for the report
 }
 
 // The same lines in the built-in font, cut at the canvas's edge (its cells
@@ -118,6 +120,7 @@ void BuiltIn(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * Screen().glyphs);
+    state.counters["glyphs"] = double(Screen().glyphs);  // a draw's, for the report
 }
 
 void ClearCanvas(benchmark::State& state)
@@ -159,6 +162,7 @@ void FontSdlTtf(benchmark::State& state)
     }
     SDL_FreeSurface(target);
     state.SetItemsProcessed(state.iterations() * Screen().glyphs);
+    state.counters["glyphs"] = double(Screen().glyphs);  // a draw's, for the report
 }
 #endif
 

@@ -12,7 +12,7 @@ toolkit_bench and sweep_bench (with interleaved repetitions: every ratio is
 taken between the best rounds of ours and of its peer, from the same run);
 PROCESS.json is process_bench's output (with breakout's rows when it ran), FRAMES.json frame_bench's,
 AUDIO.json audio_bench's; each
-MORE.json (text_bench's, blit_bench's, region_bench's, rotate_bench's, curves_bench's) adds its cases to TOOLKIT.json's. The results go
+MORE.json (text_bench's, blit_bench's, region_bench's, rotate_bench's, curves_bench's, font_bench's) adds its cases to TOOLKIT.json's. The results go
 between the <!-- results --> and <!-- /results --> lines of PERFORMANCE.md;
 the chart is drawn by gnuplot.
 """
@@ -56,6 +56,7 @@ TARGETS = [
     ("Text/640x480", "Clear", 4.00, "≤ 4× Clear of the same canvas"),
     ("Text/640x480", "SDL2_gfx", 0.10, "≤ 0.1× SDL2_gfx's stringRGBA"),
     ("Text/640x480-background", "transparent", 1.50, "≤ 1.5× the same text without a background"),
+    ("Font/640x480-16px", "SDL2_ttf", 0.50, "≤ 0.5× SDL2_ttf's TTF_RenderUTF8_Blended and its blit"),
     ("Blit/copy-640x480", "memcpy", 1.05, "≤ 1.05× memcpy of the same rows"),
     ("Blit/copy-64x64-sprites", "memcpy", 1.05, "≤ 1.05× memcpy of the same rows"),
     ("Blit/blend-640x480", "pixman", 0.90, "≤ 0.9× pixman OVER (premultiplied)"),
@@ -87,7 +88,8 @@ TARGETS = [
 ]
 
 # Peers a benchmark may be built without (its row then says so).
-OPTIONAL_PEERS = {("FloodFill/maze", "OpenCV"): "libopencv-dev"}
+OPTIONAL_PEERS = {("FloodFill/maze", "OpenCV"): "libopencv-dev",
+                  ("Font/640x480-16px", "SDL2_ttf"): "libsdl2-ttf-dev"}
 
 
 def best_rounds(path):
@@ -341,6 +343,19 @@ def main():
         rate = runs[case].get("items_per_second", 0)
         rows.append(f"| {case.rsplit('/', 1)[0]}, glyphs per second ({case.rsplit('/', 1)[1]}) | "
                     f"{rate / 1e6:.1f} million | | | | |")
+    # Text in a Font (16-pixel DejaVu Sans): glyphs per second, and one
+    # glyph's first draw (shaped, rendered and placed) and a cached one's.
+    for case in ("Font/640x480-16px/ours", "Font/640x480-16px/crisp", "Font/640x480-16px/built-in",
+                 "Font/640x480-16px/SDL2_ttf"):
+        if case in runs:
+            rate = runs[case].get("glyphs", 0) / ns(runs[case]) * 1e9
+            rows.append(f"| {case.rsplit('/', 1)[0]}, glyphs per second ({case.rsplit('/', 1)[1]}) | "
+                        f"{rate / 1e6:.1f} million | | | | |")
+    for case, label in (("Font/first-glyph/smooth", "a new glyph's first draw, smooth"),
+                        ("Font/first-glyph/crisp", "a new glyph's first draw, crisp"),
+                        ("Font/cached-glyph/smooth", "a cached glyph drawn alone")):
+        if case in runs:
+            rows.append(f"| Font, {label} | {fmt_ns(ns(runs[case]))} | | | | |")
 
     ours_p, minimal_p = process["ours"], process["minimal"]
     process_rows = []

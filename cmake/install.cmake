@@ -37,6 +37,7 @@ install(FILES ${PROJECT_BINARY_DIR}/BresenhamCircleConfig.cmake
               ${PROJECT_BINARY_DIR}/BresenhamCircleConfigVersion.cmake
               ${PROJECT_SOURCE_DIR}/cmake/BresenhamCircleWebPage.cmake
               ${PROJECT_SOURCE_DIR}/cmake/harfbuzz.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/sndfile.cmake
         DESTINATION ${BC_CMAKE_DIR})
 # The pages' shell, for bresenham_circle_web_page; and, in the browser build,
 # the configuration files that give its static SDL2_image and SDL2_mixer

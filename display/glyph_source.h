@@ -17,15 +17,25 @@ struct ShapedGlyph {
     std::int32_t yOffset;
 };
 
+// Where a bitmap row's coverage lies: its pixels outside [first, end) are 0
+// (first == end for a clear row).
+struct GlyphRow {
+    std::int32_t first;
+    std::int32_t end;
+};
+
 // A glyph as its font rendered it: `width` x `height` coverages, row by row
 // without gaps, 0 (none) to 255 (full). Its top-left pixel is `left` right of
-// the glyph's origin and `top` above it.
+// the glyph's origin and `top` above it. `rows`, when not null, holds each
+// row's extent, found once when the glyph is rendered, so that drawing
+// skips the clear ends of the rows.
 struct GlyphBitmap {
     int left = 0;
     int top = 0;
     int width = 0;
     int height = 0;
     const std::uint8_t* coverage = nullptr;
+    const GlyphRow* rows = nullptr;
 };
 
 struct GlyphSource {

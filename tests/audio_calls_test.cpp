@@ -12,6 +12,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -158,6 +159,35 @@ TEST_F(AudioCalls, TheMasterVolumeScalesEveryVoiceAndTheMusic)
     audio.SetMasterVolume(1);
 }
 
+// The master volume set before Open is the one the device opens with, and a
+// voice started then gets it.
+TEST_F(AudioCalls, TheMasterVolumeSetBeforeOpenHoldsAfterOpen)
+{
+    audio.SetMasterVolume(0.25);
+    EXPECT_EQ(audio.MasterVolume(), 0.25);
+    ASSERT_TRUE(audio.Open());
+    EXPECT_EQ(audio.MasterVolume(), 0.25);
+    const Sound tone = Sound::Tone({});
+    standin::calls.clear();
+    ASSERT_GE(audio.Play(tone), 0);
+    EXPECT_EQ(Named("Volume"), std::vector<std::string>{"Volume(0, 32)"});
+    audio.Close();
+    EXPECT_EQ(audio.MasterVolume(), 0.25);  // kept across Close
+    audio.SetMasterVolume(1);
+}
+
+// Four frames of silence in a WAV in `folder`; its path.
+std::string MusicFile(const TempFolder& folder)
+{
+    const std::string path = folder.path() + "/music.wav";
+    std::string wav = "RIFF....WAVEfmt ";
+    for (const int byte : {16, 0, 0, 0, 1, 0, 2, 0, 0x80, 0xBB, 0, 0, 0, 0xEE, 2, 0, 4, 0, 16, 0})
+        wav += char(byte);
+    wav += std::string("data\x10\0\0\0", 8) + std::string(16, '\0');
+    std::ofstream(path, std::ios::binary) << wav;
+    return path;
+}
+
 // Music's calls: the loops counted as the mixer counts plays, the fades in
 // milliseconds, a paused music stopped at once rather than faded.
 TEST_F(AudioCalls, MusicPlaysFadesAndStopsThroughTheMixersMusicCalls)
@@ -177,12 +207,7 @@ TEST_F(AudioCalls, MusicPlaysFadesAndStopsThroughTheMixersMusicCalls)
                  {-9, std::nan(""), "FadeInMusic(music, 1, 0)"},
                  {1, HUGE_VAL, "FadeInMusic(music, 2, 3600000)"}};
     TempFolder folder("bc-calls");
-    const std::string path = folder.path() + "/music.wav";
-    std::string wav = "RIFF....WAVEfmt ";
-    for (const int byte : {16, 0, 0, 0, 1, 0, 2, 0, 0x80, 0xBB, 0, 0, 0, 0xEE, 2, 0, 4, 0, 16, 0})
-        wav += char(byte);
-    wav += std::string("data\x10\0\0\0", 8) + std::string(16, '\0');
-    std::ofstream(path, std::ios::binary) << wav;
+    const std::string path = MusicFile(folder);
     standin::calls.clear();
     ASSERT_TRUE(music.Open(path.c_str())) << music.Error();
     EXPECT_EQ(standin::calls,
@@ -202,10 +227,39 @@ TEST_F(AudioCalls, MusicPlaysFadesAndStopsThroughTheMixersMusicCalls)
     audio.StopMusic(0.5);  // paused: at once
     EXPECT_EQ(standin::calls,
               (std::vector<std::string>{"FadeOutMusic(500)", "PauseMusic()", "HaltMusic()"}));
+    // A music played anew after a pause is not paused: it fades.
+    audio.PauseMusic();
+    ASSERT_TRUE(audio.PlayMusic(music));
+    standin::calls.clear();
+    audio.StopMusic(0.5);
+    EXPECT_EQ(standin::calls, std::vector<std::string>{"FadeOutMusic(500)"});
     ASSERT_TRUE(audio.PlayMusic(music));
     standin::calls.clear();
     music.Close();  // while it plays: halted, then freed
     EXPECT_EQ(standin::calls, (std::vector<std::string>{"HaltMusic()", "FreeMusic(music)"}));
+}
+
+// A Music moved, by construction or assignment, leaves the one it came from
+// closed: the mixer's music is freed once, by the last holder.
+TEST_F(AudioCalls, AMovedMusicIsFreedOnce)
+{
+    ASSERT_TRUE(audio.Open());
+    TempFolder folder("bc-calls");
+    const std::string path = MusicFile(folder);
+    Music first;
+    ASSERT_TRUE(first.Open(path.c_str())) << first.Error();
+    Music second(std::move(first));
+    Music third;
+    third = std::move(second);
+    EXPECT_FALSE(first.IsOpen());
+    EXPECT_FALSE(second.IsOpen());
+    EXPECT_TRUE(third.IsOpen());
+    standin::calls.clear();
+    first.Close();
+    second.Close();
+    EXPECT_TRUE(standin::calls.empty());
+    third.Close();
+    EXPECT_EQ(standin::calls, std::vector<std::string>{"FreeMusic(music)"});
 }
 
 // Every call is harmless while the device is not open, before Open and after

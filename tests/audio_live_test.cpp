@@ -335,6 +335,28 @@ TEST(LiveMusic, LoopsAndPauseLoseAndRepeatNothing)
     }
 }
 
+// Closing a Music that is not the one playing leaves the playing one alone;
+// closing the one that plays stops it.
+TEST(LiveMusic, ClosingAnotherMusicLeavesThePlayingOneAlone)
+{
+    const Recording r = Recorded([](const std::string& folder) {
+        const std::string path = folder + "/music.wav";
+        std::ofstream(path, std::ios::binary) << Wav(Sound::kRate / 10, Level(1000));
+        OpenOrFail();
+        Music playing, other;
+        Require(playing.Open(path.c_str()), playing.Error());
+        Require(other.Open(path.c_str()), other.Error());
+        MusicOptions options;
+        options.loops = -1;
+        Require(audio.PlayMusic(playing, options), audio.Error());
+        other.Close();
+        std::printf("after the other's Close %d\n", int(audio.MusicPlaying()));
+        playing.Close();
+        std::printf("after its own Close %d\n", int(audio.MusicPlaying()));
+    });
+    EXPECT_EQ(r.log, "after the other's Close 1\nafter its own Close 0\n");
+}
+
 // The mean level of each device buffer from the music's first sound.
 std::vector<double> Buffers(const Samples& out, long from)
 {

@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#define BC_COUNT_GLYPH_LOADS 1
+#endif
+
 #include <atomic>
 #include <climits>
 #include <cstdint>
@@ -62,6 +67,22 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+#if defined(BC_COUNT_GLYPH_LOADS)
+// FreeType's glyph loads, the font library's and the model's, counted here
+// in front of FreeType's own (found next in the search order).
+namespace {
+std::atomic<long> glyphLoads{0};
+}  // namespace
+
+extern "C" FT_Error FT_Load_Glyph(FT_Face face, FT_UInt glyph, FT_Int32 flags)
+{
+    using Load = FT_Error (*)(FT_Face, FT_UInt, FT_Int32);
+    static const Load real = reinterpret_cast<Load>(dlsym(RTLD_NEXT, "FT_Load_Glyph"));
+    ++glyphLoads;
+    return real(face, glyph, flags);
+}
+#endif
 
 namespace {
 
@@ -444,6 +465,26 @@ TEST(FontText, KerningPairsComeFromGpos)
         }
 }
 
+// Marks that GPOS places with a vertical offset, up (a double acute over a
+// capital) and down (an Arabic kasra and shadda): HarfBuzz's offsets, up
+// positive, move them as in the model.
+TEST(FontText, MarksTakeTheirVerticalOffsets)
+{
+    const Loaded& l = Get(kDejaVu, 32);
+    for (const char* text : {"A\u030B", "\u0628\u0650\u0651", "\u0626\u064E"})
+        for (const bool smooth : {true, false}) {
+            SCOPED_TRACE(std::string(text) + (smooth ? " smooth" : " crisp"));
+            i64 pen = 0;
+            bool moved = false;
+            for (const ModelGlyph& g : ShapeModel(*l.model, smooth, text, pen)) moved |= g.y != 0;
+            EXPECT_TRUE(moved) << "no glyph with a vertical offset: the case shows nothing";
+            Style style;
+            style.smooth = smooth;
+            const Case k{*l.model, *l.font, 96, 3 * l.font->LineHeight(), DrawMode::Copy, style};
+            EXPECT_EQ(Compare(k, 8, l.font->LineHeight(), text), "");
+        }
+}
+
 TEST(FontText, CutAtEveryEdgeAndAtExtremeInts)
 {
     const Loaded& l = Get(kDejaVu, 16);
@@ -600,6 +641,140 @@ TEST(FontText, AFullCacheDrawsTheSame)
         }
 }
 
+// Each kept glyph's row extents: every covered pixel of a row within its
+// extent, the extent's ends covered, a clear row empty.
+TEST(FontText, EachRowsExtentHoldsItsCoverage)
+{
+    for (const char* path : {kDejaVu, kFixed})
+        for (int size : {13, 48}) {
+            if (path == kFixed && size != 13) continue;
+            const GlyphSource& g = Get(path, size).font->Glyphs();
+            int rows = 0, clear = 0;
+            for (bool smooth : {true, false})
+                for (std::uint32_t glyph = 0; glyph < 400; ++glyph) {
+                    const GlyphBitmap& b = *g.render(g.font, glyph, smooth);
+                    if (b.width == 0) continue;
+                    ASSERT_NE(b.rows, nullptr);
+                    for (int j = 0; j < b.height; ++j, ++rows) {
+                        const std::uint8_t* c = b.coverage + std::size_t(j) * b.width;
+                        const GlyphRow r = b.rows[j];
+                        SCOPED_TRACE(std::string(path) + " glyph " + std::to_string(glyph) +
+                                     " row " + std::to_string(j));
+                        ASSERT_LE(0, r.first);
+                        ASSERT_LE(r.first, r.end);
+                        ASSERT_LE(r.end, b.width);
+                        for (int i = 0; i < b.width; ++i) {
+                            if (i < r.first || i >= r.end) {
+                                ASSERT_EQ(c[i], 0) << "column " << i;
+                            }
+                        }
+                        if (r.first == r.end) {
+                            ++clear;
+                            continue;
+                        }
+                        EXPECT_NE(c[r.first], 0);
+                        EXPECT_NE(c[r.end - 1], 0);
+                    }
+                }
+            EXPECT_GT(rows, 1000) << path;
+            if (path == kDejaVu) {
+                EXPECT_GT(clear, 0) << "no clear row seen at " << size;
+            }
+        }
+}
+
+// A glyph that draws nothing (the space when smooth, indices past the
+// font's glyphs) is kept like any other, each in its own place, so that it
+// is not loaded again at each draw; nor is any glyph of a text drawn again.
+TEST(FontText, GlyphsThatDrawNothingAreKeptToo)
+{
+    const Loaded& l = Get(kDejaVu, 16);
+    const GlyphSource& g = l.font->Glyphs();
+    const ShapedGlyph* shaped = nullptr;
+    ASSERT_EQ(g.shape(g.font, " ", 1, true, &shaped), 1u);
+    const std::uint32_t space = shaped[0].glyph;
+    for (bool smooth : {true, false}) {
+        const std::uint32_t none[] = {smooth ? space : 0xFFFFFDu, 0xFFFFFEu, 0xFFFFFFu};
+        const GlyphBitmap* kept[3];
+        for (int k = 0; k < 3; ++k) {
+            kept[k] = g.render(g.font, none[k], smooth);
+            EXPECT_EQ(kept[k]->width, 0) << none[k];
+            EXPECT_EQ(kept[k]->height, 0) << none[k];
+        }
+        EXPECT_NE(kept[0], kept[1]);
+        EXPECT_NE(kept[1], kept[2]);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(g.render(g.font, none[k], smooth), kept[k]);
+    }
+#if defined(BC_COUNT_GLYPH_LOADS)
+    std::vector<Color> pixels(200 * 60);
+    const Canvas canvas{pixels.data(), 200, 60, 200, DrawMode::Blend};
+    TextOptions options;
+    options.font = l.font.get();
+    const std::string text = "Wide words,\tspaces  and\ntabs \xC3\xA9 \xFF";
+    for (bool smooth : {true, false}) {
+        options.smooth = smooth;
+        DrawText(canvas, 1, 1, text, kInk, options);
+        const long before = glyphLoads;
+        DrawText(canvas, 2, 3, text, kInk, options);
+        EXPECT_EQ(glyphLoads - before, 0) << (smooth ? "smooth" : "crisp");
+        EXPECT_GT(before, 0) << "FreeType's loads are not counted";
+    }
+#endif
+}
+
+// An opaque colour (its full coverage stored as it is, the rest blended)
+// in every mode, and cut by the right edge at each column of the last
+// glyphs, where a row's last pixels may not go four at a time.
+TEST(FontText, OpaqueInkInEveryModeAndCutAtTheRight)
+{
+    const std::string text = Repertoire(16);
+    for (int size : {9, 16, 24}) {
+        const Loaded& l = Get(kDejaVu, size);
+        for (bool smooth : {true, false})
+            for (DrawMode mode : kModes) {
+                Case k{*l.model, *l.font, size * 14, l.font->LineHeight() * 13, mode, {1, smooth}};
+                k.color = kOpaque;
+                EXPECT_EQ(Compare(k, 2, 1, text), "")
+                    << size << (smooth ? " smooth " : " crisp ") << Name(mode);
+            }
+    }
+    const Loaded& l = Get(kDejaVu, 16);
+    for (bool smooth : {true, false})
+        for (Color color : {kOpaque, kInk})
+            for (int width = 40; width < 60; ++width) {
+                Case k{*l.model, *l.font, width, 20, DrawMode::Blend, {1, smooth}, color};
+                EXPECT_EQ(Compare(k, 0, 1, "Wm@gjMW%"), "")
+                    << "width " << width << (smooth ? " smooth " : " crisp ") << color.Alpha();
+            }
+}
+
+// A canvas that ends where its pixels' memory ends, the text cut by its
+// right and bottom edges: nothing is written past the last pixel (the
+// sanitizer build sees any such write, even of the pixel's own value).
+TEST(FontText, TextCutAtTheEndOfItsMemoryStaysInside)
+{
+    const Loaded& l = Get(kDejaVu, 16);
+    TextOptions options;
+    options.font = l.font.get();
+    for (bool smooth : {true, false})
+        for (int width = 9; width < 17; ++width) {
+            options.smooth = smooth;
+            std::vector<Color> pixels(std::size_t(width) * 12, Color(0xFF000000u));
+            const Canvas canvas{pixels.data(), width, 12, width, DrawMode::Blend};
+            for (int x = -12; x < width; ++x) DrawText(canvas, x, 0, "Wm@", kOpaque, options);
+            EXPECT_NE(pixels.back(), Color(0xFF000000u)) << width;
+        }
+}
+
+// The rule's rounding, round(alpha * c / 255), is what blend::Div255 gives
+// for every alpha and coverage.
+TEST(FontText, RoundedAlphaIsExactForEveryPair)
+{
+    for (std::uint32_t alpha = 0; alpha < 256; ++alpha)
+        for (std::uint32_t c = 0; c < 256; ++c)
+            ASSERT_EQ(blend::Div255(alpha * c), (2 * alpha * c + 255) / 510) << alpha << " x " << c;
+}
+
 TEST(FontText, NothingIsAllocatedOnceTheGlyphsAreCached)
 {
     const Loaded& l = Get(kDejaVu, 16);
@@ -628,10 +803,16 @@ std::string ReadAll(const char* path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// A file of this process's own: ctest runs the tests once per blend loop at
+// the same time.
+std::string TempPath(const std::string& name)
+{
+    return testing::TempDir() + "font_test_" + std::to_string(getpid()) + "_" + name;
+}
+
 struct TempFile {
     std::string path;
-    explicit TempFile(const std::string& name, const std::string& bytes)
-        : path(testing::TempDir() + "font_test_" + name)
+    explicit TempFile(const std::string& name, const std::string& bytes) : path(TempPath(name))
     {
         std::ofstream(path, std::ios::binary) << bytes;
     }
@@ -708,7 +889,7 @@ TEST(FontFile, AFileOverTheLimitIsRefusedBeforeItIsRead)
     ASSERT_TRUE(font.Load(kDejaVu, 16));
     EXPECT_EQ(font.LoadLimit(), std::int64_t(64) << 20);
     // 1 GiB claimed by a sparse file: refused at once, nothing read.
-    const std::string path = testing::TempDir() + "font_test_huge.ttf";
+    const std::string path = TempPath("huge.ttf");
     {
         std::ofstream(path, std::ios::binary) << "";
     }
@@ -725,6 +906,22 @@ TEST(FontFile, AFileOverTheLimitIsRefusedBeforeItIsRead)
     ExpectRefused(font, font.Load(kDejaVu, 16), kDejaVu, "too large");
     font.SetLoadLimit(std::int64_t(size));
     EXPECT_TRUE(font.Load(kDejaVu, 16)) << font.Error();
+}
+
+// A bitmap font whose glyphs all stand above the baseline (a negative
+// FONT_DESCENT): Descent() is 0, never below the baseline's top.
+TEST(FontFile, DescentIsZeroOrNegative)
+{
+    const std::string bdf =
+        "STARTFONT 2.1\nFONT -test-up-medium-r-normal--8-80-72-72-c-50-iso10646-1\n"
+        "SIZE 8 72 72\nFONTBOUNDINGBOX 4 4 0 2\nSTARTPROPERTIES 3\n"
+        "PIXEL_SIZE 8\nFONT_ASCENT 8\nFONT_DESCENT -2\nENDPROPERTIES\n"
+        "CHARS 1\nSTARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 5 0\n"
+        "BBX 4 4 0 2\nBITMAP\nF0\n90\n90\nF0\nENDCHAR\nENDFONT\n";
+    Font font;
+    ASSERT_TRUE(font.LoadFromMemory(bdf.data(), bdf.size(), 8)) << font.Error();
+    EXPECT_EQ(font.Ascent(), 8);
+    EXPECT_EQ(font.Descent(), 0);
 }
 
 TEST(FontFile, MovedFontsKeepDrawing)

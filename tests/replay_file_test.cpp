@@ -11,6 +11,7 @@
 #include "media/csdl.h"
 #include "media/replay.h"
 #include "tests/support/child_process.h"
+#include "tests/support/png.h"
 #include "tests/support/temp_folder.h"
 
 #include <gif_lib.h>
@@ -24,6 +25,7 @@
 #include <iterator>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -267,6 +269,154 @@ TEST(ReplayAudio, AFailedOpenSaysTheRecordedReasonAgain)
 // A program's own clip: StartGif, three frames of other colours, StopGif;
 // refused with one line where the file cannot be made, and StopGif without
 // a clip is false.
+// The music's answers go through the door too: a replay, which skips the
+// sleeps and plays on the silent driver, sees the music playing and ending
+// at the frames the recording saw, whatever the device does meanwhile.
+TEST(ReplayMusic, WhetherTheMusicPlaysComesBackFrameForFrame)
+{
+    TempFolder folder("bc-replay-music");
+    const std::string wav = folder.path() + "/music.wav", file = folder.path() + "/music.replay";
+    std::string bytes = "RIFF....WAVEfmt ";  // 20 ms of silence, 48 kHz stereo
+    for (const int byte : {16, 0, 0, 0, 1, 0, 2, 0, 0x80, 0xBB, 0, 0, 0, 0xEE, 2, 0, 4, 0, 16, 0})
+        bytes += char(byte);
+    bytes += std::string("data\x00\x0F\0\0", 8) + std::string(960 * 4, '\0');
+    Write(wav, bytes);
+    const auto run = [&](const char* variable) {
+        return RunInChild([&] {
+            Headless();
+            setenv("SDL_AUDIODRIVER", "disk", 1);
+            setenv("SDL_DISKAUDIOFILE", (folder.path() + "/out.raw").c_str(), 1);
+            setenv(variable, file.c_str(), 1);
+            screen.Open("replay scenario", 64, 48);
+            const bool open = audio.Open();
+            Music music;
+            const bool opened = music.Open(wav.c_str());
+            std::printf("open %d %d %d: ", int(open), int(opened), int(audio.PlayMusic(music)));
+            FrameClock clock(500.0);
+            for (int f = 0; f < 100; ++f) {
+                std::printf("%d", int(audio.MusicPlaying()));
+                clock.Wait();
+                screen.Present();
+            }
+            std::printf("\n");
+            std::fflush(stdout);
+            music.Close();
+            audio.Close();
+            screen.Close();
+        });
+    };
+    const ChildResult recorded = run("BC_RECORD");
+    ASSERT_TRUE(recorded.exited && recorded.status == 0) << recorded.out << recorded.err;
+    ASSERT_EQ(recorded.out.rfind("open 1 1 1: 1", 0), 0u) << recorded.out;
+    ASSERT_NE(recorded.out.find("10"), std::string::npos) << "the music did not end in the run";
+    const ChildResult replayed = run("BC_REPLAY");
+    ASSERT_TRUE(replayed.exited && replayed.status == 0) << replayed.out << replayed.err;
+    EXPECT_EQ(replayed.out, recorded.out);
+}
+
+// A frame of 256 colours is kept exactly, every pixel; one of 257 is shown
+// in the fixed cube, each pixel within half a level of its own colour.
+TEST(ScreenGif, UpTo256ColoursAreExactAndMoreTakeTheCube)
+{
+    TempFolder folder("bc-gif");
+    const std::string clip = folder.path() + "/colours.gif";
+    const auto colour = [](int i) {
+        return Color(std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7 + i / 256));
+    };
+    const ChildResult run = RunInChild([&] {
+        Headless();
+        screen.Open("clip", 32, 16);
+        screen.CreateBuffer();
+        std::printf("start %d\n", screen.StartGif(clip.c_str()) ? 1 : 0);
+        for (const int colours : {256, 257}) {
+            for (int i = 0; i < 32 * 16; ++i) screen.SetPixel(i % 32, i / 32, colour(i % colours));
+            screen.Present();
+        }
+        std::printf("stop %d\n", screen.StopGif() ? 1 : 0);
+        screen.Close();
+    });
+    ASSERT_TRUE(run.exited && run.status == 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "start 1\nstop 1\n");
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(clip.c_str(), &error);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    ASSERT_EQ(gif->ImageCount, 2);
+    for (int frame = 0; frame < 2; ++frame) {
+        const SavedImage& image = gif->SavedImages[frame];
+        int wrong = 0;
+        for (int i = 0; i < 32 * 16; ++i) {
+            const GifColorType c = image.ImageDesc.ColorMap->Colors[image.RasterBits[i]];
+            const Color want = colour(i % (frame == 0 ? 256 : 257));
+            const int slack = frame == 0 ? 0 : 22;  // half a level of 6, 256 / 12
+            if (std::abs(c.Red - int(want.Red())) > slack ||
+                std::abs(c.Green - int(want.Green())) > slack ||
+                std::abs(c.Blue - int(want.Blue())) > slack)
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << "frame " << frame;
+    }
+    DGifCloseFile(gif, &error);
+}
+
+// BC_CAPTURE saves what the window shows, as SavePng does: the buffer
+// opaque, whatever alpha its pixels hold.
+TEST(ScreenCapture, FramesAreSavedOpaque)
+{
+    TempFolder folder("bc-capture");
+    const ChildResult run = RunInChild([&] {
+        Headless();
+        setenv("BC_CAPTURE", (folder.path() + "/frames").c_str(), 1);
+        screen.Open("capture", 4, 2);
+        screen.CreateBuffer();
+        screen.Clear(Color(10, 20, 30, 0));
+        screen.SetPixel(1, 1, Color(200, 100, 50, 128));
+        screen.Present();
+        screen.Close();
+    });
+    ASSERT_TRUE(run.exited && run.status == 0) << run.out << run.err;
+    std::vector<std::uint32_t> argb;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ReadPng(folder.path() + "/frames/frame-000000.png", argb, width, height));
+    ASSERT_EQ(argb.size(), 8u);
+    EXPECT_EQ(argb[0], 0xFF0A141Eu);
+    EXPECT_EQ(argb[5], 0xFFC86432u);
+}
+
+// A StartGif while a clip is open finishes that clip first: both files are
+// whole GIFs, each with its own frames.
+TEST(ScreenGif, ANewStartGifFinishesTheClipBefore)
+{
+    TempFolder folder("bc-gif");
+    const std::string first = folder.path() + "/first.gif", second = folder.path() + "/second.gif";
+    const ChildResult run = RunInChild([&] {
+        Headless();
+        screen.Open("clip", 16, 8);
+        screen.CreateBuffer();
+        std::printf("start %d\n", screen.StartGif(first.c_str()) ? 1 : 0);
+        for (const Color c : {Color(200, 0, 0), Color(0, 200, 0)}) {
+            screen.Clear(c);
+            screen.Present();
+        }
+        std::printf("start %d\n", screen.StartGif(second.c_str()) ? 1 : 0);
+        screen.Clear(Color(0, 0, 200));
+        screen.Present();
+        std::printf("stop %d\n", screen.StopGif() ? 1 : 0);
+        screen.Close();
+    });
+    ASSERT_TRUE(run.exited && run.status == 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "start 1\nstart 1\nstop 1\n");
+    for (const auto& [path, frames] : {std::pair<std::string, int>{first, 2}, {second, 1}}) {
+        SCOPED_TRACE(path);
+        int error = 0;
+        GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+        ASSERT_NE(gif, nullptr);
+        EXPECT_EQ(DGifSlurp(gif), GIF_OK);
+        EXPECT_EQ(gif->ImageCount, frames);
+        DGifCloseFile(gif, &error);
+    }
+}
+
 TEST(ScreenGif, AClipHoldsTheFramesPresentedBetweenStartAndStop)
 {
     TempFolder folder("bc-gif");
@@ -372,6 +522,11 @@ TEST_F(Replay, BadFilesAndSettingsAreRefusedWithOneLine)
     std::string badEvent = header + std::string(1, char(replay::Poll)) + "\x80\x08\xff\xff\x03";
     std::string otherProgram = whole;
     otherProgram.replace(10, 6, "breako");
+    // The window's width and height, one byte each after the program's name.
+    const std::size_t sides = header.size() - 2;
+    std::string wider = whole, taller = whole;
+    wider[sides] = char(65);
+    taller[sides + 1] = char(47);
     const Case cases[] = {
         {"empty", "", "is empty, not a recording"},
         {"foreign", std::string("GIF89a\x01\x00\x01\x00", 10),
@@ -387,6 +542,8 @@ TEST_F(Replay, BadFilesAndSettingsAreRefusedWithOneLine)
              " (an event with more words than SDL's)"},
         {"another program's", otherProgram,
          "is a recording of breako_file_test, not of replay_file_test"},
+        {"another window's width", wider, "was recorded with a 65 x 48 window, not 64 x 48"},
+        {"another window's height", taller, "was recorded with a 64 x 47 window, not 64 x 48"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

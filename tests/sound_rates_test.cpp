@@ -241,4 +241,51 @@ TEST(SoundRates, TheLimitHoldsToTheFrameWhenResampled)
                          "1.0 s decoded)\n");
 }
 
+// The ends of the range load: 1 and 384,000 frames a second, each as long
+// as it is at 48 kHz. A float WAV's samples past full scale clip to the
+// 16-bit ends rather than wrap round.
+TEST(SoundRates, TheEndsOfTheRangeLoadAndFloatSamplesClip)
+{
+    std::string floats = Source(48000, 2, 4, 0);
+    floats[20] = 3;  // IEEE float
+    floats[34] = 32;
+    floats[32] = 8;
+    for (int i = 0; i < 4; ++i) {
+        floats[28 + std::size_t(i)] = char((48000u * 8) >> (8 * i));
+        floats[40 + std::size_t(i)] = char(32 >> (8 * i));  // 4 frames of 8 bytes
+        floats[4 + std::size_t(i)] = char((36 + 32) >> (8 * i));
+    }
+    floats.resize(44);
+    for (const float v : {1.5f, -1.5f, 4.0f, -4.0f, 0.5f, -0.5f, 1e9f, -1e9f}) {
+        char bytes[4];
+        std::memcpy(bytes, &v, 4);
+        floats.append(bytes, 4);
+    }
+    const std::string slow = Source(1, 1, 3, 1), fast = Source(384000, 2, 38400, 19207);
+    TempFolder folder("bc-rates");
+    const ChildResult child = RunInChild(
+        [&] {
+            setenv("SDL_AUDIODRIVER", "disk", 1);
+            setenv("SDL_DISKAUDIOFILE", (folder.path() + "/out.raw").c_str(), 1);
+            if (!audio.Open()) std::printf("not open: %s\n", audio.Error());
+            for (const std::string* file : {&slow, &fast}) {
+                Sound sound;
+                const bool loaded = sound.LoadFromMemory(file->data(), file->size());
+                std::printf("%d %lld %s\n", int(loaded), static_cast<long long>(sound.Frames()),
+                            sound.Error());
+            }
+            Sound sound;
+            const bool loaded = sound.LoadFromMemory(floats.data(), floats.size());
+            std::printf("%d %lld %s:", int(loaded), static_cast<long long>(sound.Frames()),
+                        sound.Error());
+            for (std::int64_t i = 0; i < 2 * sound.Frames(); ++i)
+                std::printf(" %d", sound.Samples()[i]);
+            std::printf("\n");
+        },
+        std::chrono::seconds(30));
+    ASSERT_TRUE(child.exited && child.status == 0) << child.out << child.err;
+    EXPECT_EQ(child.out, "1 144000 \n1 4800 \n1 4 : 32767 -32768 32767 -32768 16384 -16384 "
+                         "32767 -32768\n");
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "display/text.h"
 #include "display/draw/screen_canvas.h"
 
+#include "display/blend.h"
 #include "display/font.h"
 #include "display/pixels/block.h"
 #include "display/raster.h"
@@ -13,6 +14,13 @@
 #include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// Eight pixels at once where the processor has AVX2, chosen when the
+// program runs.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define BC_TEXT_AVX2 1
+#define BC_AVX2 __attribute__((target("avx2")))
 #endif
 
 namespace {
@@ -680,6 +688,39 @@ constexpr std::uint32_t Gather(std::uint64_t lanes)
     return std::uint32_t(lanes | lanes >> 16);
 }
 
+// How glyph rows are blended: a pixel at a time, four at a time (SSE2) or
+// eight (AVX2), as the blend loops are (BC_BLEND forces a lesser one, so
+// that the tests run each on every machine).
+enum class RowLoop { Plain, Sse2, Avx2 };
+
+RowLoop ChooseRows()
+{
+    static const RowLoop loop = [] {
+        const char* path = BlendPath();
+#if defined(BC_TEXT_AVX2)
+        if (std::strcmp(path, "avx2") == 0) return RowLoop::Avx2;
+#endif
+#if defined(__SSE2__)
+        if (std::strcmp(path, "plain") != 0) return RowLoop::Sse2;
+#endif
+        (void)path;
+        return RowLoop::Plain;
+    }();
+    return loop;
+}
+
+#if defined(BC_TEXT_AVX2)
+// s·a + d·(255 − a), rounded and divided by 255, in 16-bit lanes.
+BC_AVX2 inline __m256i Mix16(__m256i s, __m256i d, __m256i a)
+{
+    const __m256i sum = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(s, a),
+                         _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a))),
+        _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_srli_epi16(sum, 8)), 8);
+}
+#endif
+
 // Writes one line's glyphs: the line's top-left corner on the canvas at
 // (left, top), each font pixel a scale x scale block.
 struct FontLine {
@@ -688,8 +729,10 @@ struct FontLine {
     Color color;
     std::uint64_t source;  // the colour's lanes, its alpha's lane 255
     bool add;
+    RowLoop loop = RowLoop::Plain;  // ChooseRows(), plain when adding
 #if defined(__SSE2__)
     __m128i source16 = _mm_setzero_si128();  // the same for two pixels, in 16-bit lanes
+    __m128i color4 = _mm_setzero_si128();    // the colour in four pixels
 #endif
     i64 left = 0, top = 0;
     // The font pixels, from the line's corner, whose blocks meet the canvas.
@@ -729,9 +772,16 @@ struct FontLine {
         p->argb = Gather(((sum + (sum >> 8 & kLanes)) >> 8) & kLanes);
     }
 
+    // Coverages [i, end) of a row at scale 1 onto row[i ..], a pixel at a time.
+    BC_ALWAYS_INLINE void PlainRow(Color* row, const std::uint8_t* coverage, i64 i, i64 end) const
+    {
+        for (; i < end; ++i)
+            if (coverage[i] != 0) Put(row + i, coverage[i]);
+    }
+
 #if defined(__SSE2__)
-    // Four pixels at once where the processor has SSE2: the same formula in
-    // 16-bit lanes, two pixels a register. `alphas` holds a byte a pixel.
+    // Four pixels blended at once: the same formula in 16-bit lanes, two
+    // pixels a register. `alphas` holds a byte a pixel.
     BC_ALWAYS_INLINE void Blend4(Color* p, std::uint32_t alphas) const
     {
         const __m128i zero = _mm_setzero_si128();
@@ -751,52 +801,152 @@ struct FontLine {
         const __m128i high = blend(_mm_unpackhi_epi8(d, zero), aHigh);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(low, high));
     }
-#endif
 
-    // A row of coverages at scale 1: clear stretches skipped eight at a
-    // time, four pixels blended at once where the processor has SSE2.
-    BC_ALWAYS_INLINE void Row(Color* row, const std::uint8_t* coverage, i64 i, i64 end) const
+    // Four coverages, a byte each, onto p[0 .. 3]: nothing where all are
+    // clear, the colour itself where it is opaque and all are full.
+    BC_ALWAYS_INLINE void Four(Color* p, std::uint32_t four) const
     {
-        while (i < end) {
-            if (i + 8 <= end && Load<std::uint64_t>(coverage + i) == 0) {
-                i += 8;
-                continue;
+        if (four == 0) return;
+        if (color.Alpha() == 255) {
+            if (four == 0xFFFFFFFFu) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), color4);
+                return;
             }
-#if defined(__SSE2__)
-            if (!add && i + 4 <= end) {
-                const std::uint32_t four = Load<std::uint32_t>(coverage + i);
-                if (four != 0) {
-                    std::uint32_t alphas = four;
-                    if (color.Alpha() != 255) {
-                        alphas = 0;
-                        for (int k = 0; k < 4; ++k) alphas |= Alpha(coverage[i + k]) << (8 * k);
-                    }
-                    Blend4(row + i, alphas);
-                }
-                i += 4;
-                continue;
-            }
-#endif
-            if (coverage[i] != 0) Put(row + i, coverage[i]);
-            ++i;
+            Blend4(p, four);
+            return;
         }
+        std::uint32_t alphas = 0;
+        for (int k = 0; k < 4; ++k) alphas |= Alpha(four >> (8 * k) & 0xFF) << (8 * k);
+        Blend4(p, alphas);
     }
 
-    // The bitmap with its top-left pixel at (x, y) font pixels from the corner.
+    // Coverages [i, end) of a row at scale 1 onto row[i ..], four at a time;
+    // pixels up to row[room - 1] are on the canvas. A last group of one to
+    // three goes as four with the rest clear (a clear pixel blends to
+    // itself) when the four are on the canvas.
+    BC_ALWAYS_INLINE void VectorRow(Color* row, const std::uint8_t* coverage, i64 i, i64 end,
+                                    i64 room) const
+    {
+        for (; i + 4 <= end; i += 4) Four(row + i, Load<std::uint32_t>(coverage + i));
+        if (i == end) return;
+        if (i + 4 > room) {
+            PlainRow(row, coverage, i, end);
+            return;
+        }
+        std::uint32_t four = 0;
+        for (i64 k = 0; i + k < end; ++k) four |= std::uint32_t(coverage[i + k]) << (8 * k);
+        Four(row + i, four);
+    }
+#endif
+
+#if defined(BC_TEXT_AVX2)
+    // Eight pixels blended at once, as Blend4 does four. 256-bit unpacks
+    // and packs work within each 128-bit half, the same for the pixels and
+    // their alphas, so the pixels keep their order.
+    BC_AVX2 BC_ALWAYS_INLINE void Blend8(Color* p, std::uint64_t alphas) const
+    {
+        const __m256i zero = _mm256_setzero_si256();
+        __m128i a = _mm_cvtsi64_si128(static_cast<long long>(alphas));
+        a = _mm_unpacklo_epi8(a, a);
+        // Each pixel's alpha in its four bytes.
+        const __m256i quads = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_unpacklo_epi16(a, a)), _mm_unpackhi_epi16(a, a), 1);
+        const __m256i s = _mm256_broadcastsi128_si256(source16);
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i low =
+            Mix16(s, _mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(quads, zero));
+        const __m256i high =
+            Mix16(s, _mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(quads, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_packus_epi16(low, high));
+    }
+
+    BC_AVX2 BC_ALWAYS_INLINE void Eight(Color* p, std::uint64_t eight) const
+    {
+        if (eight == 0) return;
+        if (color.Alpha() == 255) {
+            if (eight == ~std::uint64_t(0)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
+                                    _mm256_set1_epi32(int(color.argb)));
+                return;
+            }
+            Blend8(p, eight);
+            return;
+        }
+        std::uint64_t alphas = 0;
+        for (int k = 0; k < 8; ++k)
+            alphas |= std::uint64_t(Alpha(eight >> (8 * k) & 0xFF)) << (8 * k);
+        Blend8(p, alphas);
+    }
+
+    // As VectorRow, eight at a time; `readable` coverage bytes follow
+    // coverage[0]. A last group of one to seven goes as eight with the rest
+    // clear where the eight are on the canvas and their coverage bytes in
+    // the bitmap, else four at a time.
+    BC_AVX2 BC_ALWAYS_INLINE void WideRow(Color* row, const std::uint8_t* coverage, i64 i, i64 end,
+                                          i64 room, i64 readable) const
+    {
+        for (; i + 8 <= end; i += 8) Eight(row + i, Load<std::uint64_t>(coverage + i));
+        if (i == end) return;
+        if (i + 8 <= room && i + 8 <= readable) {
+            const std::uint64_t kept = ~std::uint64_t(0) >> (64 - 8 * (end - i));
+            Eight(row + i, Load<std::uint64_t>(coverage + i) & kept);
+            return;
+        }
+        VectorRow(row, coverage, i, end, room);
+    }
+
+    // Rows j0 to j1 of the bitmap at scale 1, columns i0 to i1 at most.
+    BC_AVX2 void WideRows(const GlyphBitmap& b, i64 x, i64 y, i64 i0, i64 i1, i64 j0, i64 j1) const
+    {
+        for (i64 j = j0; j < j1; ++j) {
+            const std::uint8_t* coverage = b.coverage + j * b.width;
+            i64 first = i0, end = i1;
+            if (b.rows != nullptr) {
+                first = std::max<i64>(first, b.rows[j].first);
+                end = std::min<i64>(end, b.rows[j].end);
+            }
+            if (first >= end) continue;
+            WideRow(t.pixels + (top + y + j) * t.stride + left + x, coverage, first, end,
+                    colEnd - x, (b.height - j) * i64(b.width));
+        }
+    }
+#endif
+
+    // The bitmap with its top-left pixel at (x, y) font pixels from the
+    // corner; in each row only the columns its extent holds.
     void Glyph(const GlyphBitmap& b, i64 x, i64 y) const
     {
         const i64 i0 = std::max<i64>(colFirst - x, 0), i1 = std::min<i64>(colEnd - x, b.width);
         const i64 j0 = std::max<i64>(rowFirst - y, 0), j1 = std::min<i64>(rowEnd - y, b.height);
         if (i0 >= i1 || j0 >= j1) return;
+#if defined(BC_TEXT_AVX2)
+        if (scale == 1 && loop == RowLoop::Avx2) {
+            WideRows(b, x, y, i0, i1, j0, j1);
+            return;
+        }
+#endif
         for (i64 j = j0; j < j1; ++j) {
             const std::uint8_t* coverage = b.coverage + j * b.width;
+            i64 first = i0, end = i1;
+            if (b.rows != nullptr) {
+                first = std::max<i64>(first, b.rows[j].first);
+                end = std::min<i64>(end, b.rows[j].end);
+            }
+            if (first >= end) continue;
             if (scale == 1) {
-                Row(t.pixels + (top + y + j) * t.stride + left + x, coverage, i0, i1);
+                Color* row = t.pixels + (top + y + j) * t.stride + left + x;
+#if defined(__SSE2__)
+                if (loop != RowLoop::Plain) {
+                    VectorRow(row, coverage, first, end, colEnd - x);
+                    continue;
+                }
+#endif
+                PlainRow(row, coverage, first, end);
                 continue;
             }
             const i64 rowTop = std::max<i64>(top + (y + j) * scale, 0);
             const i64 rowBottom = std::min<i64>(top + (y + j + 1) * scale, t.height);
-            for (i64 i = i0; i < i1; ++i) {
+            for (i64 i = first; i < end; ++i) {
                 const std::uint32_t a = Alpha(coverage[i]);
                 if (a == 0) continue;
                 const Color s((color.argb & 0xFFFFFFu) | a << 24);
@@ -835,7 +985,9 @@ Point DrawInFont(const Canvas& target, int x, int y, std::string_view text, Colo
 #if defined(__SSE2__)
     line.source16 =
         _mm_unpacklo_epi8(_mm_set1_epi32(int(color.argb | 0xFF000000u)), _mm_setzero_si128());
+    line.color4 = _mm_set1_epi32(int(color.argb));
 #endif
+    line.loop = line.add ? RowLoop::Plain : ChooseRows();
     i64 lineX = x, lineTop = y, advance = 0;
     for (i64 k = 0;; ++k) {
         const Byte* stop = FindNewline(p, end);

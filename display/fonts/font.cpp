@@ -41,25 +41,39 @@ constexpr FT_Int32 kLoadFlags[2] = {FT_LOAD_TARGET_NORMAL,
 constexpr FT_Render_Mode kRenderModes[2] = {FT_RENDER_MODE_NORMAL, FT_RENDER_MODE_MONO};
 int ModeIndex(bool smooth) { return smooth ? 0 : 1; }
 
-// The cache: at most kSlots / 2 glyphs and kCacheBytes of coverage; when
-// either is full it is emptied (keeping its memory) and filled again.
+// The cache: at most kSlots / 2 glyphs, kCacheBytes of coverage and
+// kCacheRows row extents; when any is full it is emptied (keeping its
+// memory) and filled again.
 constexpr std::size_t kSlots = 4096;
 constexpr std::size_t kCacheBytes = std::size_t(8) << 20;
+constexpr std::size_t kCacheRows = std::size_t(1) << 17;
 // A glyph whose box is wider or taller than 16 em (and 256 pixels) is drawn
 // as nothing: real glyphs stay within a few em, while a hostile outline
 // could ask for gigabytes and seconds of rendering per glyph.
 long MaxGlyphSide(long pixelSize) { return 16 * pixelSize + 256; }
 
-// The shaped runs kept: up to kRuns of at most kRunBytes each, one per
-// hash; a new run takes its place's.
+// The shaped runs kept: up to kRuns of at most kRunBytes each. A run has
+// two places, chosen by two parts of its hash; a new run takes the one of
+// them used least recently, so that two lines of a screen drawn each frame
+// seldom push each other out.
 constexpr std::size_t kRuns = 256;
 constexpr std::size_t kRunBytes = 256;
 struct Run {
     bool used = false;
     bool smooth = false;
+    std::uint64_t stamp = 0;  // when it was last drawn
     std::string text;
     std::vector<ShapedGlyph> glyphs;
 };
+
+// The columns of a row from its first covered pixel to its last.
+GlyphRow Extent(const std::uint8_t* coverage, unsigned width)
+{
+    unsigned first = 0, end = width;
+    while (first < end && coverage[first] == 0) ++first;
+    while (end > first && coverage[end - 1] == 0) --end;
+    return {std::int32_t(first), std::int32_t(end)};
+}
 
 struct Slot {
     std::uint32_t key = 0;  // 0: free; else glyph * 2 + mode + 1
@@ -142,12 +156,14 @@ struct Font::Face {
     hb_buffer_t* buffer = nullptr;
     std::vector<ShapedGlyph> shaped;  // a run too long to keep
     std::vector<Run> runs;
+    std::uint64_t clock = 0;  // counts the runs drawn
     std::vector<Slot> slots;
     std::size_t used = 0;  // slots taken
     std::vector<std::uint8_t> cache;
+    std::vector<GlyphRow> cacheRows;
     std::vector<std::uint8_t> oversize;  // a glyph larger than the cache, until the next one
-    GlyphBitmap large;                   // its bitmap
-    GlyphBitmap empty;
+    std::vector<GlyphRow> oversizeRows;
+    GlyphBitmap large;     // its bitmap
     std::string replaced;  // a run with its ill-formed parts replaced (GlyphSource::scratch)
 
     ~Face()
@@ -172,12 +188,17 @@ struct Font::Face {
             std::uint32_t hash = 2166136261u ^ std::uint32_t(ModeIndex(smooth));
             for (std::size_t i = 0; i < size; ++i)
                 hash = (hash ^ static_cast<unsigned char>(utf8[i])) * 16777619u;
-            kept = &f.runs[hash & (kRuns - 1)];
-            if (kept->used && kept->smooth == smooth && kept->text.size() == size &&
-                std::memcmp(kept->text.data(), utf8, size) == 0) {
-                *glyphs = kept->glyphs.data();
-                return kept->glyphs.size();
-            }
+            Run* places[2] = {&f.runs[hash & (kRuns - 1)], &f.runs[(hash >> 16) & (kRuns - 1)]};
+            ++f.clock;
+            for (Run* run : places)
+                if (run->used && run->smooth == smooth && run->text.size() == size &&
+                    std::memcmp(run->text.data(), utf8, size) == 0) {
+                    run->stamp = f.clock;
+                    *glyphs = run->glyphs.data();
+                    return run->glyphs.size();
+                }
+            kept = places[1]->stamp < places[0]->stamp ? places[1] : places[0];
+            kept->stamp = f.clock;
         }
         hb_buffer_clear_contents(f.buffer);
         hb_buffer_add_utf8(f.buffer, utf8, int(size), 0, int(size));
@@ -210,12 +231,35 @@ struct Font::Face {
         return f.Add(i, key, glyph, smooth);
     }
 
+    // Empties the cache, keeping its memory; returns the slot for `key` then.
+    std::size_t EmptyCache(std::uint32_t key)
+    {
+        for (Slot& s : slots) s.key = 0;
+        used = 0;
+        cache.clear();
+        cacheRows.clear();
+        return (key * 2654435761u) & (kSlots - 1);
+    }
+
+    // A glyph that draws nothing (a space; one that cannot be loaded or
+    // rendered, or is too large) is kept as such in slot i (free), so that
+    // each space drawn is not loaded again.
+    const GlyphBitmap* KeepEmpty(std::size_t i, std::uint32_t key)
+    {
+        if (used + 1 > kSlots / 2) i = EmptyCache(key);
+        slots[i].key = key;
+        slots[i].bitmap = GlyphBitmap{};
+        slots[i].offset = cache.size();
+        ++used;
+        return &slots[i].bitmap;
+    }
+
     // Renders the glyph and keeps it in slot i (free), emptying the cache
     // first when it is full.
     const GlyphBitmap* Add(std::size_t i, std::uint32_t key, std::uint32_t glyph, bool smooth)
     {
         const int mode = ModeIndex(smooth);
-        if (FT_Load_Glyph(face, glyph, kLoadFlags[mode]) != 0) return &empty;
+        if (FT_Load_Glyph(face, glyph, kLoadFlags[mode]) != 0) return KeepEmpty(i, key);
         FT_GlyphSlot slot = face->glyph;
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
             FT_BBox box;
@@ -223,33 +267,36 @@ struct Font::Face {
             const long long wide = ((box.xMax + 63) >> 6) - (box.xMin >> 6) + 2;
             const long long high = ((box.yMax + 63) >> 6) - (box.yMin >> 6) + 2;
             const long most = MaxGlyphSide(face->size->metrics.y_ppem);
-            if (wide > most || high > most) return &empty;
+            if (wide > most || high > most) return KeepEmpty(i, key);
         }
         if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
             FT_Render_Glyph(slot, kRenderModes[mode]) != 0)
-            return &empty;
+            return KeepEmpty(i, key);
         const FT_Bitmap& b = slot->bitmap;
         const bool gray = b.pixel_mode == FT_PIXEL_MODE_GRAY;
         if ((!gray && b.pixel_mode != FT_PIXEL_MODE_MONO) || b.width == 0 || b.rows == 0 ||
             b.buffer == nullptr)
-            return &empty;
+            return KeepEmpty(i, key);
         const std::size_t bytes = std::size_t(b.width) * b.rows;
         std::uint8_t* out;
+        GlyphRow* rows;
         GlyphBitmap* kept;
-        if (bytes > kCacheBytes) {
+        if (bytes > kCacheBytes || b.rows > kCacheRows) {
             oversize.resize(bytes);
+            oversizeRows.resize(b.rows);
             out = oversize.data();
+            rows = oversizeRows.data();
             kept = &large;
         } else {
-            if (used + 1 > kSlots / 2 || cache.size() + bytes > kCacheBytes) {
-                for (Slot& s : slots) s.key = 0;
-                used = 0;
-                cache.clear();
-                i = (key * 2654435761u) & (kSlots - 1);
+            if (used + 1 > kSlots / 2 || cache.size() + bytes > kCacheBytes ||
+                cacheRows.size() + b.rows > kCacheRows) {
+                i = EmptyCache(key);
             }
             const std::size_t offset = cache.size();
             cache.resize(offset + bytes);
             out = cache.data() + offset;
+            cacheRows.resize(cacheRows.size() + b.rows);
+            rows = cacheRows.data() + (cacheRows.size() - b.rows);
             slots[i].key = key;
             slots[i].offset = offset;
             ++used;
@@ -263,10 +310,11 @@ struct Font::Face {
             else
                 for (unsigned col = 0; col < b.width; ++col)
                     to[col] = (in[col >> 3] >> (7 - (col & 7)) & 1) != 0 ? 255 : 0;
+            rows[row] = Extent(to, b.width);
         }
-        // The cache's bytes are reserved whole up front, so the kept
-        // coverage never moves while it is kept.
-        *kept = {slot->bitmap_left, slot->bitmap_top, int(b.width), int(b.rows), out};
+        // The cache's bytes and rows are reserved whole up front, so what
+        // is kept never moves while it is kept.
+        *kept = {slot->bitmap_left, slot->bitmap_top, int(b.width), int(b.rows), out, rows};
         return kept;
     }
 };
@@ -456,6 +504,7 @@ bool Font::Open(unsigned char* bytes, std::size_t size, int pixelSize, const cha
     f->slots.assign(kSlots, Slot{});
     f->runs.resize(kRuns);
     f->cache.reserve(kCacheBytes);
+    f->cacheRows.reserve(kCacheRows);
 
     GlyphSource source;
     source.font = f;

@@ -6,7 +6,8 @@
 # stamp does nothing. The source packages come through a private deb-src list
 # and list folder beside them; the system's apt configuration is left as it is.
 
-web_lib_sources=(libsdl2 libsdl2-image libsdl2-mixer zlib libpng1.6 giflib freetype harfbuzz)
+web_lib_sources=(libsdl2 libsdl2-image libsdl2-mixer zlib libpng1.6 giflib freetype harfbuzz
+    libsoxr libogg libvorbis opus flac mpg123 lame libsndfile)
 # At most 4 unless BC_JOBS asks: emscripten's compiles are large.
 if [ "$jobs_asked" = true ]; then web_lib_jobs=$jobs; else web_lib_jobs=$((jobs < 4 ? jobs : 4)); fi
 
@@ -43,8 +44,38 @@ web_lib_fetch() {
         -o "Dir::State::Lists=$root/apt/lists" -o "Dir::Cache=$root/apt/cache" -o "APT::Sandbox::User=root")
     echo "Fetching Debian source packages: ${web_lib_sources[*]}"
     apt-get "${apt[@]}" -qq update
-    (cd "$root/src" && apt-get "${apt[@]}" -qq source "${web_lib_sources[@]}" 2>&1 |
-        { grep -v -e 'NOTICE:' -e 'git clone' -e 'Please use:' -e 'to retrieve the latest' -e '^$' || true; })
+    # The archive does not serve every upstream tarball's signature (.asc), and
+    # one missing file makes apt-get source unpack nothing: download, then unpack
+    # each package by itself.
+    (cd "$root/src" && apt-get "${apt[@]}" -qq --download-only source "${web_lib_sources[@]}" 2>&1 |
+        { grep -v -e 'NOTICE:' -e 'git clone' -e 'Please use:' -e 'to retrieve the latest' -e '^$' -e '\.asc ' -e 'Failed to fetch some' || true; })
+    local dsc
+    for dsc in "$root"/src/*.dsc; do
+        web_lib_unpack "$dsc" || return 1
+    done
+}
+
+# Unpacks a downloaded source package (its .dsc) beside it. Where only an
+# upstream signature is missing, the tarballs are checked against the .dsc's
+# SHA-256 sums (the .dsc itself is checked by apt) and unpacked, with the
+# package's patches applied, as dpkg-source would.
+web_lib_unpack() {
+    local dsc=$1 dir name files
+    dir=$(dirname "$dsc")
+    (cd "$dir" && dpkg-source -x --no-check "$(basename "$dsc")" >/dev/null 2>&1) && return 0
+    files=$(awk '/^Checksums-Sha256:/ { on = 1; next } /^[^ ]/ { on = 0 } on && $3 !~ /\.asc$/ { print $1 "  " $3 }' "$dsc")
+    (cd "$dir" && printf '%s\n' "$files" | sha256sum --quiet -c -) ||
+        { echo "scripts/web: $(basename "$dsc"): the source files do not match their sums" >&2; return 1; }
+    name=$(awk '/^Source:/ { s = $2 } /^Version:/ { v = $2 } END { sub(/^[0-9]+:/, "", v); sub(/-[^-]*$/, "", v); print s "-" v }' "$dsc")
+    rm -rf "${dir:?}/$name" && mkdir -p "$dir/$name"
+    printf '%s\n' "$files" | awk '{ print $2 }' | while read -r file; do
+        tar -xf "$dir/$file" -C "$dir/$name" $([[ $file == *.orig.* ]] && echo --strip-components=1) || exit 1
+    done || return 1
+    if [ -f "$dir/$name/debian/patches/series" ]; then
+        grep -v -e '^#' -e '^$' "$dir/$name/debian/patches/series" | while read -r patch; do
+            patch -d "$dir/$name" -p1 -s <"$dir/$name/debian/patches/$patch" || exit 1
+        done || { echo "scripts/web: $name: a Debian patch does not apply" >&2; return 1; }
+    fi
 }
 
 # The folder apt unpacked PACKAGE into (PACKAGE-VERSION).
@@ -98,6 +129,67 @@ web_lib_fonts() {
     cmake --build "$harfbuzz/web-build" -j "$web_lib_jobs" >"$root/harfbuzz-build.log" 2>&1 ||
         { tail -n 30 "$root/harfbuzz-build.log" >&2; return 1; }
     cmake --install "$harfbuzz/web-build" >/dev/null
+}
+
+# One CMake library from SRC (configure, build, install into PREFIX), its
+# logs in ROOT/NAME-*.log; the options after NAME are the library's own.
+web_lib_cmake() {
+    local root=$1 prefix=$2 name=$3 src=$4
+    shift 4
+    emcmake cmake -S "$src" -B "$src/web-build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF \
+        -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" "$@" \
+        >"$root/$name-configure.log" 2>&1 ||
+        { tail -n 30 "$root/$name-configure.log" >&2; return 1; }
+    cmake --build "$src/web-build" -j "$web_lib_jobs" >"$root/$name-build.log" 2>&1 ||
+        { tail -n 30 "$root/$name-build.log" >&2; return 1; }
+    cmake --install "$src/web-build" >/dev/null
+}
+
+# Sound files as the desktop decodes them: libsndfile over libogg, libvorbis,
+# opus, FLAC, mpg123 and LAME, and libsoxr to bring them to 48 kHz.
+web_lib_sound() {
+    local root=$1 prefix=$2 src
+    echo "Building libsoxr, libogg, libvorbis, opus, FLAC, mpg123, LAME and libsndfile for the browser"
+    src=$(web_lib_dir "$root" libsoxr) || return 1
+    # The SSE core alone, as the desktop's x86 picks (emscripten compiles SSE
+    # to wasm SIMD; soxr's own code chooses it by i386): the plain core calls
+    # its FFT through casts to other signatures, which wasm traps.
+    web_lib_cmake "$root" "$prefix" soxr "$src" -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF \
+        -DWITH_OPENMP=OFF -DWITH_LSR_BINDINGS=OFF -DWITH_CR32=OFF -DWITH_CR32S=ON \
+        -DSIMD32_C_FLAGS="-msimd128 -msse -Di386" || return 1
+    src=$(web_lib_dir "$root" libogg) || return 1
+    # CMake's type-size probe cannot read emscripten's output: the sizes are wasm32's.
+    web_lib_cmake "$root" "$prefix" ogg "$src" -DINSTALL_DOCS=OFF -DHAVE_INT16_SIZE=1 -DINT16_SIZE=2 \
+        -DHAVE_UINT16_SIZE=1 -DUINT16_SIZE=2 -DHAVE_INT32_SIZE=1 -DINT32_SIZE=4 \
+        -DHAVE_UINT32_SIZE=1 -DUINT32_SIZE=4 -DHAVE_INT64_SIZE=1 -DINT64_SIZE=8 || return 1
+    src=$(web_lib_dir "$root" libvorbis) || return 1
+    web_lib_cmake "$root" "$prefix" vorbis "$src" || return 1
+    src=$(web_lib_dir "$root" opus) || return 1
+    # Opus 1.3.1's tarball lacks this file, which only picks a default build type.
+    [ -f "$src/opus_buildtype.cmake" ] || : >"$src/opus_buildtype.cmake"
+    web_lib_cmake "$root" "$prefix" opus "$src" -DOPUS_STACK_PROTECTOR=OFF || return 1
+    src=$(web_lib_dir "$root" flac) || return 1
+    web_lib_cmake "$root" "$prefix" flac "$src" -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF \
+        -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_STACK_PROTECTOR=OFF || return 1
+    src=$(web_lib_dir "$root" mpg123) || return 1
+    # mpg123's CMake build calls check_type_size without including it (and, as
+    # for libogg, the probe cannot read emscripten's output).
+    echo 'include(CheckTypeSize)' >"$root/mpg123-checks.cmake"
+    web_lib_cmake "$root" "$prefix" mpg123 "$src/ports/cmake" -DBUILD_LIBOUT123=OFF \
+        -DBUILD_PROGRAMS=OFF -DNETWORK=OFF -DCMAKE_PROJECT_INCLUDE="$root/mpg123-checks.cmake" \
+        -DHAVE_SIZEOF_LONG=1 -DSIZEOF_LONG=4 -DHAVE_SIZEOF_OFF_T=1 -DSIZEOF_OFF_T=8 || return 1
+    # libsndfile reads MP3 only when built with LAME (its MP3 writer) too.
+    # LAME's config.sub knows no emscripten: any Unix host, no assembly.
+    src=$(web_lib_dir "$root" lame) || return 1
+    (cd "$src" && emconfigure ./configure --host=x86_64-pc-linux-gnu --disable-nasm --prefix="$prefix" \
+        --disable-shared --enable-static --disable-frontend --disable-decoder --disable-gtktest &&
+        emmake make -j "$web_lib_jobs" -C libmp3lame && emmake make -C libmp3lame install &&
+        make -C include install) >"$root/lame-build.log" 2>&1 ||
+        { tail -n 30 "$root/lame-build.log" >&2; return 1; }
+    src=$(web_lib_dir "$root" libsndfile) || return 1
+    web_lib_cmake "$root" "$prefix" sndfile "$src" -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
+        -DENABLE_CPACK=OFF -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=ON -DINSTALL_PKGCONFIG_MODULE=ON || return 1
 }
 
 build_web_libs() {
@@ -171,6 +263,7 @@ build_web_libs() {
     cmake --install "$mixer/web-build" >/dev/null
 
     web_lib_fonts "$root" "$prefix" || return 1
+    web_lib_sound "$root" "$prefix" || return 1
 
     printf '%s\n' "$stamp" >"$prefix/built"
     echo "Built the browser's libraries into $prefix in $((SECONDS - start)) s"

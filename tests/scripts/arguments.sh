@@ -145,6 +145,14 @@ for file in "$source"/scripts/* "$source"/scripts/lib/*; do
     [ -f "$file" ] && [ "$file" != "$source/scripts/lib/jobs.sh" ] || continue
     ! grep -q 'nproc' "$file" || fail "$file counts the cores itself: scripts/lib/jobs.sh does"
 done
+# set_jobs itself: unset or empty is every core and not asked; a number is
+# that many, asked.
+for case in "unset $(nproc) false" "empty $(nproc) false" "5 5 true"; do
+    set -- $case
+    got=$(case $1 in unset) unset BC_JOBS ;; empty) export BC_JOBS= ;; *) export BC_JOBS=$1 ;; esac
+        bash -c 'source "$0"; set_jobs; echo "$jobs $jobs_asked"' "$source/scripts/lib/jobs.sh")
+    [ "$got" = "$2 $3" ] || fail "set_jobs with BC_JOBS $1 set jobs and jobs_asked to: $got"
+done
 # The browser's libraries: at most 4 at a time unless BC_JOBS asks.
 for case in "6 false 4" "2 false 2" "6 true 6"; do
     set -- $case
