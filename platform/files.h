@@ -22,6 +22,10 @@ bool Facts(int fd, FileFacts& facts);
 long long Read(int fd, void* data, std::size_t size);  // bytes read, 0 at the end, -1
 int Close(int fd);
 
+// Writing a file from its start (a recording): made, or an existing one
+// emptied; a descriptor, and a folder fails with EISDIR.
+int OpenToWrite(const char* path);
+
 // Replacing a file atomically (the PNG writer): a new file beside the
 // target, written, flushed and closed, then moved over the target.
 //
@@ -45,6 +49,10 @@ bool Remove(const std::string& path);
 // The folder that holds `path` flushed, so that a crash cannot bring back
 // the old entry (where the system needs that).
 bool FlushFolderOf(const std::string& path);
+
+// The running program's file name without its folder (with its ".exe" on
+// Windows), or empty where the system does not say.
+std::string ProgramName();
 
 // The machine.
 //

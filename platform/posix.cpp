@@ -30,6 +30,20 @@ bool Facts(int fd, FileFacts& facts)
 long long Read(int fd, void* data, std::size_t size) { return read(fd, data, size); }
 int Close(int fd) { return close(fd); }
 
+int OpenToWrite(const char* path)
+{
+    return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+std::string ProgramName()
+{
+#if defined(__GLIBC__)
+    return program_invocation_short_name;
+#else
+    return std::string();
+#endif
+}
+
 bool Destination(const char* path, std::string& target, Kept& kept, bool& exists)
 {
     target = path;

@@ -154,6 +154,33 @@ long long Read(int fd, void* data, std::size_t size)
 }
 int Close(int fd) { return _close(fd); }
 
+int OpenToWrite(const char* path)
+{
+    const std::wstring wide = Wide(path);
+    if (wide.empty()) {
+        if (path[0] == '\0') errno = ENOENT;
+        return -1;
+    }
+    const int fd = _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+                          _S_IREAD | _S_IWRITE);
+    if (fd < 0 && errno == EACCES) {  // a folder, as in OpenToRead
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            errno = EISDIR;
+    }
+    return fd;
+}
+
+std::string ProgramName()
+{
+    std::vector<wchar_t> name(32768);
+    const DWORD length = GetModuleFileNameW(nullptr, name.data(), DWORD(name.size()));
+    if (length == 0 || length >= name.size()) return std::string();
+    std::wstring path(name.data(), length);
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return Utf8(slash == std::wstring::npos ? path : path.substr(slash + 1));
+}
+
 bool Destination(const char* path, std::string& target, Kept& kept, bool& exists)
 {
     target = path;
