@@ -1,7 +1,8 @@
 // RunInChild (child_process.h) on Windows, where there is no fork: the test
 // program runs again as a child process, given only the current test and
 // the number of the call to run (BC_CHILD="TEST k"). There the earlier calls
-// return at once, the k-th runs its body and exits, and GoogleTest prints
+// return at once what they returned in the parent (handed over in a file,
+// BC_CHILD_RESULTS), the k-th runs its body and exits, and GoogleTest prints
 // nothing (windows_test_main.cpp), so what the parent reads is what the
 // body printed and how it ended.
 #include "tests/support/child_process.h"
@@ -36,6 +37,54 @@ void Drain(HANDLE pipe, std::string& into)
     CloseHandle(pipe);
 }
 
+// The results of a test's earlier calls, for its child to return again.
+void Put(std::FILE* file, const std::string& text)
+{
+    const unsigned long long size = text.size();
+    std::fwrite(&size, sizeof size, 1, file);
+    std::fwrite(text.data(), 1, text.size(), file);
+}
+
+bool Get(std::FILE* file, std::string& text)
+{
+    unsigned long long size = 0;
+    if (std::fread(&size, sizeof size, 1, file) != 1 || size > (1ull << 32)) return false;
+    text.resize(std::size_t(size));
+    return size == 0 || std::fread(&text[0], 1, text.size(), file) == text.size();
+}
+
+bool Save(const std::string& path, const std::vector<ChildResult>& results)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    for (const ChildResult& r : results) {
+        Put(file, r.out);
+        Put(file, r.err);
+        const int facts[3] = {int(r.exited), r.status, int(r.timedOut)};
+        std::fwrite(facts, sizeof facts, 1, file);
+    }
+    return std::fclose(file) == 0;
+}
+
+std::vector<ChildResult> Load(const char* path)
+{
+    std::vector<ChildResult> results;
+    std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+    if (file == nullptr) return results;
+    for (;;) {
+        ChildResult r;
+        int facts[3] = {};
+        if (!Get(file, r.out) || !Get(file, r.err) || std::fread(facts, sizeof facts, 1, file) != 1)
+            break;
+        r.exited = facts[0] != 0;
+        r.status = facts[1];
+        r.timedOut = facts[2] != 0;
+        results.push_back(r);
+    }
+    std::fclose(file);
+    return results;
+}
+
 }  // namespace
 
 ChildResult RunInChild(const std::function<void()>& body, std::chrono::milliseconds timeout)
@@ -43,10 +92,12 @@ ChildResult RunInChild(const std::function<void()>& body, std::chrono::milliseco
     // The calls of one test are numbered from 1, in the parent and the child alike.
     static std::string test;
     static int calls = 0;
+    static std::vector<ChildResult> earlier;  // this test's calls so far
     const std::string current = CurrentTest();
     if (current != test) {
         test = current;
         calls = 0;
+        earlier.clear();
     }
     const int call = ++calls;
     const std::string tag = test + " " + std::to_string(call);
@@ -58,9 +109,11 @@ ChildResult RunInChild(const std::function<void()>& body, std::chrono::milliseco
             body();
             std::exit(0);  // flushes standard output, as the exit of a forked child does
         }
-        // An earlier call, which the parent ran: a child that ended well,
-        // so that the test's assertions on it let the child reach its call
+        // An earlier call, which the parent ran: what it gave there, so
+        // that the test's assertions on it let the child reach its call
         // (what that child wrote to a folder of the test is there too).
+        static const std::vector<ChildResult> given = Load(std::getenv("BC_CHILD_RESULTS"));
+        if (std::size_t(call) <= given.size()) return given[std::size_t(call) - 1];
         result.exited = true;
         result.status = 0;
         return result;
@@ -87,6 +140,17 @@ ChildResult RunInChild(const std::function<void()>& body, std::chrono::milliseco
     for (const std::string& folder : temp_folder::Made())
         folders += (folders.empty() ? "" : "|") + folder;
     SetEnvironmentVariableA("BC_CHILD_FOLDERS", folders.c_str());
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD tempLength = GetTempPathW(MAX_PATH + 1, temp);
+    char results[MAX_PATH * 4 + 64] = "";
+    if (!earlier.empty() && tempLength > 0 && tempLength <= MAX_PATH) {
+        std::string folder(tempLength * 4, '\0');
+        folder.resize(std::size_t(WideCharToMultiByte(CP_UTF8, 0, temp, int(tempLength), &folder[0],
+                                                      int(folder.size()), nullptr, nullptr)));
+        std::snprintf(results, sizeof results, "%sbc-child-%lu-%d.results", folder.c_str(),
+                      (unsigned long)GetCurrentProcessId(), call);
+        if (Save(results, earlier)) SetEnvironmentVariableA("BC_CHILD_RESULTS", results);
+    }
     std::fflush(nullptr);
     STARTUPINFOW start{};
     start.cb = sizeof start;
@@ -101,11 +165,14 @@ ChildResult RunInChild(const std::function<void()>& body, std::chrono::milliseco
                                         nullptr, &start, &child);
     SetEnvironmentVariableA("BC_CHILD", nullptr);
     SetEnvironmentVariableA("BC_CHILD_FOLDERS", nullptr);
+    SetEnvironmentVariableA("BC_CHILD_RESULTS", nullptr);
     CloseHandle(outWrite);
     CloseHandle(errWrite);
     if (!started) {
         CloseHandle(outRead);
         CloseHandle(errRead);
+        if (results[0] != '\0') std::remove(results);
+        earlier.push_back(result);
         return result;
     }
     std::thread out(Drain, outRead, std::ref(result.out));
@@ -131,5 +198,7 @@ ChildResult RunInChild(const std::function<void()>& body, std::chrono::milliseco
     CloseHandle(child.hThread);
     result.exited = !result.timedOut;
     result.status = result.exited ? int(status) : -1;
+    if (results[0] != '\0') std::remove(results);
+    earlier.push_back(result);
     return result;
 }
