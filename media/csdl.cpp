@@ -1,6 +1,7 @@
 #include "media/csdl.h"
 
 #include "media/replay.h"
+#include "platform/files.h"
 
 #include <SDL_image.h>
 #include <SDL_mixer.h>
@@ -590,7 +591,38 @@ int CSDL::SetPanning(int channel, std::uint8_t left, std::uint8_t right)
 {
     return int(replay::Value(replay::Panning, Mix_SetPanning(channel, left, right)));
 }
-_Mix_Music* CSDL::LoadMUS(const char* file) { return Mix_LoadMUS(file); }
+_Mix_Music* CSDL::LoadMUS(const char* file)
+{
+#ifdef _WIN32
+    // SDL opens a file on Windows without sharing it for deleting: opened
+    // here instead, a music's file may be deleted while it plays, and the
+    // music streams on from it, as on POSIX. The type from the name first,
+    // as Mix_LoadMUS takes it, else from the bytes.
+    const int fd = platform::OpenToRead(file);
+    std::FILE* stream = fd < 0 ? nullptr : _fdopen(fd, "rb");
+    if (stream == nullptr) {
+        if (fd >= 0) (void)platform::Close(fd);
+        SDL_SetError("Couldn't open '%s'", file);
+        return nullptr;
+    }
+    SDL_RWops* source = SDL_RWFromFP(stream, SDL_TRUE);
+    if (source == nullptr) {
+        (void)std::fclose(stream);
+        return nullptr;
+    }
+    Mix_MusicType type = MUS_NONE;
+    const char* dot = std::strrchr(file, '.');
+    if (dot != nullptr) {
+        if (SDL_strcasecmp(dot, ".wav") == 0) type = MUS_WAV;
+        if (SDL_strcasecmp(dot, ".ogg") == 0) type = MUS_OGG;
+        if (SDL_strcasecmp(dot, ".flac") == 0) type = MUS_FLAC;
+        if (SDL_strcasecmp(dot, ".mp3") == 0) type = MUS_MP3;
+    }
+    return Mix_LoadMUSType_RW(source, type, 1);
+#else
+    return Mix_LoadMUS(file);
+#endif
+}
 void CSDL::FreeMusic(_Mix_Music* music) { Mix_FreeMusic(music); }
 double CSDL::MusicDuration(_Mix_Music* music) { return Mix_MusicDuration(music); }
 int CSDL::FadeInMusic(_Mix_Music* music, int loops, int ms)

@@ -127,14 +127,25 @@ int OpenToRead(const char* path)
         if (path[0] == '\0') errno = ENOENT;
         return -1;
     }
-    const int fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-    if (fd < 0 && errno == EACCES) {
-        // Windows refuses to open a folder as a file; POSIX opens it, and
-        // the caller then finds a folder.
-        const DWORD attributes = GetFileAttributesW(wide.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-            errno = EISDIR;
+    // Shared for deleting too: as on POSIX, a file being read (a music
+    // streamed from it) may be deleted meanwhile, and is read on to its end.
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        (void)Fail(GetLastError());
+        if (errno == EACCES) {
+            // Windows refuses to open a folder as a file; POSIX opens it, and
+            // the caller then finds a folder.
+            const DWORD attributes = GetFileAttributesW(wide.c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES &&
+                (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+                errno = EISDIR;
+        }
+        return -1;
     }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
+    if (fd < 0) CloseHandle(file);
     return fd;
 }
 
