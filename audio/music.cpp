@@ -7,14 +7,12 @@
 #include "audio/audio.h"
 #include "audio/sound_format.h"
 #include "media/csdl.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -73,33 +71,35 @@ void Music::Close()
 bool Music::Open(const char* path)
 {
     Close();
-    if (path == nullptr) return Fail(error_, sizeof error_, "(null)", "missing (no path)");
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (path == nullptr || path[0] == '\0')
+        return Fail(error_, sizeof error_, "a music", "no file name");  // Sound's words
+    const int fd = platform::OpenToRead(path);  // never waits for a FIFO's writer
     if (fd < 0) {
         const int code = errno;
         if (code == ENOENT) return Fail(error_, sizeof error_, path, "missing (no such file)");
+        if (code == EISDIR) return Fail(error_, sizeof error_, path, "not a sound (a folder)");
         return Fail(error_, sizeof error_, path, "%s", std::strerror(code));
     }
-    struct stat about {};
-    if (fstat(fd, &about) != 0 || !S_ISREG(about.st_mode)) {
-        const bool folder = S_ISDIR(about.st_mode);
-        close(fd);
+    platform::FileFacts about;
+    if (!platform::Facts(fd, about) || !about.regular) {
+        const bool folder = about.folder;
+        platform::Close(fd);
         return Fail(error_, sizeof error_, path,
                     folder ? "not a sound (a folder)" : "not a sound (not a regular file)");
     }
     static unsigned char start[kStart];  // one Open at a time, as the mixer's calls are
     std::size_t got = 0;
     while (got < kStart) {
-        const ssize_t n = read(fd, start + got, kStart - got);
+        const long long n = platform::Read(fd, start + got, kStart - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += std::size_t(n);
     }
-    close(fd);
+    platform::Close(fd);
     using sound_format::Verdict;
     const sound_format::Header header = sound_format::Inspect(start, got, kNoLimit);
     // Truncated only where the check stopped reading: the stream goes on.
-    const bool more = std::int64_t(got) < std::int64_t(about.st_size);
+    const bool more = std::int64_t(got) < about.size;
     if (header.verdict != Verdict::Fine && !(header.verdict == Verdict::Truncated && more))
         return Fail(error_, sizeof error_, path, "%s (%s)", sound_format::Word(header.verdict),
                     header.detail);

@@ -8,6 +8,7 @@
 #include "audio/sound_decode.h"
 #include "audio/sound_format.h"
 #include "media/csdl.h"
+#include "platform/files.h"
 
 #include <SDL_mixer.h>
 
@@ -16,10 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -132,42 +130,41 @@ bool Sound::Load(const char* path)
 {
     if (path == nullptr || path[0] == '\0')
         return Fail(error_, sizeof error_, "a sound", "no file name");  // Image's words
-    // Non-blocking, so that a FIFO or a device is refused by the check below
-    // instead of waiting in open() for a writer; a regular file ignores the flag.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = platform::OpenToRead(path);  // never waits for a FIFO's writer
     if (fd < 0) {
         const int code = errno;
         if (code == ENOENT) return Fail(error_, sizeof error_, path, "missing (no such file)");
+        if (code == EISDIR) return Fail(error_, sizeof error_, path, "not a sound (a folder)");
         return Fail(error_, sizeof error_, path, "%s", std::strerror(code));
     }
-    struct stat about {};
-    if (fstat(fd, &about) != 0 || !S_ISREG(about.st_mode)) {
-        const bool folder = S_ISDIR(about.st_mode);
-        close(fd);
+    platform::FileFacts about;
+    if (!platform::Facts(fd, about) || !about.regular) {
+        const bool folder = about.folder;
+        platform::Close(fd);
         return Fail(error_, sizeof error_, path,
                     folder ? "not a sound (a folder)" : "not a sound (not a regular file)");
     }
-    if (std::int64_t(about.st_size) > FileLimit(Limit(loadLimit_))) {
-        close(fd);
+    if (about.size > FileLimit(Limit(loadLimit_))) {
+        platform::Close(fd);
         return Fail(error_, sizeof error_, path, "too long (a file of %lld bytes)",
-                    static_cast<long long>(about.st_size));
+                    static_cast<long long>(about.size));
     }
-    const std::size_t size = std::size_t(about.st_size);
+    const std::size_t size = std::size_t(about.size);
     auto* bytes = static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size));
     if (bytes == nullptr) {
-        close(fd);
+        platform::Close(fd);
         return Fail(error_, sizeof error_, path, "too long (no memory for %zu bytes)", size);
     }
     std::size_t got = 0;
     errno = 0;
     while (got < size) {
-        const ssize_t n = read(fd, bytes + got, size - got);
+        const long long n = platform::Read(fd, bytes + got, size - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += std::size_t(n);
     }
     const int readError = got < size ? errno : 0;
-    close(fd);
+    platform::Close(fd);
     if (got < size) {
         std::free(bytes);
         return Fail(error_, sizeof error_, path, "%s",

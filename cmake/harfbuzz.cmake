@@ -12,3 +12,18 @@ if(NOT TARGET bc_harfbuzz)
                                                INTERFACE_INCLUDE_DIRECTORIES ${BC_HARFBUZZ_INCLUDE_DIR})
 endif()
 set(BC_HARFBUZZ bc_harfbuzz)
+
+# Static FreeType and HarfBuzz (the Windows and browser prefixes) name none of
+# what they need: HarfBuzz's FreeType calls, then FreeType's libpng and zlib,
+# follow them on the link line.
+if(BC_HARFBUZZ_LIBRARY MATCHES "\\.a$" AND TARGET Freetype::Freetype)
+  set_property(TARGET bc_harfbuzz APPEND PROPERTY INTERFACE_LINK_LIBRARIES Freetype::Freetype)
+endif()
+get_target_property(_bc_freetype_location Freetype::Freetype IMPORTED_LOCATION_RELEASE)
+if(NOT _bc_freetype_location)
+  get_target_property(_bc_freetype_location Freetype::Freetype IMPORTED_LOCATION)
+endif()
+if(_bc_freetype_location MATCHES "\\.a$" AND TARGET PNG::PNG)
+  set_property(TARGET Freetype::Freetype APPEND PROPERTY INTERFACE_LINK_LIBRARIES PNG::PNG)
+endif()
+unset(_bc_freetype_location)

@@ -21,7 +21,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/audio/sound.h ${PROJECT_SOURCE_DIR}/audio/au
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/audio)
 install(FILES ${PROJECT_SOURCE_DIR}/media/csdl.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/media)
 
-install(TARGETS bc_media_api bc_media bc_draw bc_display bc_font bc_input bc_audio bc_toolkit
+install(TARGETS bc_platform bc_media_api bc_media bc_draw bc_display bc_font bc_input bc_audio bc_toolkit
         EXPORT BresenhamCircleTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})

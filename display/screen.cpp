@@ -4,6 +4,7 @@
 #include "display/pixels/span.h"
 
 #include "media/csdl.h"
+#include "platform/files.h"
 
 #include <cassert>
 #include <cctype>
@@ -29,22 +30,38 @@ std::string Lower(const char* text)
     return lower;
 }
 
-// Whether OpenGL's GL_RENDERER string names one of Mesa's rasterizers that
-// run on the processor, or another that calls itself a software rasterizer.
-bool SoftwareOpenGL(const char* glRenderer)
+// Whether what draws (OpenGL's GL_RENDERER string, a Direct3D adapter's
+// name) is one of Mesa's rasterizers that run on the processor, Windows' own
+// (OpenGL's "GDI Generic", Direct3D's WARP) or another that calls itself a
+// software rasterizer.
+bool SoftwareRasterizer(const char* drawer)
 {
-    if (glRenderer == nullptr) return false;
-    const std::string name = Lower(glRenderer);
-    for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+    if (drawer == nullptr) return false;
+    const std::string name = Lower(drawer);
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer",
+                                 "gdi generic", "microsoft basic render driver"})
         if (name.find(software) != std::string::npos) return true;
     return false;
 }
 
+// Whether the accelerated renderer draws on the processor: its OpenGL, or
+// for Direct3D (Windows) what draws that (platform/files.h; under Wine the
+// host's OpenGL).
+bool DrawnInSoftware(SDL_Renderer* renderer)
+{
+    if (SoftwareRasterizer(sdl.GL_GetString(0x1F01 /* GL_RENDERER */))) return true;
+    SDL_RendererInfo info{};
+    return sdl.GetRendererInfo(renderer, &info) == 0 && info.name != nullptr &&
+           std::strncmp(info.name, "direct3d", 8) == 0 &&
+           SoftwareRasterizer(platform::GraphicsAdapter());
+}
+
 // The accelerated renderer, or SDL's software renderer where that shows
-// the same pixels for far less: when the OpenGL under the accelerated one is
-// itself drawn by the processor (Xvfb, virtual machines, no GPU driver), the
-// software renderer writes into the window's native framebuffer (XShm on
-// X11) and a frame costs a tenth of the CPU time. A driver named in
+// the same pixels for far less: when the OpenGL or Direct3D under the
+// accelerated one is itself drawn by the processor (Xvfb, virtual machines,
+// no GPU driver, Wine on such a machine), the software renderer writes into
+// the window's native framebuffer (XShm on X11, a DIB on Windows) and a
+// frame costs a tenth of the CPU time. A driver named in
 // SDL_RENDER_DRIVER is taken as asked; for "software" the native
 // framebuffer is asked for first, as SDL picks its kind once, at the first
 // window surface.
@@ -54,7 +71,7 @@ SDL_Renderer* CreateCheapestRenderer(SDL_Window* window)
     const bool named = asked != nullptr && asked[0] != '\0';
     if (named && Lower(asked) == "software") sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Renderer* renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (named || !SoftwareOpenGL(sdl.GL_GetString(0x1F01 /* GL_RENDERER */))) return renderer;
+    if (named || !DrawnInSoftware(renderer)) return renderer;
     sdl.DestroyRenderer(renderer);  // one renderer per window
     sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Renderer* software = sdl.TryCreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);

@@ -1,10 +1,14 @@
 #include "media/csdl.h"
 
 #include "media/replay.h"
+#include "platform/files.h"
 
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <SDL_opengl.h>
+// On Windows SDL_opengl.h brings in <windows.h>, whose CreateWindow macro
+// would rename the member below.
+#undef CreateWindow
 
 #include <cstdio>
 #include <cstdlib>
@@ -209,6 +213,17 @@ SDL_Window* CSDL::CreateWindow(const char* title, int x, int y, int w, int h, st
 SDL_Renderer* CSDL::CreateRenderer(SDL_Window* window, int index, std::uint32_t flags)
 {
     SDL_Renderer* renderer = SDL_CreateRenderer(window, index, flags);
+    // SDL's offscreen driver where no accelerated renderer can draw into its
+    // windows (Windows: Direct3D and OpenGL need a real window, where Linux
+    // has EGL): the software renderer, as headless runs need one; its
+    // failure reported as the first one's. Other drivers fail as they do.
+    if (renderer == nullptr && index == -1 && (flags & SDL_RENDERER_ACCELERATED) != 0 &&
+        Is(SDL_GetCurrentVideoDriver(), "offscreen")) {
+        char why[256];
+        SDL_strlcpy(why, SDL_GetError(), sizeof why);
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer == nullptr) SDL_SetError("%s", why);
+    }
     // The dummy driver has no accelerated renderer; SDL's words do not say
     // what works instead.
     if (renderer == nullptr && Is(SDL_GetCurrentVideoDriver(), "dummy")) {
@@ -576,7 +591,38 @@ int CSDL::SetPanning(int channel, std::uint8_t left, std::uint8_t right)
 {
     return int(replay::Value(replay::Panning, Mix_SetPanning(channel, left, right)));
 }
-_Mix_Music* CSDL::LoadMUS(const char* file) { return Mix_LoadMUS(file); }
+_Mix_Music* CSDL::LoadMUS(const char* file)
+{
+#ifdef _WIN32
+    // SDL opens a file on Windows without sharing it for deleting: opened
+    // here instead, a music's file may be deleted while it plays, and the
+    // music streams on from it, as on POSIX. The type from the name first,
+    // as Mix_LoadMUS takes it, else from the bytes.
+    const int fd = platform::OpenToRead(file);
+    std::FILE* stream = fd < 0 ? nullptr : _fdopen(fd, "rb");
+    if (stream == nullptr) {
+        if (fd >= 0) (void)platform::Close(fd);
+        SDL_SetError("Couldn't open '%s'", file);
+        return nullptr;
+    }
+    SDL_RWops* source = SDL_RWFromFP(stream, SDL_TRUE);
+    if (source == nullptr) {
+        (void)std::fclose(stream);
+        return nullptr;
+    }
+    Mix_MusicType type = MUS_NONE;
+    const char* dot = std::strrchr(file, '.');
+    if (dot != nullptr) {
+        if (SDL_strcasecmp(dot, ".wav") == 0) type = MUS_WAV;
+        if (SDL_strcasecmp(dot, ".ogg") == 0) type = MUS_OGG;
+        if (SDL_strcasecmp(dot, ".flac") == 0) type = MUS_FLAC;
+        if (SDL_strcasecmp(dot, ".mp3") == 0) type = MUS_MP3;
+    }
+    return Mix_LoadMUSType_RW(source, type, 1);
+#else
+    return Mix_LoadMUS(file);
+#endif
+}
 void CSDL::FreeMusic(_Mix_Music* music) { Mix_FreeMusic(music); }
 double CSDL::MusicDuration(_Mix_Music* music) { return Mix_MusicDuration(music); }
 int CSDL::FadeInMusic(_Mix_Music* music, int loops, int ms)

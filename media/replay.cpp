@@ -2,6 +2,7 @@
 
 #include "media/csdl.h"
 #include "media/replay_file.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <chrono>
@@ -82,11 +83,9 @@ std::string WithoutExe(std::string name)
 
 std::string ProgramName()
 {
-#if defined(__GLIBC__)
-    return WithoutExe(program_invocation_short_name);
-#else
-    return WithoutExe("program");  // elsewhere every program is one: no name to check
-#endif
+    const std::string name = platform::ProgramName();
+    // Where the system does not say, every program is one: no name to check.
+    return WithoutExe(name.empty() ? "program" : name);
 }
 
 struct Tape {
@@ -95,7 +94,7 @@ struct Tape {
     History history;
     Call runCall = Call(0);  // the clock the latest value came from, if any
     // Recording.
-    std::FILE* file = nullptr;
+    int file = -1;
     std::string buffer;  // the entries since the last frame
     bool headerWritten = false, stopped = false;
     std::int64_t width = 0, height = 0, lastFrameAt = 0;  // centiseconds
@@ -124,7 +123,7 @@ struct Tape {
 
 void WriteOut()
 {
-    if (tape.file == nullptr || tape.stopped) {
+    if (tape.file < 0 || tape.stopped) {
         tape.buffer.clear();
         return;
     }
@@ -138,9 +137,16 @@ void WriteOut()
         tape.buffer.insert(0, header);
         tape.headerWritten = true;
     }
-    if ((!tape.buffer.empty() &&
-         std::fwrite(tape.buffer.data(), 1, tape.buffer.size(), tape.file) != tape.buffer.size()) ||
-        std::fflush(tape.file) != 0) {
+    // Written straight through, without a buffer of the C library's.
+    std::size_t done = 0;
+    while (done < tape.buffer.size()) {
+        const long long n =
+            platform::Write(tape.file, tape.buffer.data() + done, tape.buffer.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += std::size_t(n);
+    }
+    if (done < tape.buffer.size()) {
         // What was written stays a whole recording up to its last frame.
         (void)std::fprintf(stderr, "Record: stopped recording at frame %lld: %s\n",
                            (long long)tape.frames, std::strerror(errno));
@@ -216,9 +222,8 @@ void OpenRecording(const char* path)
 {
     tape.path = path;
     tape.program = ProgramName();
-    tape.file = std::fopen(path, "wb");
-    if (tape.file == nullptr)
-        Refuse("Record", std::string("cannot be written: ") + std::strerror(errno));
+    tape.file = platform::OpenToWrite(path);
+    if (tape.file < 0) Refuse("Record", std::string("cannot be written: ") + std::strerror(errno));
     mode = Mode::Record;
     (void)std::atexit(AtExit);
 }
@@ -226,16 +231,18 @@ void OpenRecording(const char* path)
 void OpenReplay(const char* path)
 {
     tape.path = path;
-    std::FILE* in = std::fopen(path, "rb");
-    if (in == nullptr) Refuse("Replay", std::string("cannot be read: ") + std::strerror(errno));
+    const int in = platform::OpenToRead(path);
+    if (in < 0) Refuse("Replay", std::string("cannot be read: ") + std::strerror(errno));
     unsigned char chunk[65536];
-    std::size_t got = 0;
-    errno = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+    long long got = 0;
+    // errno names why (a folder opens on POSIX, and its first read fails).
+    while ((got = platform::Read(in, chunk, sizeof chunk)) != 0) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
         tape.data.insert(tape.data.end(), chunk, chunk + got);
-    // errno names why (a folder opens, and its first read fails).
-    const int failed = std::ferror(in) != 0 ? (errno != 0 ? errno : EIO) : 0;
-    (void)std::fclose(in);
+    }
+    const int failed = got < 0 ? (errno != 0 ? errno : EIO) : 0;
+    (void)platform::Close(in);
     if (failed != 0) Refuse("Replay", std::string("cannot be read: ") + std::strerror(failed));
     std::string why;
     if (!Check(tape.data.data(), tape.data.size(), tape.summary, why)) Refuse("Replay", why);
@@ -444,8 +451,8 @@ void Finish()
     if (mode == Mode::Record) {
         Put(End, nullptr, 0);
         WriteOut();
-        if (tape.file != nullptr) (void)std::fclose(tape.file);
-        tape.file = nullptr;
+        if (tape.file >= 0) (void)platform::Close(tape.file);
+        tape.file = -1;
     }
     if (mode == Mode::Replay) {
         (void)Take(End);

@@ -85,11 +85,24 @@ struct Recording {
 Recording Recorded(const std::function<void(const std::string& folder)>& body, int delay = -1)
 {
     TempFolder folder("bc-live");
-    const std::string file = folder.path() + "/out.raw";
+#ifdef _WIN32
+    // SDL's getenv on Windows hands out one buffer for every variable: the
+    // disk driver's file name, read first, is overwritten by the delay read
+    // after it. With a delay the driver writes to its own default name in
+    // the current folder, the test's folder in the child.
+    const bool defaultName = delay >= 0;
+#else
+    const bool defaultName = false;
+#endif
+    const std::string file = folder.path() + (defaultName ? "/sdlaudio.raw" : "/out.raw");
     const ChildResult child = RunInChild(
         [&] {
             setenv("SDL_AUDIODRIVER", "disk", 1);
-            setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+            if (defaultName) {
+                if (chdir(folder.path().c_str()) != 0) std::exit(3);
+            } else {
+                setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+            }
             if (delay >= 0) setenv("SDL_DISKAUDIODELAY", std::to_string(delay).c_str(), 1);
             body(folder.path());
             audio.Close();

@@ -6,6 +6,7 @@
 #include "display/image.h"
 #include "tests/support/child_process.h"
 #include "tests/support/png_samples.h"
+#include "tests/support/temp_folder.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -65,7 +66,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
     }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+    void TearDown() override { temp_folder::Remove(folder); }  // as rm -rf, on Windows too
 
     // Loads `bytes` from a file and from memory; both must give `expected`.
     void ExpectLoads(const std::string& bytes, int width, int height,
@@ -1034,6 +1035,9 @@ TEST_F(ImageFile, PathsThatAreNoPictureAreRefused)
 // its type at once. In a child, so that a hang ends at the deadline.
 TEST_F(ImageFile, AFifoIsRefusedWithoutWaitingForAWriter)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "no FIFOs or devices on Windows";
+#else
     const std::string fifo = folder + "/fifo.png";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const ChildResult child = RunInChild(
@@ -1044,12 +1048,17 @@ TEST_F(ImageFile, AFifoIsRefusedWithoutWaitingForAWriter)
         std::chrono::seconds(5));
     EXPECT_FALSE(child.timedOut) << "Load did not return";
     EXPECT_EQ(child.out, "0 cannot load " + fifo + ": not an image (not a regular file)");
+#endif
 }
 
 // A name with control characters in it still gives one printable line, for
 // loading and saving alike: each such byte shows as '?'.
 TEST_F(ImageFile, ControlCharactersInTheNameAreShownAsQuestionMarks)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows refuses control characters in a file name (Invalid argument), so "
+                    "no such file is missing";
+#endif
     const char* const odd[] = {"two\nlines", "a\177del", "tab\there", "esc\033[2J", "cr\r"};
     for (const char* name : odd) {
         SCOPED_TRACE(name);

@@ -64,6 +64,10 @@ TEST(CSDLChecked, VideoDriverThatDoesNotExistFailsInit)
 // why, and nothing else is printed (no Wayland probe complaining first).
 TEST(CSDLInit, WithoutADisplayTheDriverAskedForByHintOrVariableIsHonoured)
 {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "Windows' own display always answers: no DISPLAY or WAYLAND_DISPLAY to be without";
+#endif
     struct DriverCase {
         const char* name;
         const char* variable;  // SDL_VIDEODRIVER, or null for unset
@@ -115,6 +119,9 @@ TEST(CSDLInit, WithoutADisplayTheDriverAskedForByHintOrVariableIsHonoured)
 // missing XDG_RUNTIME_DIR included). No X server answers at :65400.
 TEST(CSDLInit, ADisplaySetButGoneIsNamedInOneLine)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no display of X11's or Wayland's to name";
+#endif
     const std::string offscreen = "; SDL_VIDEODRIVER=offscreen runs without one\n";
     const std::string x11 = "Error in CSDL::Init : cannot open the display :65400 (DISPLAY)";
     const std::string wayland =

@@ -9,16 +9,14 @@
 #include "display/image.h"
 
 #include "media/csdl.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -179,42 +177,41 @@ std::int64_t FileLimit(std::int64_t limit)
 bool ReadFile(const char* path, std::int64_t limit, unsigned char*& bytes, std::size_t& size,
               char* error, std::size_t errorSize)
 {
-    // Non-blocking, so that a FIFO or a device is refused by the check below
-    // instead of waiting in open() for a writer; a regular file ignores the flag.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = platform::OpenToRead(path);  // never waits for a FIFO's writer
     if (fd < 0) {
         const int code = errno;
         if (code == ENOENT) return Fail(error, errorSize, path, "missing (no such file)");
+        if (code == EISDIR) return Fail(error, errorSize, path, "not an image (a folder)");
         return Fail(error, errorSize, path, "%s", std::strerror(code));
     }
-    struct stat about {};
-    if (fstat(fd, &about) != 0 || !S_ISREG(about.st_mode)) {
-        const bool folder = S_ISDIR(about.st_mode);
-        close(fd);
+    platform::FileFacts about;
+    if (!platform::Facts(fd, about) || !about.regular) {
+        const bool folder = about.folder;
+        platform::Close(fd);
         return Fail(error, errorSize, path,
                     folder ? "not an image (a folder)" : "not an image (not a regular file)");
     }
-    if (std::int64_t(about.st_size) > FileLimit(limit)) {
-        close(fd);
+    if (about.size > FileLimit(limit)) {
+        platform::Close(fd);
         return Fail(error, errorSize, path, "too large (a file of %lld bytes)",
-                    static_cast<long long>(about.st_size));
+                    static_cast<long long>(about.size));
     }
-    size = std::size_t(about.st_size);
+    size = std::size_t(about.size);
     bytes = static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size));
     if (bytes == nullptr) {
-        close(fd);
+        platform::Close(fd);
         return Fail(error, errorSize, path, "too large (no memory for %zu bytes)", size);
     }
     std::size_t done = 0;
     errno = 0;
     while (done < size) {
-        const ssize_t n = read(fd, bytes + done, size - done);
+        const long long n = platform::Read(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += std::size_t(n);
     }
     const int code = errno;
-    close(fd);
+    platform::Close(fd);
     if (done < size) {
         std::free(bytes);
         bytes = nullptr;

@@ -2,16 +2,13 @@
 
 #include "media/csdl.h"
 
+#include "platform/files.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -19,7 +16,7 @@ namespace {
 bool WriteAll(int fd, const unsigned char* data, std::size_t size)
 {
     while (size > 0) {
-        const ssize_t n = write(fd, data, size);
+        const long long n = platform::Write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;
@@ -31,16 +28,13 @@ bool WriteAll(int fd, const unsigned char* data, std::size_t size)
     return true;
 }
 
-// A new file beside `path` with a name no one else holds: O_EXCL under a
-// random suffix, so nothing is overwritten and no lock is needed. Mode 0666,
-// from which the kernel takes the umask away, as for any new file.
+// A new file beside `path` with a name no one else holds: created
+// exclusively under a random suffix, so nothing is overwritten and no lock
+// is needed.
 int CreateBeside(const char* path, std::string& name)
 {
     static std::uint64_t state = 0;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    state += std::uint64_t(now.tv_nsec) ^ std::uint64_t(now.tv_sec) << 30 ^
-             std::uint64_t(getpid()) << 44 ^ 0x9E3779B97F4A7C15u;
+    state += platform::Entropy() ^ 0x9E3779B97F4A7C15u;
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         // splitmix64: a different suffix each attempt, each call, each process.
@@ -50,69 +44,10 @@ int CreateBeside(const char* path, std::string& name)
         z ^= z >> 31;
         name = std::string(path) + ".tmp-";
         for (int i = 0; i < 8; ++i, z /= 36) name += letters[z % 36];
-        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = platform::CreateNew(name);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;  // errno is EEXIST
-}
-
-// The folder that holds `path`: flushed after the rename, so that a crash
-// cannot bring back the old entry. File systems that cannot flush a folder
-// (EINVAL) have nothing to flush.
-bool FlushFolderOf(const char* path)
-{
-    const char* slash = std::strrchr(path, '/');
-    const std::string folder = slash == nullptr ? "."
-                               : slash == path  ? "/"
-                                                : std::string(path, slash);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool flushed = fsync(fd) == 0 || errno == EINVAL;
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return flushed;
-}
-
-// Where the bytes go: `path`, or for a symbolic link the file it leads to,
-// so that the link stays a link. A picture is renamed into place, so
-// anything at the target that is not a regular file (a folder, a fifo, a
-// device such as /dev/full) would be replaced: false, with errno saying why.
-// A file the user may not write is refused as `cp` and a shell redirect
-// refuse it (the rename would replace it all the same); `existing` is then
-// what is there, for the new file to keep its mode and owner.
-bool Destination(const char* path, std::string& target, struct stat& existing, bool& exists)
-{
-    target = path;
-    exists = false;
-    struct stat entry {};
-    if (lstat(path, &entry) != 0) return true;  // nothing there yet
-    if (S_ISLNK(entry.st_mode)) {
-        char* resolved = realpath(path, nullptr);
-        if (resolved == nullptr) return false;  // a dangling link: ENOENT
-        target = resolved;
-        std::free(resolved);
-        if (stat(target.c_str(), &entry) != 0) return false;
-    }
-    if (!S_ISREG(entry.st_mode)) {
-        errno = S_ISDIR(entry.st_mode) ? EISDIR : EEXIST;
-        return false;
-    }
-    // By the effective ids, which open() would use.
-    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
-    existing = entry;
-    exists = true;
-    return true;
-}
-
-// The new file takes the replaced one's owner where the user may give it
-// (root, or a group of one's own) and then its permission bits, which a
-// change of owner could clear.
-bool KeepMode(int fd, const struct stat& existing)
-{
-    // Refused for most users: the new file is then theirs, nothing to report.
-    if (fchown(fd, existing.st_uid, existing.st_gid) != 0) errno = 0;
-    return fchmod(fd, existing.st_mode & 07777) == 0;
 }
 
 }  // namespace
@@ -146,10 +81,12 @@ bool WritePngFile(const void* pixels, int width, int height, int pitchBytes, con
     if (pixels == nullptr || width <= 0 || height <= 0 || pitchBytes < 4LL * width)
         return FileError(error, errorSize, "cannot save", path, "no pixel buffer");
 
+    // Where the bytes go (a link stays a link); what is there must be a
+    // regular file the user may write, and its mode and owner are kept.
     std::string target;
-    struct stat existing {};
+    platform::Kept existing;
     bool exists = false;
-    if (!Destination(path, target, existing, exists))
+    if (!platform::Destination(path, target, existing, exists))
         return FileError(error, errorSize, "cannot write", path,
                          errno == EEXIST ? "not a regular file" : std::strerror(errno));
 
@@ -172,20 +109,20 @@ bool WritePngFile(const void* pixels, int width, int height, int pitchBytes, con
                             std::strerror(why));
         return FileError(error, errorSize, "cannot write", path, reason);
     }
-    const bool written = (!exists || KeepMode(fd, existing)) &&
+    const bool written = (!exists || platform::Keep(fd, existing)) &&
                          WriteAll(fd, static_cast<const unsigned char*>(png), size) &&
-                         fsync(fd) == 0;
+                         platform::Flush(fd);
     const int writeError = errno;
     sdl.Free(png);
     // Closed once, whatever happened: a failed close may still free the fd.
-    const bool closed = close(fd) == 0;
+    const bool closed = platform::Close(fd) == 0;
     const int closeError = errno;
-    if (!written || !closed || rename(name.c_str(), target.c_str()) != 0) {
+    if (!written || !closed || !platform::Replace(name, target)) {
         const int why = !written ? writeError : !closed ? closeError : errno;
-        unlink(name.c_str());
+        platform::Remove(name);
         return FileError(error, errorSize, "cannot write", path, std::strerror(why));
     }
-    if (!FlushFolderOf(target.c_str()))
+    if (!platform::FlushFolderOf(target))
         return FileError(error, errorSize, "cannot flush the folder of", path,
                          std::strerror(errno));
     return true;

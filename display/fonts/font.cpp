@@ -4,6 +4,8 @@
 // rendered once per mode into a bounded cache.
 #include "display/font.h"
 
+#include "platform/files.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -16,23 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
-
-#ifdef _WIN32
-#include <io.h>
-#define BC_READ _read
-#define BC_CLOSE _close
-#define BC_OPEN_FLAGS (O_RDONLY | O_BINARY)
-#else
-#include <unistd.h>
-#define BC_READ read
-#define BC_CLOSE close
-#define BC_OPEN_FLAGS (O_RDONLY | O_CLOEXEC)
-#endif
 
 namespace {
 
@@ -364,48 +352,48 @@ bool Font::Load(const char* path, int pixelSize)
         SetError(error_, sizeof error_, path, reason);
         return false;
     }
-    const int fd = open(path, BC_OPEN_FLAGS);
+    const int fd = platform::OpenToRead(path);  // never waits for a FIFO's writer
     if (fd < 0) {
         const int code = errno;
         SetError(error_, sizeof error_, path,
-                 code == ENOENT ? "missing (no such file)" : std::strerror(code));
+                 code == ENOENT   ? "missing (no such file)"
+                 : code == EISDIR ? "not a font (a folder)"
+                                  : std::strerror(code));
         return false;
     }
-    struct stat about {};
-    if (fstat(fd, &about) != 0 || !S_ISREG(about.st_mode)) {
-        const bool folder = S_ISDIR(about.st_mode);
-        BC_CLOSE(fd);
+    platform::FileFacts about;
+    if (!platform::Facts(fd, about) || !about.regular) {
+        const bool folder = about.folder;
+        platform::Close(fd);
         SetError(error_, sizeof error_, path,
                  folder ? "not a font (a folder)" : "not a font (not a regular file)");
         return false;
     }
-    if (std::int64_t(about.st_size) > loadLimit_) {
-        BC_CLOSE(fd);
+    if (about.size > loadLimit_) {
+        platform::Close(fd);
         char reason[96];
         (void)std::snprintf(reason, sizeof reason, "too large (%lld bytes; the limit is %lld)",
-                            static_cast<long long>(about.st_size),
-                            static_cast<long long>(loadLimit_));
+                            static_cast<long long>(about.size), static_cast<long long>(loadLimit_));
         SetError(error_, sizeof error_, path, reason);
         return false;
     }
-    const std::size_t size = std::size_t(about.st_size);
+    const std::size_t size = std::size_t(about.size);
     auto* bytes = static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size));
     if (bytes == nullptr) {
-        BC_CLOSE(fd);
+        platform::Close(fd);
         SetError(error_, sizeof error_, path, "too large (no memory for it)");
         return false;
     }
     std::size_t done = 0;
     errno = 0;
     while (done < size) {
-        const unsigned chunk = unsigned(std::min<std::size_t>(size - done, 1u << 30));
-        const auto n = BC_READ(fd, bytes + done, chunk);
+        const long long n = platform::Read(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += std::size_t(n);
     }
     const int code = errno;
-    BC_CLOSE(fd);
+    platform::Close(fd);
     if (done < size) {
         std::free(bytes);
         SetError(error_, sizeof error_, path,

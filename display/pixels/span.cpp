@@ -90,11 +90,10 @@ inline void Library(Color* first, std::ptrdiff_t count, u32 word)
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 
+#include "platform/files.h"
+
 #include <cpuid.h>
 #include <immintrin.h>
-#include <unistd.h>
-
-#include <fstream>
 
 namespace {
 
@@ -194,44 +193,12 @@ void BlockStreamSse2(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows, st
     _mm_sfence();
 }
 
-// The size of the cache Linux lists for the first processor at `wanted`
-// (0: the highest level), e.g. "32768K", or 0. It is what the processor
-// reports for the cache this core has or shares; glibc's sysconf may
-// instead tell the whole host's in a virtual machine (512 MiB for a 32 MiB
-// one here).
-std::ptrdiff_t SysfsCache(int wanted)
-{
-    int best = 0;
-    std::ptrdiff_t size = 0;
-    for (int index = 0; index < 8; ++index) {
-        const std::string folder =
-            "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index) + "/";
-        std::ifstream levelFile(folder + "level"), sizeFile(folder + "size");
-        int level = 0;
-        long long amount = 0;
-        char unit = 0;
-        if (!(levelFile >> level) || !(sizeFile >> amount) || amount <= 0) continue;
-        if (wanted != 0 && level != wanted) continue;
-        sizeFile >> unit;
-        const long long scale = unit == 'K' ? 1024 : unit == 'M' ? 1 << 20 : 1;
-        if (level > best && amount < (1LL << 40) / scale) {
-            best = level;
-            size = std::ptrdiff_t(amount * scale);
-        }
-    }
-    return size;
-}
-
 std::ptrdiff_t StreamingBytes()
 {
     if (forceStreaming) return 0;
-    const std::ptrdiff_t listed = SysfsCache(0);
-    if (listed > 0) return listed;
-#ifdef _SC_LEVEL3_CACHE_SIZE  // glibc
-    const long size = sysconf(_SC_LEVEL3_CACHE_SIZE);
-    if (size > 0) return std::ptrdiff_t(size);
-#endif
-    return std::ptrdiff_t(16) << 20;
+    // The last-level cache this core has or shares (platform/files.h).
+    const std::ptrdiff_t listed = platform::CacheBytes(0);
+    return listed > 0 ? listed : std::ptrdiff_t(16) << 20;
 }
 
 const std::ptrdiff_t streamingBytes = StreamingBytes();
@@ -239,7 +206,7 @@ const std::ptrdiff_t streamingBytes = StreamingBytes();
 std::ptrdiff_t StringsBytes()
 {
     if (!cpuStrings) return -1;
-    const std::ptrdiff_t listed = SysfsCache(2);
+    const std::ptrdiff_t listed = platform::CacheBytes(2);
     return listed > 0 ? listed : std::ptrdiff_t(256) << 10;
 }
 

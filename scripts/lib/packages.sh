@@ -10,7 +10,13 @@ packages_test=("${packages_demo[@]}" libgtest-dev zlib1g-dev libjpeg-dev xvfb li
 # source packages, unpacked by dpkg-source), Debian's Chromium and
 # python3-websocket test them, GoogleTest's sources build the wasm tests.
 packages_web=(cmake make emscripten nodejs dpkg-dev xz-utils bzip2 chromium python3 python3-websocket googletest gzip)
-packages_check=("${packages_test[@]}" valgrind cppcheck clang-tidy clang-format "${packages_web[@]}")
+# scripts/windows: mingw-w64 (posix threads) builds the .exe files and their
+# libraries from Debian's source packages, Wine in Xvfb runs them, zip packs
+# them; GoogleTest's sources build the tests.
+packages_windows=(cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
+    binutils-mingw-w64-x86-64 wine wine64 xvfb dpkg-dev xz-utils bzip2 googletest zip)
+packages_check=("${packages_test[@]}" valgrind cppcheck clang-tidy clang-format "${packages_web[@]}"
+    "${packages_windows[@]}")
 # scripts/bench: the report's chart, OpenCV as the flood fill's peer and
 # SDL2_ttf as the fonts' (the benchmarks build without either, leaving that
 # case out).

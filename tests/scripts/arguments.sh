@@ -19,7 +19,7 @@ fail() {
     echo "arguments.sh: $*" >&2
     failed=1
 }
-for script in demo test check bench pictures web; do
+for script in demo test check bench pictures web windows; do
     for help in --help -h; do
         out=$(PATH="$work/bin:$PATH" "$source/scripts/$script" $help 2>"$work/err")
         status=$?
@@ -130,7 +130,7 @@ printf '#!/bin/sh\necho 7\n' > "$work/yes/nproc"
 printf '#!/bin/sh\necho "cppcheck $*" >> "%s/jobs"\n' "$work" > "$work/yes/cppcheck"
 chmod +x "$work/yes/"*
 last=$(PATH="$work/yes:$PATH" "$source/scripts/check" format cppcheck 2>&1 | tail -n 1)
-[ "$last" = "== passed: format cppcheck (not run: test asan debug clang long fuzz web tidy)" ] ||
+[ "$last" = "== passed: format cppcheck (not run: test asan debug clang long fuzz web windows tidy)" ] ||
     fail "scripts/check format cppcheck ended with: $last"
 
 # BC_JOBS reaches the jobs a step runs; without it, every core. Every script

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -24,21 +26,37 @@ struct Glyph {
     bool pixel[kGlyphHeight][kGlyphWidth] = {};
 };
 
+// The font file as pcf2bdf prints it: decoded by the build on the host
+// where the test cannot start pcf2bdf itself (Windows: BC_FONT_BDF names
+// that file), otherwise read from pcf2bdf here.
+inline bool Decoded(std::string& text, std::string& error)
+{
+#ifdef BC_FONT_BDF
+    std::ifstream file(BC_FONT_BDF, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (!file) error = std::string("cannot read ") + BC_FONT_BDF;
+    return bool(file);
+#else
+    const std::string command = std::string("pcf2bdf ") + kFontFile + " 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) {
+        error = "cannot run pcf2bdf";
+        return false;
+    }
+    char buffer[65536];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
+        text.append(buffer, n);
+    return true;
+#endif
+}
+
 // Every glyph of the font file by code point; empty, with `error` set, when
 // the file or pcf2bdf is missing or a glyph leaves its cell.
 inline std::map<std::uint32_t, Glyph> Load(std::string& error)
 {
     std::map<std::uint32_t, Glyph> glyphs;
-    const std::string command = std::string("pcf2bdf ") + kFontFile + " 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) {
-        error = "cannot run pcf2bdf";
-        return {};
-    }
     std::string text;
-    char buffer[65536];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
-        text.append(buffer, n);
+    if (!Decoded(text, error)) return {};
     std::istringstream in(text);
     std::string line, word;
     int ascent = -1;
