@@ -27,9 +27,9 @@ cmake -S "$source/tests/package/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PAT
 cmake --build "$work/consumer" >/dev/null
 run "$work/consumer" ./consumer
 
-echo "== the README's pkg-config line"
+echo "== the pkg-config line of docs/own-project.md"
 line='c++ main.cpp $(pkg-config --cflags --libs bresenham-circle)'
-grep -qF "$line" "$source/README.md" || { echo "check.sh: the README does not show: $line" >&2; exit 1; }
+grep -qF "$line" "$source/docs/own-project.md" || { echo "check.sh: docs/own-project.md does not show: $line" >&2; exit 1; }
 mkdir "$work/pc"
 cp "$source/tests/package/consumer/main.cpp" "$source/tests/package/consumer/picture.h" "$work/pc/"
 pc_dir=$(dirname "$(find "$work/prefix" -name bresenham-circle.pc)")
@@ -88,24 +88,24 @@ if [ -e "$work/subdir/bresenham-circle/tests" ] || [ -e "$work/subdir/bresenham-
     echo "check.sh: the toolkit built its tests, benchmarks or demo inside another project" >&2
     exit 1
 fi
-echo "== the README's FetchContent file, from a git copy of this tree"
+echo "== the FetchContent file of docs/own-project.md, from a git copy of this tree"
 mkdir "$work/repository" "$work/fetch"
 (cd "$source" && git ls-files -z | xargs -0 cp --parents -t "$work/repository")
 git -C "$work/repository" init -q -b main
 git -C "$work/repository" add -A
 git -C "$work/repository" -c user.name=check -c user.email=check@localhost commit -q -m copy
-# The README's block with FetchContent_Declare in it, its address made ours.
+# The guide's block with FetchContent_Declare in it, its address made ours.
 awk '/^```cmake$/ { block = ""; inside = 1; next }
      /^```$/ && inside { inside = 0; if (block ~ /FetchContent_Declare/) { printf "%s", block; exit } }
-     inside { block = block $0 "\n" }' "$source/README.md" |
+     inside { block = block $0 "\n" }' "$source/docs/own-project.md" |
     sed "s|GIT_REPOSITORY [^ ]*|GIT_REPOSITORY file://$work/repository|" > "$work/fetch/CMakeLists.txt"
 grep -q "GIT_TAG main" "$work/fetch/CMakeLists.txt" ||
-    { echo "check.sh: no FetchContent file with GIT_TAG main in the README" >&2; exit 1; }
+    { echo "check.sh: no FetchContent file with GIT_TAG main in docs/own-project.md" >&2; exit 1; }
 cp "$source/tests/package/consumer/main.cpp" "$source/tests/package/consumer/picture.h" "$work/fetch/"
 cmake -S "$work/fetch" -B "$work/fetch/build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null
 cmake --build "$work/fetch/build" >/dev/null
 run "$work/fetch/build" ./app
 fetch_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$work/fetch/build/CMakeCache.txt")
 [ "$fetch_type" = Release ] ||
-    { echo "check.sh: the README's CMakeLists.txt built as '$fetch_type', not Release" >&2; exit 1; }
+    { echo "check.sh: the guide's CMakeLists.txt built as '$fetch_type', not Release" >&2; exit 1; }
 echo "check.sh: every way works"
