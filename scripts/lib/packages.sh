@@ -1,6 +1,7 @@
 # Sourced by the scripts: ensure_packages NAME... installs whichever of the
 # named Debian packages are missing, through sudo when not root. Off Debian it
-# stops with one line saying what to install.
+# stops with one line saying what to install. Every apt-get call goes through
+# apt_get_waiting, which waits for a package lock another install holds.
 
 packages_demo=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsndfile1-dev libsoxr-dev libpng-dev libgif-dev libfreetype-dev libharfbuzz-dev libgl1 libglx-mesa0 libgl1-mesa-dri)
 packages_test=("${packages_demo[@]}" libgtest-dev zlib1g-dev libjpeg-dev xvfb libx11-dev libxtst-dev x11-xkb-utils xdotool clang
@@ -26,6 +27,46 @@ packages_compare=(python3 python3-pil)
 # scripts/pictures: ImageMagick and gifsicle make the animated picture.
 packages_pictures=("${packages_test[@]}" imagemagick gifsicle)
 
+# apt_get_waiting [COMMAND...] -- ARG...: runs COMMAND... apt-get ARG... (the
+# command before "--" is sudo, or nothing); while apt-get fails because
+# another process holds one of its locks (an install in another terminal, an
+# automatic upgrade), tries again every few seconds, for BC_LOCK_WAIT seconds
+# (default 600), saying once what it waits for. At the deadline it ends with
+# status 1 and one line: apt's own, which names the lock and the process
+# that holds it. apt-get's other messages and its status are passed on.
+apt_get_waiting() {
+    local prefix=()
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do prefix+=("$1"); shift; done
+    shift
+    local wait=${BC_LOCK_WAIT:-600} start=$SECONDS errors status held waited=false
+    [[ $wait =~ ^[0-9]{1,6}$ ]] || { echo "BC_LOCK_WAIT must be a number of seconds, not '$wait'" >&2; exit 2; }
+    errors=$(mktemp)
+    while :; do
+        "${prefix[@]}" apt-get "$@" 2>"$errors"
+        status=$?
+        # apt: "Could not get lock /var/lib/dpkg/lock-frontend. It is held by
+        # process 1234 (apt-get)"; the line after it, "Unable to acquire ...",
+        # says the same again.
+        held=$(grep -m 1 -e 'Could not get lock' -e 'Unable to lock' "$errors")
+        if [ $status -eq 0 ] || [ -z "$held" ]; then
+            cat "$errors" >&2
+            rm -f "$errors"
+            return $status
+        fi
+        held=${held#E: }
+        if [ $((SECONDS - start)) -ge "$wait" ]; then
+            rm -f "$errors"
+            echo "Gave up after ${wait} s waiting for the package lock: $held" >&2
+            exit 1
+        fi
+        if ! $waited; then
+            echo "Waiting up to ${wait} s for the package lock: $held" >&2
+            waited=true
+        fi
+        sleep 2
+    done
+}
+
 ensure_packages() {
     local missing=() package
     if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
@@ -47,7 +88,7 @@ ensure_packages() {
         sudo=(sudo)
     fi
     echo "Installing Debian packages: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+    apt_get_waiting "${sudo[@]}" -- update -qq || exit 1
+    DEBIAN_FRONTEND=noninteractive apt_get_waiting "${sudo[@]}" -- install -y -qq --no-install-recommends \
         "${missing[@]}"
 }

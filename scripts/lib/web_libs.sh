@@ -6,6 +6,8 @@
 # stamp does nothing. The source packages come through a private deb-src list
 # and list folder beside them; the system's apt configuration is left as it is.
 
+source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"  # apt_get_waiting
+
 web_lib_sources=(libsdl2 libsdl2-image libsdl2-mixer zlib libpng1.6 giflib freetype harfbuzz
     libsoxr libogg libvorbis opus flac mpg123 lame libsndfile)
 # At most 4 unless BC_JOBS asks: emscripten's compiles are large.
@@ -43,11 +45,11 @@ web_lib_fetch() {
     apt=(-o "Dir::Etc::SourceList=$root/apt/sources.sources" -o "Dir::Etc::SourceParts=$root/apt/parts"
         -o "Dir::State::Lists=$root/apt/lists" -o "Dir::Cache=$root/apt/cache" -o "APT::Sandbox::User=root")
     echo "Fetching Debian source packages: ${web_lib_sources[*]}"
-    apt-get "${apt[@]}" -qq update
+    apt_get_waiting -- "${apt[@]}" -qq update || return 1
     # The archive does not serve every upstream tarball's signature (.asc), and
     # one missing file makes apt-get source unpack nothing: download, then unpack
     # each package by itself.
-    (cd "$root/src" && apt-get "${apt[@]}" -qq --download-only source "${web_lib_sources[@]}" 2>&1 |
+    (cd "$root/src" && apt_get_waiting -- "${apt[@]}" -qq --download-only source "${web_lib_sources[@]}" 2>&1 |
         { grep -v -e 'NOTICE:' -e 'git clone' -e 'Please use:' -e 'to retrieve the latest' -e '^$' -e '\.asc ' -e 'Failed to fetch some' || true; })
     local dsc
     for dsc in "$root"/src/*.dsc; do
