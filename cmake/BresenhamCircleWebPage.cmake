@@ -8,7 +8,8 @@
 # " (exited N)" in the title when it ends, the query string as its command
 # line (ARGUMENTS when there is none), the fragment as its environment, each
 # PNG it writes offered as a download. TITLE is the page's title (default:
-# the target's name). FILES, relative to the current source folder or
+# the target's name). A link on the page opens NAME-notices.txt beside it,
+# the licences of what it links (bresenham_circle_notices). FILES, relative to the current source folder or
 # absolute, are copied beside the page and fetched into the program's folder
 # before main (a relative name keeps its subfolders, an absolute one its
 # file name; spaces and non-ASCII letters are fine, # < > $ " are not); a file that the build itself makes is marked with the source
@@ -41,30 +42,13 @@ function(_bresenham_circle_js_array out)
   set(${out} "[${words}]" PARENT_SCOPE)
 endfunction()
 
-function(bresenham_circle_web_page target)
-  set(who "bresenham_circle_web_page(${target})")
-  cmake_parse_arguments(PARSE_ARGV 1 P "" "TITLE" "FILES;ARGUMENTS")
-  if(P_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "${who}: unknown arguments: ${P_UNPARSED_ARGUMENTS} "
-                        "(it takes TITLE \"...\", FILES file... and ARGUMENTS word...)")
-  endif()
-  if(NOT TARGET ${target})
-    message(FATAL_ERROR "${who}: there is no target ${target} (add_executable it first)")
-  endif()
-  get_target_property(type ${target} TYPE)
-  get_target_property(imported ${target} IMPORTED)
-  if(NOT type STREQUAL "EXECUTABLE" OR imported)
-    message(FATAL_ERROR "${who}: ${target} is not an executable of this project "
-                        "(it is an imported or ${type} target); a page is made of an add_executable target")
-  endif()
-  if(NOT DEFINED P_TITLE)
-    set(P_TITLE ${target})
-  endif()
-
-  # Each file: where it comes from and its name in the page's folder.
+# Checks the FILES of a call (WHO names it in each message) and sets OUT_SOURCES
+# to where each comes from and OUT_NAMES to its name beside the program.
+function(_bresenham_circle_check_files who out_sources out_names)
+  # Each file: where it comes from and its name beside the program.
   set(sources "")
   set(names "")
-  foreach(file IN LISTS P_FILES)
+  foreach(file IN LISTS ARGN)
     if(IS_ABSOLUTE "${file}")
       set(source "${file}")
       get_filename_component(name "${file}" NAME)
@@ -92,6 +76,59 @@ function(bresenham_circle_web_page target)
     list(APPEND sources "${source}")
     list(APPEND names "${name}")
   endforeach()
+
+  set(${out_sources} "${sources}" PARENT_SCOPE)
+  set(${out_names} "${names}" PARENT_SCOPE)
+endfunction()
+
+# Copies each of SOURCES to FOLDER/NAMES (the same places in both lists)
+# whenever TARGET is built, through the target COPIER; BESIDE names what they
+# go beside in the messages.
+function(_bresenham_circle_copy_files target copier folder sources names beside)
+  set(copies "")
+  list(LENGTH names count)
+  foreach(index RANGE 1 ${count})
+    if(count EQUAL 0)
+      break()
+    endif()
+    math(EXPR index "${index} - 1")
+    list(GET sources ${index} source)
+    list(GET names ${index} name)
+    set(copy "${folder}/${name}")
+    if(copy STREQUAL source)
+      continue()  # made there by the build
+    endif()
+    add_custom_command(OUTPUT "${copy}" COMMAND ${CMAKE_COMMAND} -E copy "${source}" "${copy}"
+                       DEPENDS "${source}" COMMENT "Copying ${name} beside ${beside}" VERBATIM)
+    list(APPEND copies "${copy}")
+  endforeach()
+  if(copies)
+    add_custom_target(${copier} DEPENDS ${copies})
+    add_dependencies(${target} ${copier})
+  endif()
+endfunction()
+
+function(bresenham_circle_web_page target)
+  set(who "bresenham_circle_web_page(${target})")
+  cmake_parse_arguments(PARSE_ARGV 1 P "" "TITLE" "FILES;ARGUMENTS")
+  if(P_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${who}: unknown arguments: ${P_UNPARSED_ARGUMENTS} "
+                        "(it takes TITLE \"...\", FILES file... and ARGUMENTS word...)")
+  endif()
+  if(NOT TARGET ${target})
+    message(FATAL_ERROR "${who}: there is no target ${target} (add_executable it first)")
+  endif()
+  get_target_property(type ${target} TYPE)
+  get_target_property(imported ${target} IMPORTED)
+  if(NOT type STREQUAL "EXECUTABLE" OR imported)
+    message(FATAL_ERROR "${who}: ${target} is not an executable of this project "
+                        "(it is an imported or ${type} target); a page is made of an add_executable target")
+  endif()
+  if(NOT DEFINED P_TITLE)
+    set(P_TITLE ${target})
+  endif()
+
+  _bresenham_circle_check_files("${who}" sources names ${P_FILES})
 
   if(NOT EMSCRIPTEN)
     return()
@@ -127,30 +164,15 @@ function(bresenham_circle_web_page target)
   string(REPLACE ">" "&gt;" title "${title}")
   set(BC_PAGE_TITLE "${title}")
   set(BC_PAGE_SCRIPT "${page}.js")
+  set(BC_PAGE_NOTICES "${page}-notices.txt")
   _bresenham_circle_js_array(BC_PAGE_ARGUMENTS ${P_ARGUMENTS})
   _bresenham_circle_js_array(BC_PAGE_FILES ${names})
   configure_file(${shell}/page.html.in "${folder}/${page}.html" @ONLY)
 
   # The files beside the page, brought up to date whenever the target is built.
-  set(copies "")
-  list(LENGTH names count)
-  foreach(index RANGE 1 ${count})
-    if(count EQUAL 0)
-      break()
-    endif()
-    math(EXPR index "${index} - 1")
-    list(GET sources ${index} source)
-    list(GET names ${index} name)
-    set(copy "${folder}/${name}")
-    if(copy STREQUAL source)
-      continue()  # made there by the build
-    endif()
-    add_custom_command(OUTPUT "${copy}" COMMAND ${CMAKE_COMMAND} -E copy "${source}" "${copy}"
-                       DEPENDS "${source}" COMMENT "Copying ${name} beside ${page}.html" VERBATIM)
-    list(APPEND copies "${copy}")
-  endforeach()
-  if(copies)
-    add_custom_target(${target}_web_files DEPENDS ${copies})
-    add_dependencies(${target} ${target}_web_files)
-  endif()
+  _bresenham_circle_copy_files(${target} ${target}_web_files "${folder}" "${sources}" "${names}"
+                               "${page}.html")
+
+  # The licences of what the page links, beside it and linked from it.
+  bresenham_circle_notices(${target} "${folder}/${page}-notices.txt")
 endfunction()

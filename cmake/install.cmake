@@ -36,8 +36,10 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/BresenhamCircleConfigVers
 install(FILES ${PROJECT_BINARY_DIR}/BresenhamCircleConfig.cmake
               ${PROJECT_BINARY_DIR}/BresenhamCircleConfigVersion.cmake
               ${PROJECT_SOURCE_DIR}/cmake/BresenhamCircleWebPage.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/BresenhamCirclePackage.cmake
               ${PROJECT_SOURCE_DIR}/cmake/harfbuzz.cmake
               ${PROJECT_SOURCE_DIR}/cmake/sndfile.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
         DESTINATION ${BC_CMAKE_DIR})
 # The pages' shell, for bresenham_circle_web_page; and, in the browser build,
 # the configuration files that give its static SDL2_image and SDL2_mixer
@@ -50,6 +52,36 @@ if(EMSCRIPTEN)
                 ${PROJECT_SOURCE_DIR}/web/cmake/SDL2_mixerConfig.cmake
           DESTINATION ${BC_CMAKE_DIR}/web/cmake)
 endif()
+
+# The licences: the toolkit's, and the copyright file of each library it
+# links (for bresenham_circle_notices in the caller's build, which may be on
+# a machine without them), with NOTICES.txt of them all in the docs folder.
+function(_bc_install_notices)
+  _bresenham_circle_linked_packages(bc_toolkit packages files)
+  set(folder ${PROJECT_BINARY_DIR}/notices)
+  file(REMOVE_RECURSE ${folder})
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${folder}/LICENSE COPYONLY)
+  set(index 0)
+  foreach(package IN LISTS packages)
+    list(GET files ${index} file)
+    math(EXPR index "${index} + 1")
+    if(NOT package MATCHES "^\\?")
+      _bresenham_circle_copyright(${package} "${file}" copyright)
+      if(copyright)
+        configure_file(${copyright} ${folder}/${package}.copyright COPYONLY)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+if(CMAKE_VERSION VERSION_LESS 3.19)
+  _bc_install_notices()
+else()
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _bc_install_notices)
+endif()
+bresenham_circle_notices(bc_toolkit ${PROJECT_BINARY_DIR}/NOTICES.txt)
+install(DIRECTORY ${PROJECT_BINARY_DIR}/notices/ DESTINATION ${BC_CMAKE_DIR}/notices)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/NOTICES.txt
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/BresenhamCircle)
 
 # The .pc file names its prefix relative to itself: `cmake --install
 # --prefix` may choose another prefix than the one configured.

@@ -9,7 +9,11 @@
 # Each consumer runs headless and its saved picture must be exactly what it
 # drew (checked by package-picture-check). The pkg-config line is tried with
 # g++ and clang++, and the README's whole CMakeLists.txt must default to an
-# optimised build.
+# optimised build. The README's first game is built as the README shows,
+# played, and packed by CPack into a .tar.gz that holds it, stripped, with
+# its files, README.txt and NOTICES.txt, which names exactly the Debian
+# source packages of the libraries on its link line (found by dpkg), and
+# plays again unpacked.
 # usage: check.sh BUILD_DIR SOURCE_DIR CHECKER
 set -euo pipefail
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd) checker=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
@@ -26,6 +30,51 @@ echo "== find_package consumer"
 cmake -S "$source/tests/package/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/consumer" >/dev/null
 run "$work/consumer" ./consumer
+
+echo "== the README's first game, built, played, packed and played unpacked"
+source "$source/tests/package/readme_game.sh"
+readme_game "$source" "$work/mygame"
+cmake -S "$work/mygame" -B "$work/mygame/build" -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/game.log" 2>&1 ||
+    { cat "$work/game.log" >&2; exit 1; }
+grep -q "CMake Warning" "$work/game.log" && { cat "$work/game.log" >&2; exit 1; }
+cmake --build "$work/mygame/build" >/dev/null
+# The disk driver: a sound device anywhere, its output thrown away.
+play() { (cd "$1" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null timeout 30 ./game "$2" 2>/dev/null); }
+out=$(play "$work/mygame/build" 30) || { echo "check.sh: the first game failed: $out" >&2; exit 1; }
+[ -z "$out" ] || { echo "check.sh: the first game printed: $out" >&2; exit 1; }
+for file in hero.png jump.wav DejaVuSans.ttf; do
+    mv "$work/mygame/build/$file" "$work/away"
+    status=0
+    out=$(play "$work/mygame/build" 30) || status=$?
+    mv "$work/away" "$work/mygame/build/$file"
+    [ $status -eq 1 ] && [[ $out == "cannot load $file: missing (no such file)" ]] ||
+        { echo "check.sh: the first game without $file: status $status, printed: $out" >&2; exit 1; }
+done
+cmake --build "$work/mygame/build" --target package >/dev/null
+mkdir "$work/unpacked"
+tar -xzf "$work/mygame/build/game-linux.tar.gz" -C "$work/unpacked"
+listing=$(cd "$work/unpacked" && find . -type f | sort | tr '\n' ' ')
+[ "$listing" = "./game-linux/DejaVuSans.ttf ./game-linux/NOTICES.txt ./game-linux/README.txt ./game-linux/game ./game-linux/hero.png ./game-linux/jump.wav " ] ||
+    { echo "check.sh: game-linux.tar.gz holds: $listing" >&2; exit 1; }
+[ -z "$(readelf -S "$work/unpacked/game-linux/game" | grep -e '\.symtab' -e '\.debug')" ] ||
+    { echo "check.sh: the packed game is not stripped" >&2; exit 1; }
+[ -z "$(readelf -S "$work/mygame/build/game" | grep -e '\.symtab')" ] ||
+    { echo "check.sh: the Release build of the game is not stripped" >&2; exit 1; }
+# The notices against the libraries on the game's link line (the toolkit's
+# own left out), each traced by dpkg to the package it came in and that
+# package's source: not by the names the build knows them by.
+wanted=$(tr ' ' '\n' <"$work/mygame/build/CMakeFiles/game.dir/link.txt" | grep '^/usr/lib/.*\.\(so\|a\)$' |
+    while read -r library; do
+        owner=$(dpkg-query -S "$library" 2>/dev/null | sed 's/[:,].*//')
+        [ -n "$owner" ] || { echo "check.sh: no package holds $library" >&2; echo "?$library"; continue; }
+        dpkg-query -W -f='${source:Package}\n' "$owner"
+    done | sed 's/ .*//' | sort -u | tr '\n' ' ')
+named=$(sed -n 's/^== \(.*\) (Debian source package)$/\1/p' "$work/unpacked/game-linux/NOTICES.txt" | sort -u | tr '\n' ' ')
+[ -n "$wanted" ] && [ "$wanted" = "$named" ] ||
+    { echo "check.sh: NOTICES.txt names '$named'; the game links the libraries of '$wanted'" >&2; exit 1; }
+grep -q "^Copyright (c) .* the Bresenham circle authors" "$work/unpacked/game-linux/NOTICES.txt" ||
+    { echo "check.sh: NOTICES.txt lacks the toolkit's licence" >&2; exit 1; }
+out=$(play "$work/unpacked/game-linux" 30) || { echo "check.sh: the unpacked game failed: $out" >&2; exit 1; }
 
 echo "== the pkg-config line of docs/own-project.md"
 line='c++ main.cpp $(pkg-config --cflags --libs bresenham-circle)'
