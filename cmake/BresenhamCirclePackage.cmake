@@ -25,6 +25,10 @@
 # Release builds of a program linking the installed package are stripped
 # (BresenhamCircleConfig.cmake).
 
+include_guard(GLOBAL)
+# The checks and copies of FILES, shared with bresenham_circle_web_page.
+include(${CMAKE_CURRENT_LIST_DIR}/BresenhamCircleWebPage.cmake)
+
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/notices/LICENSE)
   # Installed: the toolkit's licence and its libraries' copyright files, kept
   # beside this file when it was installed.
@@ -152,7 +156,7 @@ function(_bresenham_circle_copyright package file out)
         return()
       endif()
     endforeach()
-    find_program(BC_DPKG_QUERY dpkg-query)
+    find_program(BC_DPKG_QUERY dpkg-query NO_CMAKE_FIND_ROOT_PATH)
     get_filename_component(real "${file}" REALPATH)
     if(BC_DPKG_QUERY AND real MATCHES "^/usr/")
       execute_process(COMMAND ${BC_DPKG_QUERY} -S "${real}" OUTPUT_VARIABLE owner ERROR_QUIET
@@ -164,26 +168,30 @@ function(_bresenham_circle_copyright package file out)
       endif()
     endif()
   endif()
-  find_program(BC_DPKG_QUERY dpkg-query)
+  find_program(BC_DPKG_QUERY dpkg-query NO_CMAKE_FIND_ROOT_PATH)
   if(BC_DPKG_QUERY)
     execute_process(COMMAND ${BC_DPKG_QUERY} -W "-f=\${source:Package} \${Package}\\n"
                     OUTPUT_VARIABLE installed ERROR_QUIET)
     string(REPLACE "\n" ";" installed "${installed}")
     foreach(row IN LISTS installed)
-      if(row MATCHES "^${package} (.+)$" AND EXISTS "/usr/share/doc/${CMAKE_MATCH_1}/copyright")
-        set(${out} "/usr/share/doc/${CMAKE_MATCH_1}/copyright" PARENT_SCOPE)
-        return()
+      # (Two ifs: an if's arguments are expanded before its MATCHES sets CMAKE_MATCH_1.)
+      if(row MATCHES "^${package} (.+)$")
+        if(EXISTS "/usr/share/doc/${CMAKE_MATCH_1}/copyright")
+          set(${out} "/usr/share/doc/${CMAKE_MATCH_1}/copyright" PARENT_SCOPE)
+          return()
+        endif()
       endif()
     endforeach()
   endif()
 endfunction()
 
-# The Debian source packages linked into TARGET, in their order, with
-# "?name" for each library not known here.
-function(_bresenham_circle_linked_packages target out_packages out_files)
+# The Debian source packages linked into TARGET, in their order, each as
+# "PACKAGE|FILE" (FILE a library of it, or nothing), with "?NAME|" for each
+# library not known here.
+function(_bresenham_circle_linked_packages target out)
   _bresenham_circle_link_items(${target} items)
   set(packages "")
-  set(files "")
+  set(pairs "")
   foreach(item IN LISTS items)
     string(REPLACE "|" ";" item "${item}")
     list(GET item 0 name)
@@ -208,34 +216,37 @@ function(_bresenham_circle_linked_packages target out_packages out_files)
     endif()
     if(package AND NOT package IN_LIST packages)
       list(APPEND packages ${package})
-      list(APPEND files "${file}")
+      list(APPEND pairs "${package}|${file}")
     endif()
   endforeach()
   # The runtimes a static link takes in: mingw-w64's and GCC's on Windows,
   # emscripten's (musl, libc++) in the browser.
   if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    list(APPEND packages gcc-mingw-w64 mingw-w64)
-    list(APPEND files "" "")
+    list(APPEND pairs "gcc-mingw-w64|" "mingw-w64|")
   elseif(EMSCRIPTEN)
-    list(APPEND packages emscripten)
-    list(APPEND files "")
+    list(APPEND pairs "emscripten|")
   endif()
-  set(${out_packages} "${packages}" PARENT_SCOPE)
-  set(${out_files} "${files}" PARENT_SCOPE)
+  set(${out} "${pairs}" PARENT_SCOPE)
 endfunction()
 
 function(_bresenham_circle_write_notices target output)
-  _bresenham_circle_linked_packages(${target} packages files)
+  _bresenham_circle_linked_packages(${target} pairs)
   get_property(license GLOBAL PROPERTY bresenham_circle_license)
   file(READ "${license}" text)
-  set(text "${target}\n\nThis program is built with the Bresenham circle toolkit and the libraries\n"
-           "below, linked into it. Their licences and copyright notices follow, each\n"
-           "as its Debian package gives it.\n\n== The Bresenham circle toolkit (zlib licence)\n\n${text}")
+  get_target_property(name ${target} OUTPUT_NAME)
+  if(NOT name)
+    set(name ${target})
+  endif()
+  if(target STREQUAL "bc_toolkit")
+    set(name "The Bresenham circle toolkit's programs")
+  endif()
+  string(CONCAT text "${name}\n\nBuilt with the Bresenham circle toolkit and the libraries below, all linked\n"
+                "in. Their licences and copyright notices follow, each as its Debian\n"
+                "package gives it.\n\n== The Bresenham circle toolkit (zlib licence)\n\n${text}")
   set(missing "")
-  set(index 0)
-  foreach(package IN LISTS packages)
-    list(GET files ${index} file)
-    math(EXPR index "${index} + 1")
+  foreach(pair IN LISTS pairs)
+    string(REGEX REPLACE "\\|.*" "" package "${pair}")
+    string(REGEX REPLACE "^[^|]*\\|" "" file "${pair}")
     if(package MATCHES "^\\?(.*)")
       list(APPEND missing "${CMAKE_MATCH_1}")
       continue()

@@ -19,6 +19,11 @@
 # Outside an emscripten build it checks its arguments and does nothing else,
 # so that the same CMakeLists.txt builds for the desktop and the browser.
 
+include_guard(GLOBAL)
+# bresenham_circle_notices, for the page's notices; its add_files shares the
+# checks below.
+include(${CMAKE_CURRENT_LIST_DIR}/BresenhamCirclePackage.cmake)
+
 # The shell's files: beside this file when installed, in web/ in the source tree.
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/web/page.html.in)
   set_property(GLOBAL PROPERTY bresenham_circle_web_shell ${CMAKE_CURRENT_LIST_DIR}/web)

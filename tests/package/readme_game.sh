@@ -4,8 +4,8 @@
 # bresenham_circle_package, the C++ block that opens "My game") and the
 # three files its `cp` lines copy, so that the README is what is tested.
 readme_game() {
-    local source=$1 dir=$2
-    mkdir -p "$dir"
+    local source=$1 dir
+    dir=$(mkdir -p "$2" && cd "$2" && pwd) || return 1
     awk -v dir="$dir" '
         /^```(cmake|cpp)$/ { kind = substr($0, 4); block = ""; inside = 1; next }
         /^```$/ && inside {

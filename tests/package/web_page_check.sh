@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# bresenham_circle_web_page's answers to a wrong call, each a clear CMake
-# error naming what is wrong, and its quiet success with awkward file names
+# bresenham_circle_web_page's, bresenham_circle_add_files' and
+# bresenham_circle_package's answers to a wrong call, each a clear CMake
+# error naming what is wrong, and their quiet success with awkward file names
 # (spaces, non-ASCII, a subfolder; a "#" is refused), in a small project that includes the
-# function's file as the toolkit's own CMakeLists.txt does. Outside an
-# emscripten build it checks its arguments and makes nothing.
+# functions' file as the toolkit's own CMakeLists.txt does. Outside an
+# emscripten build the page's function checks its arguments and makes
+# nothing, and add_files copies the files beside the program as it is built.
 # With "emscripten" after it, the same project is also configured with
 # emcmake: the page's title and file list written safely, the files copied
-# beside the page, and nothing copied or made for a wrong call.
+# beside the page with its notices, linked from it, and nothing copied or
+# made for a wrong call.
 # usage: web_page_check.sh SOURCE_DIR [emscripten]
 set -uo pipefail
 source=$(cd "$1" && pwd)
@@ -34,6 +37,10 @@ try() {
         [ $status -eq 0 ] || { echo "FAILED $name: configure failed: $out"; failed=1; return; }
         if [ "${configure[0]}" = emcmake ]; then
             web_page "$name" "$dir/build"
+            return
+        fi
+        if [ "$name" = files_beside ]; then
+            beside "$name" "$dir/build"
             return
         fi
         # Nothing made beside the program outside emscripten.
@@ -72,8 +79,22 @@ web_page() {
             [ "$(cat "$build/files/levels/a level é.txt")" = one ] &&
             [ "$(cat "$build/files/plain.txt")" = two ] ||
             { echo "FAILED $name: the files were not copied beside the page"; failed=1; return; }
+        grep -qF '<a href="game-notices.txt">' "$html" &&
+            grep -q "^== The Bresenham circle toolkit (zlib licence)$" "$build/game-notices.txt" &&
+            grep -q "^== emscripten (Debian source package)$" "$build/game-notices.txt" ||
+            { echo "FAILED $name: no notices beside the page, or no link to them"; failed=1; return; }
     fi
     echo "ok     $name (emscripten)"
+}
+
+# The desktop build's copies beside the program, each file once, in its subfolder.
+beside() {
+    local name=$1 build=$2
+    timeout 120 cmake --build "$build" >/dev/null 2>&1 &&
+        [ "$(cat "$build/files/levels/a level é.txt")" = one ] &&
+        [ "$(cat "$build/files/plain.txt")" = two ] ||
+        { echo "FAILED $name: the files were not copied beside the program"; failed=1; return; }
+    echo "ok     $name"
 }
 
 try a_library 'bresenham_circle_web_page(pieces)' \
@@ -98,4 +119,23 @@ try a_misspelt_keyword 'bresenham_circle_web_page(game TITEL "Game")' \
 try awkward_names 'bresenham_circle_web_page(game TITLE "Tom & Jerry <3" FILES "files/levels/a level é.txt" files/plain.txt ARGUMENTS "a b" "it'"'"'s")' ""
 try a_generated_file 'set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/made.png PROPERTIES GENERATED TRUE)
 bresenham_circle_web_page(game FILES ${CMAKE_CURRENT_BINARY_DIR}/made.png)' ""
+try add_files_no_such_target 'bresenham_circle_add_files(gmae files/plain.txt)' \
+    "bresenham_circle_add_files(gmae): there is no target gmae"
+try add_files_a_missing_file 'bresenham_circle_add_files(game files/plain.txt files/nosuch.png)' \
+    "bresenham_circle_add_files(game): FILES: there is no file 'files/nosuch.png'"
+try add_files_a_way_out 'bresenham_circle_add_files(game ../outside.txt)' \
+    "bresenham_circle_add_files(game): FILES: '../outside.txt' leads out of its folder"
+try add_files_a_folder 'bresenham_circle_add_files(game files/levels)' \
+    "bresenham_circle_add_files(game): FILES: 'files/levels' is a folder"
+try package_a_misspelt_keyword 'bresenham_circle_package(game READ me.txt)' \
+    "bresenham_circle_package(game): unknown arguments: READ"
+try package_no_readme 'bresenham_circle_package(game README nosuch.txt)' \
+    "bresenham_circle_package(game): README: there is no file"
+try notices_no_such_target 'bresenham_circle_notices(gmae notices.txt)' \
+    "bresenham_circle_notices(gmae): there is no target gmae"
+if [ "${configure[0]}" = emcmake ]; then
+    try add_files_in_the_browser 'bresenham_circle_add_files(game files/plain.txt)' ""
+else
+    try files_beside 'bresenham_circle_add_files(game "files/levels/a level é.txt" files/plain.txt)' ""
+fi
 exit $failed
