@@ -2,7 +2,8 @@
 # configuration, so that another project needs only
 #   find_package(BresenhamCircle CONFIG REQUIRED)
 #   target_link_libraries(app PRIVATE BresenhamCircle::toolkit)
-# and, beside it, a pkg-config file for builds without CMake.
+# and, beside it, a pkg-config file for builds without CMake; the licence and
+# the notices of the libraries the toolkit links.
 include(CMakePackageConfigHelpers)
 
 install(FILES ${PROJECT_SOURCE_DIR}/display/screen.h ${PROJECT_SOURCE_DIR}/display/raster.h
