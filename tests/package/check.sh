@@ -74,7 +74,17 @@ named=$(sed -n 's/^== \(.*\) (Debian source package)$/\1/p' "$work/unpacked/game
     { echo "check.sh: NOTICES.txt names '$named'; the game links the libraries of '$wanted'" >&2; exit 1; }
 grep -q "^Copyright (c) .* the Bresenham circle authors" "$work/unpacked/game-linux/NOTICES.txt" ||
     { echo "check.sh: NOTICES.txt lacks the toolkit's licence" >&2; exit 1; }
-out=$(play "$work/unpacked/game-linux" 30) || { echo "check.sh: the unpacked game failed: $out" >&2; exit 1; }
+# Played where it was unpacked, then (once the game finds its files through
+# its own folder) from another folder.
+from_elsewhere=false
+played_from=$work/unpacked/game-linux
+if $from_elsewhere; then
+    mkdir "$work/elsewhere"
+    played_from=$work/elsewhere
+fi
+out=$(cd "$played_from" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null timeout 30 \
+    "$work/unpacked/game-linux/game" 30 2>/dev/null) ||
+    { echo "check.sh: the unpacked game failed: $out" >&2; exit 1; }
 
 echo "== the pkg-config line of docs/own-project.md"
 line='c++ main.cpp $(pkg-config --cflags --libs bresenham-circle)'
