@@ -4,6 +4,7 @@
 // against SDL2_gfx's thickLineRGBA and aalineRGBA, all on a 640 x 480
 // canvas (SDL2_gfx on a software renderer over the same pixels).
 #include "bench/best_of.h"
+#include "bench/run_benchmarks.h"
 #include "display/ellipse.h"
 #include "display/image.h"
 #include "display/line_aa.h"
@@ -163,9 +164,5 @@ int main(int argc, char** argv)
     Add("DrawThickLine/random-500/SDL2_gfx", ThickGfx);
     Add("DrawLineAA/random-500/ours", AaOurs);
     Add("DrawLineAA/random-500/SDL2_gfx", AaGfx);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // maze beside OpenCV's floodFill on the same 32-bit words (when OpenCV is
 // there to build with). Each case is "Group/case/who", as in toolkit_bench.
 #include "bench/best_of.h"
+#include "bench/run_benchmarks.h"
 #include "display/flood_fill.h"
 #include "display/image.h"
 #include "display/polygon.h"
@@ -221,9 +222,5 @@ int main(int argc, char** argv)
 #if BC_HAVE_OPENCV
     Add("FloodFill/maze/OpenCV", FloodMazeOpenCv);
 #endif
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

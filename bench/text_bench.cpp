@@ -3,6 +3,7 @@
 // transparent and with a background. Items are glyphs, so the report shows
 // glyphs per second.
 #include "bench/best_of.h"
+#include "bench/run_benchmarks.h"
 #include "display/image.h"
 #include "display/raster.h"
 #include "display/text.h"
@@ -113,9 +114,5 @@ int main(int argc, char** argv)
     Add("Text/640x480/SDL2_gfx", TextGfx);
     Add("Text/640x480-background/ours", TextOurs, true);
     Add("Text/640x480-background/transparent", TextOurs, false);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }
