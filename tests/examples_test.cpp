@@ -39,18 +39,6 @@ protected:
         ASSERT_TRUE(client.HasXTest());
     }
 
-    // Waits until the program's output holds `text`; false at the deadline.
-    static bool WaitForOutput(ChildProgram& program, const std::string& text,
-                              std::chrono::milliseconds timeout = std::chrono::seconds(10))
-    {
-        auto deadline = Clock::now() + timeout;
-        while (program.Out().find(text) == std::string::npos) {
-            if (Clock::now() >= deadline || program.Ended(std::chrono::milliseconds(10)))
-                return false;
-        }
-        return true;
-    }
-
     static void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
 
     XvfbServer server;
