@@ -18,6 +18,7 @@
 //
 // usage: audio_bench [seconds per round] [plays]
 #include "audio/audio.h"
+#include "bench/clocks.h"
 
 #include <samplerate.h>
 #include <sndfile.h>
@@ -42,15 +43,6 @@
 #include <vector>
 
 namespace {
-
-std::int64_t Read(clockid_t id)
-{
-    timespec t{};
-    clock_gettime(id, &t);
-    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-std::int64_t Now() { return Read(CLOCK_MONOTONIC); }
-std::int64_t Cpu() { return Read(CLOCK_PROCESS_CPUTIME_ID); }
 
 void Sleep(std::int64_t ns)
 {

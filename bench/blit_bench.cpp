@@ -6,6 +6,7 @@
 // image. Each case is "Group/case/who"; bench/report.py compares "ours"
 // with the peer its target names.
 #include "bench/best_of.h"
+#include "bench/run_benchmarks.h"
 #include "display/blit.h"
 #include "display/image.h"
 #include "display/raster.h"
@@ -449,9 +450,5 @@ void Register()
 int main(int argc, char** argv)
 {
     Register();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -4,6 +4,8 @@
 // against SDL2_gfx's thickLineRGBA and aalineRGBA, all on a 640 x 480
 // canvas (SDL2_gfx on a software renderer over the same pixels).
 #include "bench/best_of.h"
+#include "bench/run_benchmarks.h"
+#include "bench/software_renderer.h"
 #include "display/ellipse.h"
 #include "display/image.h"
 #include "display/line_aa.h"
@@ -33,15 +35,7 @@ Image& Target()
 
 SDL_Renderer* Renderer()
 {
-    static SDL_Renderer* renderer = [] {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) std::abort();
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-            Target().Pixels(), kWidth, kHeight, 32, kWidth * 4, SDL_PIXELFORMAT_ARGB8888);
-        SDL_Renderer* made = SDL_CreateSoftwareRenderer(surface);
-        if (made == nullptr) std::abort();
-        return made;
-    }();
+    static SDL_Renderer* renderer = SoftwareRendererOver(Target().Pixels(), kWidth, kHeight);
     return renderer;
 }
 
@@ -163,9 +157,5 @@ int main(int argc, char** argv)
     Add("DrawThickLine/random-500/SDL2_gfx", ThickGfx);
     Add("DrawLineAA/random-500/ours", AaOurs);
     Add("DrawLineAA/random-500/SDL2_gfx", AaGfx);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

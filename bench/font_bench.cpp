@@ -6,6 +6,7 @@
 // shows glyphs per second; "glyphs" is a screen's, so that bench/report.py
 // takes the rate of the best round.
 #include "bench/best_of.h"
+#include "bench/run_benchmarks.h"
 #include "display/font.h"
 #include "display/image.h"
 #include "display/raster.h"
@@ -235,9 +236,5 @@ int main(int argc, char** argv)
     Add("Font/first-glyph/smooth", OneGlyph, true, true);
     Add("Font/first-glyph/crisp", OneGlyph, true, false);
     Add("Font/cached-glyph/smooth", OneGlyph, false, true);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

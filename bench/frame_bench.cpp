@@ -10,6 +10,7 @@
 // with frames that overrun for certain, to see that count tell the truth.
 //
 // usage: frame_bench [frames] [idle|busy|both]
+#include "bench/clocks.h"
 #include "input/frame_clock.h"
 #include "input/input.h"
 
@@ -37,15 +38,6 @@ namespace {
 
 constexpr double rate = 60;
 constexpr double periodNs = 1e9 / rate;
-
-std::int64_t Read(clockid_t id)
-{
-    timespec t{};
-    clock_gettime(id, &t);
-    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-std::int64_t Now() { return Read(CLOCK_MONOTONIC); }
-std::int64_t Cpu() { return Read(CLOCK_PROCESS_CPUTIME_ID); }
 
 // Busy for that long on the wall clock, as a frame's drawing would be.
 void Work(std::int64_t nanoseconds)

@@ -1,8 +1,9 @@
 // The demo written as directly as SDL allows, with no toolkit in between:
 // the baseline the whole-process benchmark holds the real program against.
+#include "bench/demo_picture.h"
+
 #include <SDL.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,13 +23,7 @@ int main(int, char*[])
         return 1;
     }
     static std::uint32_t pixels[640 * 480];
-    for (std::uint32_t& p : pixels) p = 0xFF000000u;
-    int x = 0, y = 150;
-    do {
-        pixels[(320 + x) + (240 + y) * 640] = 0xFFFFFFFFu;
-        ++x;
-        if (std::sqrt(double(x * x + y * y)) > 150.0) --y;
-    } while (x <= y);
+    DrawDemoPicture(pixels);
 
     bool quit = false;
     while (!quit) {

@@ -5,6 +5,7 @@
 // window's own surface with no renderer, the cheapest SDL has. Measured in
 // CPU time of the whole process (the X server's share is not in it).
 #include "bench/best_of.h"
+#include "bench/run_benchmarks.h"
 #include "display/screen.h"
 #include "media/csdl.h"
 #include "tests/support/x11_session.h"
@@ -97,9 +98,5 @@ int main(int argc, char** argv)
     unsetenv("SDL_VIDEODRIVER");
     setenv("LP_NUM_THREADS", "0", 1);  // llvmpipe draws on the calling thread
     Register();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

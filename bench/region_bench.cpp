@@ -4,6 +4,8 @@
 // maze beside OpenCV's floodFill on the same 32-bit words (when OpenCV is
 // there to build with). Each case is "Group/case/who", as in toolkit_bench.
 #include "bench/best_of.h"
+#include "bench/run_benchmarks.h"
+#include "bench/software_renderer.h"
 #include "display/flood_fill.h"
 #include "display/image.h"
 #include "display/polygon.h"
@@ -75,15 +77,7 @@ void PolygonFan(benchmark::State& state)
 
 SDL_Renderer* Renderer()
 {
-    static SDL_Renderer* renderer = [] {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) std::abort();
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-            Target().Canvas().pixels, kWidth, kHeight, 32, kWidth * 4, SDL_PIXELFORMAT_ARGB8888);
-        SDL_Renderer* made = SDL_CreateSoftwareRenderer(surface);
-        if (made == nullptr) std::abort();
-        return made;
-    }();
+    static SDL_Renderer* renderer = SoftwareRendererOver(Target().Canvas().pixels, kWidth, kHeight);
     return renderer;
 }
 
@@ -221,9 +215,5 @@ int main(int argc, char** argv)
 #if BC_HAVE_OPENCV
     Add("FloodFill/maze/OpenCV", FloodMazeOpenCv);
 #endif
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

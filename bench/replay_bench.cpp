@@ -11,6 +11,7 @@
 //   Capture/png      one frame saved as a PNG, as BC_CAPTURE does
 //
 // The recording goes to a file under /tmp, removed at the end.
+#include "bench/run_benchmarks.h"
 #include "best_of.h"
 #include "display/files/gif_write.h"
 #include "display/files/png_file.h"
@@ -128,11 +129,8 @@ int main(int argc, char** argv)
     Add("Capture/gif/few colours", [](benchmark::State& s) { Gif(s, true); });
     Add("Capture/gif/noisy", [](benchmark::State& s) { Gif(s, false); });
     Add("Capture/png", Png);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = RunBenchmarks(argc, argv);
     sdl.Quit();
     std::remove(recording.c_str());
-    return 0;
+    return status;
 }

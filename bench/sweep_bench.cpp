@@ -4,6 +4,7 @@
 // report compares "ours" with the others of the same what and size, and
 // charts nanoseconds per pixel against the buffer's size.
 #include "bench/best_of.h"
+#include "bench/run_benchmarks.h"
 #include "display/pixels/span.h"
 #include "display/raster.h"
 #include "display/screen.h"
@@ -174,11 +175,8 @@ int main(int argc, char** argv)
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     std::printf("row fill: %s\n", FillSpanPath());
     Register();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = RunBenchmarks(argc, argv);
     screen.pixels = nullptr;
     SDL_Quit();
-    return 0;
+    return status;
 }

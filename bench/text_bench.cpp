@@ -3,6 +3,8 @@
 // transparent and with a background. Items are glyphs, so the report shows
 // glyphs per second.
 #include "bench/best_of.h"
+#include "bench/run_benchmarks.h"
+#include "bench/software_renderer.h"
 #include "display/image.h"
 #include "display/raster.h"
 #include "display/text.h"
@@ -76,15 +78,7 @@ void ClearCanvas(benchmark::State& state)
 // for the renderer it was first drawn with.
 SDL_Renderer* Renderer()
 {
-    static SDL_Renderer* renderer = [] {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) std::abort();
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-            Target().Pixels(), kWidth, kHeight, 32, kWidth * 4, SDL_PIXELFORMAT_ARGB8888);
-        SDL_Renderer* made = SDL_CreateSoftwareRenderer(surface);
-        if (made == nullptr) std::abort();
-        return made;
-    }();
+    static SDL_Renderer* renderer = SoftwareRendererOver(Target().Pixels(), kWidth, kHeight);
     return renderer;
 }
 
@@ -113,9 +107,5 @@ int main(int argc, char** argv)
     Add("Text/640x480/SDL2_gfx", TextGfx);
     Add("Text/640x480-background/ours", TextOurs, true);
     Add("Text/640x480-background/transparent", TextOurs, false);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // calls for presenting. Each case is "Group/case/who"; "ours" is compared with
 // every other "who" of the same group and case (see bench/ratios.py).
 #include "bench/best_of.h"
+#include "bench/run_benchmarks.h"
 #include "display/raster.h"
 #include "display/screen.h"
 #include "media/csdl.h"
@@ -570,9 +571,5 @@ void Register()
 int main(int argc, char** argv)
 {
     Register();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

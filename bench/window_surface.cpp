@@ -2,9 +2,10 @@
 // renderer at all: the buffer copied into the window's own surface on the
 // native framebuffer (XShm on X11) and shown with SDL_UpdateWindowSurface.
 // The anchor the whole-process benchmark holds both present paths against.
+#include "bench/demo_picture.h"
+
 #include <SDL.h>
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,13 +22,7 @@ int main(int, char*[])
         return 1;
     }
     static std::uint32_t pixels[640 * 480];
-    for (std::uint32_t& p : pixels) p = 0xFF000000u;
-    int x = 0, y = 150;
-    do {
-        pixels[(320 + x) + (240 + y) * 640] = 0xFFFFFFFFu;
-        ++x;
-        if (std::sqrt(double(x * x + y * y)) > 150.0) --y;
-    } while (x <= y);
+    DrawDemoPicture(pixels);
 
     bool quit = false;
     while (!quit) {

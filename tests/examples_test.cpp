@@ -19,10 +19,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -35,18 +37,6 @@ protected:
         ASSERT_TRUE(server.Ok()) << "Xvfb did not start; is it installed?";
         ASSERT_TRUE(client.Ok());
         ASSERT_TRUE(client.HasXTest());
-    }
-
-    // Waits until the program's output holds `text`; false at the deadline.
-    static bool WaitForOutput(ChildProgram& program, const std::string& text,
-                              std::chrono::milliseconds timeout = std::chrono::seconds(10))
-    {
-        auto deadline = Clock::now() + timeout;
-        while (program.Out().find(text) == std::string::npos) {
-            if (Clock::now() >= deadline || program.Ended(std::chrono::milliseconds(10)))
-                return false;
-        }
-        return true;
     }
 
     static void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
@@ -178,19 +168,63 @@ std::vector<std::uint32_t> Replay(const std::string& log)
     return out;
 }
 
-TEST_F(Xserver, TheSketchSavesWhatItsDragWheelAndClickDrew)
+// The sketch run with --log in a folder of its own (removed however the
+// test ends), where S saves sketch.png; its window focused.
+class SketchRun : public Xserver {
+protected:
+    void StartSketch(const std::string& prefix)
+    {
+        temporary = std::make_unique<TempFolder>(prefix);
+        folder = temporary->path();
+        ASSERT_FALSE(folder.empty());
+        sketch = std::make_unique<ChildProgram>(
+            "/bin/sh",
+            std::vector<std::string>{"-c", "cd '" + folder + "' && exec '" + BC_SKETCH + "' --log"},
+            std::vector<std::string>{"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"});
+        ASSERT_TRUE(WaitForOutput(*sketch, "ready\n")) << sketch->Err();
+        window = client.CurrentWindow("Sketch");
+        ASSERT_NE(window, 0u);
+        client.Focus(window);
+    }
+
+    // S, then Escape: the picture saved and the program ended well; with a
+    // `shot` path, the window as it is once saved is written there too.
+    void SaveAndQuit(const char* shot = nullptr)
+    {
+        ASSERT_TRUE(client.Tap("s"));
+        ASSERT_TRUE(WaitForOutput(*sketch, "saved " + folder + "/sketch.png\n")) << sketch->Out();
+        if (shot != nullptr) {
+            int w = 0, h = 0;
+            const std::vector<std::uint32_t> pixels =
+                client.CaptureSettled("Sketch", w, h, std::chrono::seconds(10));
+            EXPECT_TRUE(!pixels.empty() && WritePng(shot, pixels, w, h)) << shot;
+        }
+        ASSERT_TRUE(client.Tap("Escape"));
+        ASSERT_TRUE(sketch->Wait(std::chrono::seconds(5))) << "still running after Escape";
+        EXPECT_EQ(sketch->status(), 0);
+    }
+
+    // The saved picture, which must be what the logged calls draw.
+    void ReadSavedAsLogged(const std::string& log, std::vector<std::uint32_t>& saved) const
+    {
+        int w = 0, h = 0;
+        ASSERT_TRUE(ReadPng(folder + "/sketch.png", saved, w, h));
+        ASSERT_EQ(w, 320);
+        ASSERT_EQ(h, 240);
+        EXPECT_TRUE(saved == Replay(log)) << "the saved picture differs from the logged calls\n"
+                                          << log;
+    }
+
+    std::unique_ptr<TempFolder> temporary;
+    std::string folder;
+    std::unique_ptr<ChildProgram> sketch;
+    XWindowId window = 0;
+};
+
+TEST_F(SketchRun, TheSketchSavesWhatItsDragWheelAndClickDrew)
 {
-    const TempFolder temporary("bc-sketch");  // removed however the test ends
-    const std::string& folder = temporary.path();
-    ASSERT_FALSE(folder.empty());
-    // Run in its own folder, where S saves sketch.png.
-    ChildProgram program(
-        "/bin/sh", {"-c", std::string("cd '") + folder + "' && exec '" + BC_SKETCH + "' --log"},
-        {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"});
-    ASSERT_TRUE(WaitForOutput(program, "ready\n")) << program.Err();
-    const XWindowId window = client.CurrentWindow("Sketch");
-    ASSERT_NE(window, 0u);
-    client.Focus(window);
+    ASSERT_NO_FATAL_FAILURE(StartSketch("bc-sketch"));
+    ChildProgram& program = *sketch;
     // Colour 2, a drag from buffer (10, 10) to (50, 30) at scale 3.
     ASSERT_TRUE(client.Tap("2"));
     client.Press(window, 31, 31, 1);
@@ -227,18 +261,8 @@ TEST_F(Xserver, TheSketchSavesWhatItsDragWheelAndClickDrew)
     ASSERT_TRUE(client.Tap("e"));
     client.Click(window, 181, 451, 3);
     ASSERT_TRUE(WaitForOutput(program, "ellipse 60 150 19 13 3")) << program.Out();
-    ASSERT_TRUE(client.Tap("s"));
-    ASSERT_TRUE(WaitForOutput(program, "saved " + folder + "/sketch.png\n")) << program.Out();
-    // scripts/pictures takes the README's picture of the sketch from here.
-    if (const char* shot = std::getenv("BC_SKETCH_SHOT")) {
-        int w = 0, h = 0;
-        const std::vector<std::uint32_t> pixels =
-            client.CaptureSettled("Sketch", w, h, std::chrono::seconds(10));
-        EXPECT_TRUE(!pixels.empty() && WritePng(shot, pixels, w, h)) << shot;
-    }
-    ASSERT_TRUE(client.Tap("Escape"));
-    ASSERT_TRUE(program.Wait(std::chrono::seconds(5))) << "still running after Escape";
-    EXPECT_EQ(program.status(), 0);
+    // scripts/pictures takes the guide's picture of the sketch from here.
+    ASSERT_NO_FATAL_FAILURE(SaveAndQuit(std::getenv("BC_SKETCH_SHOT")));
 
     const std::string log = program.Out();
     EXPECT_NE(log.find("dot 10 10 0 0 0 0 ffdc322f\n"), std::string::npos) << log;
@@ -249,28 +273,16 @@ TEST_F(Xserver, TheSketchSavesWhatItsDragWheelAndClickDrew)
         << "the stroke ends at (50, 30)\n"
         << log;
     std::vector<std::uint32_t> saved;
-    int w = 0, h = 0;
-    ASSERT_TRUE(ReadPng(folder + "/sketch.png", saved, w, h));
-    ASSERT_EQ(w, 320);
-    ASSERT_EQ(h, 240);
-    EXPECT_TRUE(saved == Replay(log)) << "the saved picture differs from the logged calls\n" << log;
+    ASSERT_NO_FATAL_FAILURE(ReadSavedAsLogged(log, saved));
 }
 
 // P, three right-clicks and Enter fill a triangle; F and a right-click
 // inside a closed outline flood it, and one outside floods the paper around
 // it, up to the status strip and no further.
-TEST_F(Xserver, TheSketchFillsPolygonsAndFloods)
+TEST_F(SketchRun, TheSketchFillsPolygonsAndFloods)
 {
-    const TempFolder temporary("bc-sketch-regions");
-    const std::string& folder = temporary.path();
-    ASSERT_FALSE(folder.empty());
-    ChildProgram program(
-        "/bin/sh", {"-c", std::string("cd '") + folder + "' && exec '" + BC_SKETCH + "' --log"},
-        {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"});
-    ASSERT_TRUE(WaitForOutput(program, "ready\n")) << program.Err();
-    const XWindowId window = client.CurrentWindow("Sketch");
-    ASSERT_NE(window, 0u);
-    client.Focus(window);
+    ASSERT_NO_FATAL_FAILURE(StartSketch("bc-sketch-regions"));
+    ChildProgram& program = *sketch;
     // Corners at buffer (20, 20), (120, 30) and (60, 110), in colour 3.
     ASSERT_TRUE(client.Tap("3"));
     ASSERT_TRUE(client.Tap("p"));
@@ -305,19 +317,10 @@ TEST_F(Xserver, TheSketchFillsPolygonsAndFloods)
     ASSERT_TRUE(client.Tap("5"));
     client.Click(window, 901, 601, 3);
     ASSERT_TRUE(WaitForOutput(program, "fill 300 200 0 0 0 0 ffb58900\n")) << program.Out();
-    ASSERT_TRUE(client.Tap("s"));
-    ASSERT_TRUE(WaitForOutput(program, "saved " + folder + "/sketch.png\n")) << program.Out();
-    ASSERT_TRUE(client.Tap("Escape"));
-    ASSERT_TRUE(program.Wait(std::chrono::seconds(5))) << "still running after Escape";
-    EXPECT_EQ(program.status(), 0);
-
+    ASSERT_NO_FATAL_FAILURE(SaveAndQuit());
     const std::string log = program.Out();
     std::vector<std::uint32_t> saved;
-    int w = 0, h = 0;
-    ASSERT_TRUE(ReadPng(folder + "/sketch.png", saved, w, h));
-    ASSERT_EQ(w, 320);
-    ASSERT_EQ(h, 240);
-    EXPECT_TRUE(saved == Replay(log)) << "the saved picture differs from the logged calls\n" << log;
+    ASSERT_NO_FATAL_FAILURE(ReadSavedAsLogged(log, saved));
     // The square's inside is colour 4, the paper outside it colour 5, the
     // status strip its own colour.
     EXPECT_EQ(saved[230 + 70 * 320] & 0xFFFFFFu, 0x859900u);
@@ -328,18 +331,10 @@ TEST_F(Xserver, TheSketchFillsPolygonsAndFloods)
 // X types a text: the keys type rather than choose tools, Backspace takes
 // the last character back, Enter places the text at the pointer in DejaVu
 // Sans, and Escape ends the typing without ending the program.
-TEST_F(Xserver, TheSketchTypesAndPlacesText)
+TEST_F(SketchRun, TheSketchTypesAndPlacesText)
 {
-    const TempFolder temporary("bc-sketch-text");
-    const std::string& folder = temporary.path();
-    ASSERT_FALSE(folder.empty());
-    ChildProgram program(
-        "/bin/sh", {"-c", std::string("cd '") + folder + "' && exec '" + BC_SKETCH + "' --log"},
-        {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"});
-    ASSERT_TRUE(WaitForOutput(program, "ready\n")) << program.Err();
-    const XWindowId window = client.CurrentWindow("Sketch");
-    ASSERT_NE(window, 0u);
-    client.Focus(window);
+    ASSERT_NO_FATAL_FAILURE(StartSketch("bc-sketch-text"));
+    ChildProgram& program = *sketch;
     ASSERT_TRUE(client.Tap("2"));
     ASSERT_TRUE(client.Tap("x"));
     ASSERT_TRUE(WaitForOutput(program, "red  text  _\n")) << program.Out();
@@ -358,20 +353,11 @@ TEST_F(Xserver, TheSketchTypesAndPlacesText)
     ASSERT_TRUE(WaitForOutput(program, "text 30 40 16 0 0 0 ffdc322f To 3s\n")) << program.Out();
     ASSERT_TRUE(client.Tap("Escape"));
     ASSERT_TRUE(WaitForOutput(program, "red  disc  size 12\n")) << program.Out();
-    ASSERT_TRUE(client.Tap("s"));
-    ASSERT_TRUE(WaitForOutput(program, "saved " + folder + "/sketch.png\n")) << program.Out();
-    ASSERT_TRUE(client.Tap("Escape"));
-    ASSERT_TRUE(program.Wait(std::chrono::seconds(5))) << "still running after Escape";
-    EXPECT_EQ(program.status(), 0);
-
+    ASSERT_NO_FATAL_FAILURE(SaveAndQuit());
     const std::string log = program.Out();
     EXPECT_EQ(log.find("clear\n"), std::string::npos) << log;
     std::vector<std::uint32_t> saved;
-    int w = 0, h = 0;
-    ASSERT_TRUE(ReadPng(folder + "/sketch.png", saved, w, h));
-    ASSERT_EQ(w, 320);
-    ASSERT_EQ(h, 240);
-    EXPECT_TRUE(saved == Replay(log)) << "the saved picture differs from the logged calls\n" << log;
+    ASSERT_NO_FATAL_FAILURE(ReadSavedAsLogged(log, saved));
     // The text is there, right of and below the pointer: inked pixels, some
     // of them wholly the colour.
     int inked = 0, whole = 0;

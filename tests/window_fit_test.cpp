@@ -110,17 +110,6 @@ protected:
         ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed";
     }
 
-    static bool WaitForOutput(ChildProgram& program, const std::string& text,
-                              std::chrono::milliseconds timeout = std::chrono::seconds(10))
-    {
-        auto deadline = Clock::now() + timeout;
-        while (program.Out().find(text) == std::string::npos) {
-            if (Clock::now() >= deadline || program.Ended(std::chrono::milliseconds(10)))
-                return false;
-        }
-        return true;
-    }
-
     // The X server resizes the window, as a user dragging its edge would
     // have a window manager do.
     void Resize(int w, int h)

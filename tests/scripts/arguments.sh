@@ -19,13 +19,33 @@ fail() {
     echo "arguments.sh: $*" >&2
     failed=1
 }
+# expect_usage NAME COMMAND...: status 0, the usage on standard output and
+# nothing on standard error; the usage is left in $out.
+expect_usage() {
+    local name=$1
+    shift
+    out=$(cd "$work" && PATH="$work/bin:$PATH" "$@" 2>"$work/err")
+    local status=$?
+    [ $status -eq 0 ] || fail "$name ${*: -1}: status $status"
+    [[ $out == "usage: $name "* ]] || fail "$name ${*: -1} printed: $out"
+    [ ! -s "$work/err" ] || fail "$name ${*: -1} wrote to standard error: $(cat "$work/err")"
+}
+# expect_refused NAME WORDS COMMAND...: status 2, a first line naming the
+# last of WORDS as unknown, nothing on standard output.
+expect_refused() {
+    local name=$1 words=$2
+    shift 2
+    (cd "$work" && PATH="$work/bin:$PATH" "$@" >"$work/out" 2>"$work/err")
+    local status=$?
+    [ $status -eq 2 ] || fail "$name $words: status $status"
+    local first
+    first=$(head -n 1 "$work/err")
+    [ "$first" = "$name: unknown argument '${words##* }'" ] || fail "$name $words said: $first"
+    [ ! -s "$work/out" ] || fail "$name $words wrote to standard output"
+}
 for script in demo test check bench pictures web windows; do
     for help in --help -h; do
-        out=$(PATH="$work/bin:$PATH" "$source/scripts/$script" $help 2>"$work/err")
-        status=$?
-        [ $status -eq 0 ] || fail "scripts/$script $help: status $status"
-        [[ $out == "usage: scripts/$script "* ]] || fail "scripts/$script $help printed: $out"
-        [ ! -s "$work/err" ] || fail "scripts/$script $help wrote to standard error: $(cat "$work/err")"
+        expect_usage "scripts/$script" "$source/scripts/$script" $help
         [[ $out == *"BC_JOBS=N runs N build and test jobs at once"* ]] ||
             fail "scripts/$script $help does not tell of BC_JOBS"
     done
@@ -43,51 +63,25 @@ for script in demo test check bench pictures web windows; do
         [ "$bad" = "--update --no-such-option" ] && [ $script != bench ] && continue
         [[ $bad == --serve* ]] && [ $script != web ] && continue
         # shellcheck disable=SC2086  # the arguments split on purpose
-        PATH="$work/bin:$PATH" "$source/scripts/$script" $bad >"$work/out" 2>"$work/err"
-        status=$?
-        [ $status -eq 2 ] || fail "scripts/$script $bad: status $status"
-        first=$(head -n 1 "$work/err")
-        [ "$first" = "scripts/$script: unknown argument '${bad##* }'" ] ||
-            fail "scripts/$script $bad said: $first"
-        [ ! -s "$work/out" ] || fail "scripts/$script $bad wrote to standard output"
+        expect_refused "scripts/$script" "$bad" "$source/scripts/$script" $bad
     done
 done
 # scripts/compare takes two or three paths; an option is unknown.
 for help in --help -h; do
-    out=$(PATH="$work/bin:$PATH" "$source/scripts/compare" $help 2>"$work/err")
-    status=$?
-    [ $status -eq 0 ] || fail "scripts/compare $help: status $status"
-    [[ $out == "usage: scripts/compare "* ]] || fail "scripts/compare $help printed: $out"
-    [ ! -s "$work/err" ] || fail "scripts/compare $help wrote to standard error: $(cat "$work/err")"
+    expect_usage scripts/compare "$source/scripts/compare" $help
 done
 for bad in --no-such-option "a b --no-such-option"; do
     # shellcheck disable=SC2086  # the arguments split on purpose
-    PATH="$work/bin:$PATH" "$source/scripts/compare" $bad >"$work/out" 2>"$work/err"
-    status=$?
-    [ $status -eq 2 ] || fail "scripts/compare $bad: status $status"
-    first=$(head -n 1 "$work/err")
-    [ "$first" = "scripts/compare: unknown argument '${bad##* }'" ] ||
-        fail "scripts/compare $bad said: $first"
-    [ ! -s "$work/out" ] || fail "scripts/compare $bad wrote to standard output"
+    expect_refused scripts/compare "$bad" "$source/scripts/compare" $bad
 done
 # scripts/make-font takes one output file, so only options and a second
 # argument are unknown; none may reach pcf2bdf or write a file.
 for help in --help -h; do
-    out=$(cd "$work" && PATH="$work/bin:$PATH" "$python" "$source/scripts/make-font" $help 2>"$work/err")
-    status=$?
-    [ $status -eq 0 ] || fail "scripts/make-font $help: status $status"
-    [[ $out == "usage: scripts/make-font "* ]] || fail "scripts/make-font $help printed: $out"
-    [ ! -s "$work/err" ] || fail "scripts/make-font $help wrote to standard error: $(cat "$work/err")"
+    expect_usage scripts/make-font "$python" "$source/scripts/make-font" $help
 done
 for bad in --no-such-option "out.inc extra"; do
     # shellcheck disable=SC2086  # the arguments split on purpose
-    (cd "$work" && PATH="$work/bin:$PATH" "$python" "$source/scripts/make-font" $bad >"$work/out" 2>"$work/err")
-    status=$?
-    [ $status -eq 2 ] || fail "scripts/make-font $bad: status $status"
-    first=$(head -n 1 "$work/err")
-    [ "$first" = "scripts/make-font: unknown argument '${bad##* }'" ] ||
-        fail "scripts/make-font $bad said: $first"
-    [ ! -s "$work/out" ] || fail "scripts/make-font $bad wrote to standard output"
+    expect_refused scripts/make-font "$bad" "$python" "$source/scripts/make-font" $bad
 done
 for file in --help -h --no-such-option out.inc; do
     [ ! -e "$work/$file" ] || fail "scripts/make-font wrote $file"

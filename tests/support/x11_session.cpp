@@ -392,6 +392,18 @@ const std::string& ChildProgram::Err()
     return err_;
 }
 
+bool WaitForOutput(ChildProgram& program, const std::string& text,
+                   std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (program.Out().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline ||
+            program.Ended(std::chrono::milliseconds(10)))
+            return false;
+    }
+    return true;
+}
+
 bool CloseAndWait(XClient& client, ChildProgram& program, const std::string& title,
                   std::chrono::milliseconds timeout)
 {

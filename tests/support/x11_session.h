@@ -118,6 +118,11 @@ private:
     std::string out_, err_;
 };
 
+// Waits until the program's output holds `text`: false at the deadline or
+// when the program ends without writing it.
+bool WaitForOutput(ChildProgram& program, const std::string& text,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
 // Sends the close request to the program's current window every 100 ms until
 // the program ends, for at most `timeout`; then kills it. True when it ended
 // by itself.

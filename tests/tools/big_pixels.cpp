@@ -6,6 +6,7 @@
 #include "display/screen.h"
 #include "input/input.h"
 #include "media/csdl.h"
+#include "tests/tools/frame_loop.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,17 +23,5 @@ int main(int argc, char* argv[])
             screen.SetPixel(x, y,
                             Color(std::uint8_t(40 + 60 * x), std::uint8_t(60 + 80 * y),
                                   std::uint8_t(200 - 15 * (x + 4 * y)), 255));
-    screen.Present();
-    input.Update();
-    std::printf("ready\n");
-    std::fflush(stdout);
-    while (!input.QuitRequested()) {
-        screen.Present();
-        input.Delay(10);
-        input.Update();
-        if (input.pressed & ButtonLeft) std::printf("click %d %d\n", input.mouseX, input.mouseY);
-        std::fflush(stdout);
-    }
-    screen.Close();
-    return 0;
+    return RunUntilQuit(PrintClick);
 }

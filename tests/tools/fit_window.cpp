@@ -6,6 +6,7 @@
 // windows of any size.
 #include "display/screen.h"
 #include "input/input.h"
+#include "tests/tools/frame_loop.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,23 +30,13 @@ int main(int argc, char* argv[])
             screen.SetPixel(x, y, Color(std::uint8_t(40 + 5 * x), std::uint8_t(20 + 7 * y), 100));
     if (fullscreen)
         std::printf("fullscreen on %s\n", screen.SetFullscreen(true) ? "true" : "false");
-    screen.Present();
-    input.Update();
-    std::printf("ready\n");
-    std::fflush(stdout);
-    while (!input.QuitRequested()) {
-        screen.Present();
-        input.Delay(10);
-        input.Update();
-        if (input.pressed & ButtonLeft) std::printf("click %d %d\n", input.mouseX, input.mouseY);
+    return RunUntilQuit([&] {
+        PrintClick();
         if (input.KeyPressed(KeyF)) {
             fullscreen = !fullscreen;
             std::printf("fullscreen %s %s\n", fullscreen ? "on" : "off",
                         screen.SetFullscreen(fullscreen) ? "true" : "false");
         }
         if (input.KeyPressed(KeyT)) screen.SetTitle("Fit window, titled");
-        std::fflush(stdout);
-    }
-    screen.Close();
-    return 0;
+    });
 }

@@ -5,6 +5,7 @@
 // drive it through XTest.
 #include "display/screen.h"
 #include "input/input.h"
+#include "tests/tools/frame_loop.h"
 
 #include <cstdio>
 
@@ -13,14 +14,7 @@ int main(int, char*[])
     screen.Open("Input echo", 160, 120);
     screen.CreateBuffer();
     screen.Clear(Color(0, 0, 0, 255));
-    screen.Present();
-    input.Update();
-    std::printf("ready\n");
-    std::fflush(stdout);
-    while (!input.QuitRequested()) {
-        screen.Present();
-        input.Delay(10);
-        input.Update();
+    return RunUntilQuit([] {
         for (int key = 0; key < KeyCount; ++key) {
             if (input.KeyPressed(key)) std::printf("down %d\n", key);
             if (input.KeyReleased(key)) std::printf("up %d\n", key);
@@ -28,8 +22,5 @@ int main(int, char*[])
         if (input.Text()[0] != '\0') std::printf("text %s\n", input.Text());
         if (input.wheelX != 0 || input.wheelY != 0)
             std::printf("wheel %d %d\n", input.wheelX, input.wheelY);
-        std::fflush(stdout);
-    }
-    screen.Close();
-    return 0;
+    });
 }
