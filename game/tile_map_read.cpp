@@ -442,8 +442,9 @@ struct Reader {
         const std::int64_t layers = CountTileLayers(top);
         if (width * height > cellLimit || (layers > 0 && width * height > cellLimit / layers))
             return Fail(file, std::to_string(width) + "x" + std::to_string(height) + " tiles in " +
-                                  std::to_string(layers) + " layers is more than the limit of " +
-                                  std::to_string(cellLimit) + " cells");
+                                  std::to_string(layers) +
+                                  (layers == 1 ? " tile layer" : " tile layers") +
+                                  ": more than the limit of " + std::to_string(cellLimit) + " cells");
         map.width = int(width);
         map.height = int(height);
         map.tileWidth = int(tileWidth);
