@@ -196,11 +196,14 @@ void TileMap::Draw(const Canvas& target, int layer, int x, int y, std::int64_t m
     // A tile reaches at most `big` pixels right of its cell's left edge and
     // up from its cell's bottom edge (turned ones included).
     const std::int64_t big = std::max(map.largestWidth, map.largestHeight);
-    const std::int64_t c0 = std::max<std::int64_t>(0, FloorDiv(-ox - big, tw));
+    // Exactly the cells whose tiles can meet the target: a tile at column c
+    // covers x from ox + c·tw for up to `big` pixels, one at row r covers y
+    // up to `big` pixels above its cell's bottom, oy + (r + 1)·th.
+    const std::int64_t c0 = std::max<std::int64_t>(0, FloorDiv(-ox - big, tw) + 1);
     const std::int64_t c1 = std::min<std::int64_t>(map.width - 1, FloorDiv(target.width - 1 - ox, tw));
-    const std::int64_t r0 = std::max<std::int64_t>(0, FloorDiv(-oy, th) - 1);
+    const std::int64_t r0 = std::max<std::int64_t>(0, FloorDiv(-oy, th));
     const std::int64_t r1 =
-        std::min<std::int64_t>(map.height - 1, FloorDiv(target.height - 1 - oy + big, th));
+        std::min<std::int64_t>(map.height - 1, FloorDiv(target.height - 1 + big - oy, th) - 1);
     BlitOptions options;
     options.tint = Color(255, 255, 255, std::uint8_t(std::lround(about.opacity * 255)));
     const Tileset* set = nullptr;
@@ -235,14 +238,16 @@ void TileMap::Draw(const Canvas& target, int layer, int x, int y, std::int64_t m
                 if (info == nullptr) continue;
                 source = (diagonal ? info->turned : info->image).Canvas();
             } else {
+                // Inside the sheet: the reader checked its grid against the image.
                 const int sx = set->margin + int(local % std::uint32_t(set->columns)) *
                                                  (set->tileWidth + set->spacing);
                 const int sy = set->margin + int(local / std::uint32_t(set->columns)) *
                                                  (set->tileHeight + set->spacing);
-                source = diagonal ? set->turned.Canvas().Region(sy, sx, set->tileHeight,
-                                                                set->tileWidth)
-                                  : set->image.Canvas().Region(sx, sy, set->tileWidth,
-                                                               set->tileHeight);
+                const Canvas sheet = (diagonal ? set->turned : set->image).Canvas();
+                source = diagonal ? Canvas{sheet.pixels + std::ptrdiff_t(sx) * sheet.stride + sy,
+                                           set->tileHeight, set->tileWidth, sheet.stride}
+                                  : Canvas{sheet.pixels + std::ptrdiff_t(sy) * sheet.stride + sx,
+                                           set->tileWidth, set->tileHeight, sheet.stride};
             }
             options.flipX = (raw & tile_map::kFlipX) != 0;
             options.flipY = (raw & tile_map::kFlipY) != 0;
