@@ -48,7 +48,8 @@ std::vector<std::uint32_t> Ids(int w, int h, std::uint32_t seed)
 
 std::string Base64(const std::string& bytes)
 {
-    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
         const std::size_t n = bytes.size() - i < 3 ? bytes.size() - i : 3;
@@ -77,8 +78,9 @@ std::string Packed(const std::vector<std::uint32_t>& ids)
 std::string MapText(int w, int h, int layers, std::vector<std::string>* packed = nullptr)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.10\" "
-                       "orientation=\"orthogonal\" width=\"" + std::to_string(w) + "\" height=\"" +
-                       std::to_string(h) + "\" tilewidth=\"16\" tileheight=\"16\" infinite=\"0\">\n"
+                       "orientation=\"orthogonal\" width=\"" +
+                       std::to_string(w) + "\" height=\"" + std::to_string(h) +
+                       "\" tilewidth=\"16\" tileheight=\"16\" infinite=\"0\">\n"
                        " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" tileheight=\"16\" "
                        "tilecount=\"64\" columns=\"8\"><image source=\"sheet.png\" width=\"128\" "
                        "height=\"128\"/></tileset>\n";

@@ -96,8 +96,9 @@ std::string TileProperties::Property(const char* name, const char* fallback) con
 
 const Tileset* TileMap::Data::TilesetOf(std::uint32_t id) const
 {
-    auto after = std::upper_bound(tilesets.begin(), tilesets.end(), id,
-                                  [](std::uint32_t v, const Tileset& set) { return v < set.firstId; });
+    auto after =
+        std::upper_bound(tilesets.begin(), tilesets.end(), id,
+                         [](std::uint32_t v, const Tileset& set) { return v < set.firstId; });
     if (after == tilesets.begin()) return nullptr;
     const Tileset& set = *(after - 1);
     return id - set.firstId < set.count ? &set : nullptr;
@@ -144,12 +145,13 @@ int TileMap::Layer(const char* name) const
 
 TileCell TileMap::TileAt(int layer, int column, int row) const
 {
-    if (!data_ || layer < 0 || std::size_t(layer) >= data_->cells.size() || column < 0 ||
-        row < 0 || column >= data_->width || row >= data_->height)
+    if (!data_ || layer < 0 || std::size_t(layer) >= data_->cells.size() || column < 0 || row < 0 ||
+        column >= data_->width || row >= data_->height)
         return TileCell{};
     const std::vector<std::uint32_t>& cells = data_->cells[std::size_t(layer)];
     if (cells.empty()) return TileCell{};
-    const std::uint32_t raw = cells[std::size_t(row) * std::size_t(data_->width) + std::size_t(column)];
+    const std::uint32_t raw =
+        cells[std::size_t(row) * std::size_t(data_->width) + std::size_t(column)];
     return TileCell{raw & tile_map::kIdMask, (raw & tile_map::kFlipX) != 0,
                     (raw & tile_map::kFlipY) != 0, (raw & tile_map::kDiagonal) != 0};
 }
@@ -185,8 +187,7 @@ void TileMap::Draw(const Canvas& target, int layer, std::int64_t ms) const
 
 void TileMap::Draw(const Canvas& target, int layer, int x, int y, std::int64_t ms) const
 {
-    if (!data_ || target.Empty() || layer < 0 || std::size_t(layer) >= data_->layers.size())
-        return;
+    if (!data_ || target.Empty() || layer < 0 || std::size_t(layer) >= data_->layers.size()) return;
     const Data& map = *data_;
     const std::vector<std::uint32_t>& cells = map.cells[std::size_t(layer)];
     if (cells.empty()) return;
@@ -200,7 +201,8 @@ void TileMap::Draw(const Canvas& target, int layer, int x, int y, std::int64_t m
     // covers x from ox + c·tw for up to `big` pixels, one at row r covers y
     // up to `big` pixels above its cell's bottom, oy + (r + 1)·th.
     const std::int64_t c0 = std::max<std::int64_t>(0, FloorDiv(-ox - big, tw) + 1);
-    const std::int64_t c1 = std::min<std::int64_t>(map.width - 1, FloorDiv(target.width - 1 - ox, tw));
+    const std::int64_t c1 =
+        std::min<std::int64_t>(map.width - 1, FloorDiv(target.width - 1 - ox, tw));
     const std::int64_t r0 = std::max<std::int64_t>(0, FloorDiv(-oy, th));
     const std::int64_t r1 =
         std::min<std::int64_t>(map.height - 1, FloorDiv(target.height - 1 + big - oy, th) - 1);
@@ -262,7 +264,8 @@ void TileMap::DrawAll(const Canvas& target, int x, int y, std::int64_t ms) const
 {
     const std::vector<TileLayer>& layers = Layers();
     for (std::size_t i = 0; i < layers.size(); ++i)
-        if (layers[i].visible && layers[i].kind == TileLayerKind::Tiles) Draw(target, int(i), x, y, ms);
+        if (layers[i].visible && layers[i].kind == TileLayerKind::Tiles)
+            Draw(target, int(i), x, y, ms);
 }
 
 // Collisions.
@@ -289,8 +292,14 @@ struct SolidLayer {
     // Cells [c0, c1] or rows [r0, r1] held to the map.
     std::int64_t Column(std::int64_t px) const { return FloorDiv(px - ox, map.tileWidth); }
     std::int64_t Row(std::int64_t py) const { return FloorDiv(py - oy, map.tileHeight); }
-    std::int64_t ClampC(std::int64_t c) const { return std::max<std::int64_t>(0, std::min<std::int64_t>(map.width - 1, c)); }
-    std::int64_t ClampR(std::int64_t r) const { return std::max<std::int64_t>(0, std::min<std::int64_t>(map.height - 1, r)); }
+    std::int64_t ClampC(std::int64_t c) const
+    {
+        return std::max<std::int64_t>(0, std::min<std::int64_t>(map.width - 1, c));
+    }
+    std::int64_t ClampR(std::int64_t r) const
+    {
+        return std::max<std::int64_t>(0, std::min<std::int64_t>(map.height - 1, r));
+    }
 
     // Whether any cell of column c meets pixel rows [top, bottom).
     bool ColumnSolid(std::int64_t c, std::int64_t top, std::int64_t bottom) const
@@ -387,19 +396,22 @@ TileMove TileMap::MoveBox(const Rect& box, int dx, int dy, const char* property)
         std::int64_t room = distance;
         if (check) {
             const Rect& b = move.box;
-            const std::int64_t lead = horizontal ? (forward ? b.Right() : b.x - 1)
-                                                 : (forward ? b.Bottom() : b.y - 1);
+            const std::int64_t lead =
+                horizontal ? (forward ? b.Right() : b.x - 1) : (forward ? b.Bottom() : b.y - 1);
             const std::int64_t across0 = horizontal ? b.y : b.x;
             const std::int64_t across1 = horizontal ? b.Bottom() : b.Right();
             ForSolidLayers(*data_, property, [&](const SolidLayer& layer) {
-                room = std::min(room, Room(layer, horizontal, forward, lead, room, across0, across1));
+                room =
+                    std::min(room, Room(layer, horizontal, forward, lead, room, across0, across1));
             });
         }
         const int moved = int(forward ? room : -room);
         move.box = horizontal ? move.box.Moved(moved, 0) : move.box.Moved(0, moved);
         if (room < distance) {
-            if (horizontal) (forward ? move.right : move.left) = true;
-            else (forward ? move.down : move.up) = true;
+            if (horizontal)
+                (forward ? move.right : move.left) = true;
+            else
+                (forward ? move.down : move.up) = true;
         }
     }
     return move;

@@ -68,7 +68,7 @@ struct TileObject {
     TileShape shape = TileShape::Rectangle;
     double x = 0, y = 0, width = 0, height = 0, rotation = 0;
     bool visible = true;
-    TileCell tile;                                   // Tile objects
+    TileCell tile;                                  // Tile objects
     std::vector<std::pair<double, double>> points;  // Polygon and Polyline, relative to (x, y)
     int layer = 0;                                  // its index in Layers()
     TileProperties properties;
@@ -111,9 +111,9 @@ public:
     std::int64_t CellLimit() const { return cellLimit_; }
     void SetCellLimit(std::int64_t cells) { cellLimit_ = cells; }
 
-    int Width() const;       // in tiles; 0 before a map is loaded
+    int Width() const;  // in tiles; 0 before a map is loaded
     int Height() const;
-    int TileWidth() const;   // the grid's cell, in pixels
+    int TileWidth() const;  // the grid's cell, in pixels
     int TileHeight() const;
     const TileProperties& Properties() const;
 

@@ -232,9 +232,9 @@ bool DecodeLayer(const pugi::xml_node& data, std::size_t cells, std::vector<std:
     const unsigned char* words = reinterpret_cast<const unsigned char*>(bytes.data());
     if (compression.empty()) {
         if (bytes.size() != expected) {
-            why = bytes.size() < expected ? Count(bytes.size() / 4, cells)
-                                          : "a layer of " + Bytes(bytes.size()) + ", not " +
-                                                Bytes(expected);
+            why = bytes.size() < expected
+                      ? Count(bytes.size() / 4, cells)
+                      : "a layer of " + Bytes(bytes.size()) + ", not " + Bytes(expected);
             return false;
         }
     } else {

@@ -176,8 +176,10 @@ struct Reader {
     {
         const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
         if (parsed) return true;
-        const std::size_t end = std::min<std::size_t>(std::size_t(std::max<std::ptrdiff_t>(parsed.offset, 0)), bytes.size());
-        const long line = 1 + long(std::count(bytes.begin(), bytes.begin() + std::ptrdiff_t(end), '\n'));
+        const std::size_t end = std::min<std::size_t>(
+            std::size_t(std::max<std::ptrdiff_t>(parsed.offset, 0)), bytes.size());
+        const long line =
+            1 + long(std::count(bytes.begin(), bytes.begin() + std::ptrdiff_t(end), '\n'));
         return Fail(file, "malformed XML at line " + std::to_string(line) + " (" +
                               parsed.description() + ")");
     }
@@ -325,7 +327,8 @@ struct Reader {
             TileLayer layer;
             layer.name = node.attribute("name").value();
             layer.visible = group.visible && node.attribute("visible").as_int(1) != 0;
-            layer.opacity = group.opacity * std::max(0.0, std::min(1.0, ReadDouble(node, "opacity", 1.0)));
+            layer.opacity =
+                group.opacity * std::max(0.0, std::min(1.0, ReadDouble(node, "opacity", 1.0)));
             layer.offsetX = group.offsetX + Rounded(ReadDouble(node, "offsetx", 0));
             layer.offsetY = group.offsetY + Rounded(ReadDouble(node, "offsety", 0));
             Properties(node, layer.properties);
@@ -379,9 +382,9 @@ struct Reader {
             if (node.attribute("gid")) {
                 const std::uint32_t raw = node.attribute("gid").as_uint();
                 object.shape = TileShape::Tile;
-                object.tile = TileCell{raw & tile_map::kIdMask, (raw & tile_map::kFlipX) != 0,
-                                       (raw & tile_map::kFlipY) != 0,
-                                       (raw & tile_map::kDiagonal) != 0};
+                object.tile =
+                    TileCell{raw & tile_map::kIdMask, (raw & tile_map::kFlipX) != 0,
+                             (raw & tile_map::kFlipY) != 0, (raw & tile_map::kDiagonal) != 0};
             } else if (node.child("ellipse")) {
                 object.shape = TileShape::Ellipse;
             } else if (node.child("point")) {
@@ -430,21 +433,23 @@ struct Reader {
         if (!top) return Fail(file, "not a Tiled map (no <map> element)");
         const std::string orientation = top.attribute("orientation").as_string("orthogonal");
         if (orientation != "orthogonal")
-            return Fail(file, "a map of " + orientation + " orientation (only orthogonal maps are read)");
+            return Fail(file,
+                        "a map of " + orientation + " orientation (only orthogonal maps are read)");
         if (top.attribute("infinite").as_int(0) != 0)
             return Fail(file, "an infinite map (save it from Tiled as a fixed-size map)");
         std::int64_t width = 0, height = 0, tileWidth = 0, tileHeight = 0;
         constexpr std::int64_t kSide = 1 << 24;
-        if (!Int(top, "width", 1, kSide, file, width) || !Int(top, "height", 1, kSide, file, height) ||
+        if (!Int(top, "width", 1, kSide, file, width) ||
+            !Int(top, "height", 1, kSide, file, height) ||
             !Int(top, "tilewidth", 1, 1 << 16, file, tileWidth) ||
             !Int(top, "tileheight", 1, 1 << 16, file, tileHeight))
             return false;
         const std::int64_t layers = CountTileLayers(top);
         if (width * height > cellLimit || (layers > 0 && width * height > cellLimit / layers))
-            return Fail(file, std::to_string(width) + "x" + std::to_string(height) + " tiles in " +
-                                  std::to_string(layers) +
-                                  (layers == 1 ? " tile layer" : " tile layers") +
-                                  ": more than the limit of " + std::to_string(cellLimit) + " cells");
+            return Fail(
+                file, std::to_string(width) + "x" + std::to_string(height) + " tiles in " +
+                          std::to_string(layers) + (layers == 1 ? " tile layer" : " tile layers") +
+                          ": more than the limit of " + std::to_string(cellLimit) + " cells");
         map.width = int(width);
         map.height = int(height);
         map.tileWidth = int(tileWidth);

@@ -36,10 +36,8 @@ std::string Base64(const std::string& bytes)
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
         const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
         std::uint32_t v = 0;
-        for (std::size_t k = 0; k < 3; ++k)
-            v = v << 8 | (k < n ? std::uint8_t(bytes[i + k]) : 0u);
-        for (std::size_t k = 0; k < 4; ++k)
-            out += k <= n ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
+        for (std::size_t k = 0; k < 3; ++k) v = v << 8 | (k < n ? std::uint8_t(bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
     }
     return out;
 }
@@ -188,14 +186,16 @@ TEST_F(TileMapTest, DrawsEveryEncodingAndFlipAsTheModelsBlits)
         const std::string layers =
             " <layer id=\"1\" name=\"back\" width=\"9\" height=\"8\">" + Data(ids, encoding) +
             "</layer>\n <layer id=\"2\" name=\"front\" width=\"9\" height=\"8\" opacity=\"0.5\" "
-            "offsetx=\"3\" offsety=\"-2\">" + Data(ids, encoding) + "</layer>\n";
+            "offsetx=\"3\" offsety=\"-2\">" +
+            Data(ids, encoding) + "</layer>\n";
         WriteFile(Path("map.tmx"), Map(kW, kH, layers));
         TileMap map;
 #ifndef BC_TILE_MAP_ZSTD
         if (std::string(encoding) == "zstd") {
             EXPECT_FALSE(map.Load(Path("map.tmx").c_str()));
-            EXPECT_EQ(map.Error(), Path("map.tmx") +
-                                       ": layer 'back': zstd-compressed layer (not built with zstd)");
+            EXPECT_EQ(map.Error(),
+                      Path("map.tmx") +
+                          ": layer 'back': zstd-compressed layer (not built with zstd)");
             continue;
         }
 #endif
@@ -245,9 +245,9 @@ TEST_F(TileMapTest, DrawsEveryEncodingAndFlipAsTheModelsBlits)
 TEST_F(TileMapTest, AnimatedTilesShowTheFrameOfTheirTime)
 {
     const Image sheet = Sheets();
-    WriteFile(Path("map.tmx"),
-              Map(1, 1, " <layer id=\"1\" name=\"a\" width=\"1\" height=\"1\">" + Data({6}, "csv") +
-                            "</layer>\n"));
+    WriteFile(Path("map.tmx"), Map(1, 1,
+                                   " <layer id=\"1\" name=\"a\" width=\"1\" height=\"1\">" +
+                                       Data({6}, "csv") + "</layer>\n"));
     TileMap map;
     ASSERT_TRUE(map.Load(Path("map.tmx").c_str())) << map.Error();
     // Frames: tile 6 for 100 ms, tile 7 for 50, cycled; before 0 too.
@@ -268,17 +268,18 @@ TEST_F(TileMapTest, DrawingALargeMapTouchesOnlyTheTarget)
     const Image sheet = Sheets();
     TileMap map;
     std::vector<std::uint32_t> ids(std::size_t(2000) * 2000, 1);
-    WriteFile(Path("big.tmx"),
-              Map(2000, 2000, " <layer id=\"1\" name=\"a\" width=\"2000\" height=\"2000\">" +
-                                  Data(ids, "zlib") + "</layer>\n"));
+    WriteFile(Path("big.tmx"), Map(2000, 2000,
+                                   " <layer id=\"1\" name=\"a\" width=\"2000\" height=\"2000\">" +
+                                       Data(ids, "zlib") + "</layer>\n"));
     ASSERT_TRUE(map.Load(Path("big.tmx").c_str())) << map.Error();
     // The map's (9990, 13990): column 1998's left edge, 4 rows into row 1998.
     Image small(8, 8);
     map.Draw(small.Canvas(), 0, -9990, -13990);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            ASSERT_EQ(small.Pixels()[y * 8 + x].argb,
-                      sheet.Pixels()[(kMargin + (4 + y) % kTh) * sheet.Width() + kMargin + x % kTw].argb)
+            ASSERT_EQ(
+                small.Pixels()[y * 8 + x].argb,
+                sheet.Pixels()[(kMargin + (4 + y) % kTh) * sheet.Width() + kMargin + x % kTw].argb)
                 << x << "," << y;
 }
 
@@ -292,7 +293,8 @@ struct SolidPixels {
     {
         for (std::size_t l = 0; l < layers.size(); ++l) {
             const std::int64_t x = px - (l == 1 ? offsetX : 0), y = py - (l == 1 ? offsetY : 0);
-            if (x < 0 || y < 0 || x >= std::int64_t(w) * kTw || y >= std::int64_t(h) * kTh) continue;
+            if (x < 0 || y < 0 || x >= std::int64_t(w) * kTw || y >= std::int64_t(h) * kTh)
+                continue;
             const std::uint32_t id = layers[l][std::size_t(y / kTh * w + x / kTw)];
             if (id != 0 && (l == 1 || id == 4)) return true;
         }
@@ -350,10 +352,12 @@ TEST_F(TileMapTest, CollisionsMatchABruteForceOverSolidPixels)
         model.layers.push_back(ids);
     }
     const std::string layers =
-        " <layer id=\"1\" name=\"ground\" width=\"12\" height=\"10\">" + Data(model.layers[0], "csv") +
+        " <layer id=\"1\" name=\"ground\" width=\"12\" height=\"10\">" +
+        Data(model.layers[0], "csv") +
         "</layer>\n <layer id=\"2\" name=\"walls\" width=\"12\" height=\"10\" offsetx=\"3\" "
         "offsety=\"-4\"><properties><property name=\"solid\" type=\"bool\" value=\"true\"/>"
-        "</properties>" + Data(model.layers[1], "base64") + "</layer>\n";
+        "</properties>" +
+        Data(model.layers[1], "base64") + "</layer>\n";
     WriteFile(Path("map.tmx"), Map(model.w, model.h, layers));
     TileMap map;
     ASSERT_TRUE(map.Load(Path("map.tmx").c_str())) << map.Error();
@@ -401,7 +405,8 @@ TEST_F(TileMapTest, ReadsPropertiesObjectsGroupsAndImageCollections)
         "value=\"3\"/><property name=\"speed\" type=\"float\" value=\"1.5\"/>"
         "<property name=\"note\">two\nlines</property><property name=\"tint\" type=\"color\" "
         "value=\"#ff102030\"/></properties></object>\n"
-        "  <object id=\"2\" name=\"ring\" class=\"hazard\" x=\"1\" y=\"2\" width=\"3\" height=\"4\"><ellipse/></object>\n"
+        "  <object id=\"2\" name=\"ring\" class=\"hazard\" x=\"1\" y=\"2\" width=\"3\" "
+        "height=\"4\"><ellipse/></object>\n"
         "  <object id=\"3\" name=\"start\" x=\"5\" y=\"6\"><point/></object>\n"
         "  <object id=\"4\" x=\"0\" y=\"0\"><polygon points=\"0,0 10,-2.5 4,8\"/></object>\n"
         "  <object id=\"5\" x=\"0\" y=\"0\"><polyline points=\"1,1 2,2\"/></object>\n"
@@ -409,12 +414,14 @@ TEST_F(TileMapTest, ReadsPropertiesObjectsGroupsAndImageCollections)
         " </objectgroup>\n";
     const std::string collection =
         " <tileset firstgid=\"16\" name=\"pics\" tilewidth=\"6\" tileheight=\"9\" tilecount=\"2\" "
-        "columns=\"0\">\n  <tile id=\"0\"><image source=\"a.png\" width=\"4\" height=\"9\"/></tile>\n"
+        "columns=\"0\">\n  <tile id=\"0\"><image source=\"a.png\" width=\"4\" "
+        "height=\"9\"/></tile>\n"
         "  <tile id=\"1\"><image source=\"b.png\" width=\"6\" height=\"3\"/></tile>\n </tileset>\n";
-    WriteFile(Path("map.tmx"),
-              Map(2, 1, collection + objects,
-                  " <properties><property name=\"title\" value=\"Level 1\"/><property name=\"dark\" "
-                  "type=\"bool\" value=\"true\"/></properties>\n"));
+    WriteFile(
+        Path("map.tmx"),
+        Map(2, 1, collection + objects,
+            " <properties><property name=\"title\" value=\"Level 1\"/><property name=\"dark\" "
+            "type=\"bool\" value=\"true\"/></properties>\n"));
     TileMap map;
     ASSERT_TRUE(map.Load(Path("map.tmx").c_str())) << map.Error();
     EXPECT_EQ(map.Properties().Property("title", ""), "Level 1");
@@ -458,7 +465,8 @@ TEST_F(TileMapTest, ReadsPropertiesObjectsGroupsAndImageCollections)
     tint.tint = Color(255, 255, 255, 64);
     Blit(model.Canvas(), 11, 20 + kTh - 9, a.Canvas(), tint);
     Blit(model.Canvas(), 11 + kTw, 20 + kTh - 3, b.Canvas(), tint);
-    for (int p = 0; p < 30 * 30; ++p) ASSERT_EQ(drawn.Pixels()[p].argb, model.Pixels()[p].argb) << p;
+    for (int p = 0; p < 30 * 30; ++p)
+        ASSERT_EQ(drawn.Pixels()[p].argb, model.Pixels()[p].argb) << p;
     Image none(30, 30);
     map.DrawAll(none.Canvas());  // ... and not among the visible ones
     for (int p = 0; p < 30 * 30; ++p) ASSERT_EQ(none.Pixels()[p].argb, 0u);
@@ -470,7 +478,8 @@ TEST_F(TileMapTest, RefusesBadFilesWithOneLine)
 {
     Sheets();
     const std::string one = Data({1}, "csv");
-    const auto layer = [](const std::string& data, const std::string& size = "width=\"1\" height=\"1\"") {
+    const auto layer = [](const std::string& data,
+                          const std::string& size = "width=\"1\" height=\"1\"") {
         return " <layer id=\"1\" name=\"l\" " + size + ">" + data + "</layer>\n";
     };
     // 64 MiB of zeros packed into a few KiB, for a 1 x 1 map.
@@ -516,7 +525,8 @@ TEST_F(TileMapTest, RefusesBadFilesWithOneLine)
          "layer 'l': a zlib layer that decodes to 4 bytes, not 8 bytes"},
         {"gzip cut", Map(1, 1, layer(Data({1}, "gzip").substr(0, 60) + "</data>")),
          "layer 'l': a truncated gzip layer"},
-        {"zip bomb", Map(1, 1, layer(bomb)), "layer 'l': a zlib layer that decodes to more than 4 bytes"},
+        {"zip bomb", Map(1, 1, layer(bomb)),
+         "layer 'l': a zlib layer that decodes to more than 4 bytes"},
         {"not base64", Map(1, 1, layer("<data encoding=\"base64\">AQ*AAA==</data>")),
          "layer 'l': not base64 (a '*' in the data)"},
         {"CSV junk", Map(1, 1, layer("<data encoding=\"csv\">1;</data>")),
@@ -531,7 +541,8 @@ TEST_F(TileMapTest, RefusesBadFilesWithOneLine)
         {"isometric", isometric, "a map of isometric orientation (only orthogonal maps are read)"},
         {"infinite", infinite, "an infinite map (save it from Tiled as a fixed-size map)"},
         {"absolute image", absolute,
-         "tileset image: '/etc/passwd' is an absolute path (only paths inside the map's folder are read)"},
+         "tileset image: '/etc/passwd' is an absolute path (only paths inside the map's folder are "
+         "read)"},
         {"TSX outside", outside, "tileset: '../x/../../other.tsx' leads out of the map's folder"},
         {"missing TSX", noTsx, ""},
         {"missing image", noImage, ""},
@@ -562,8 +573,9 @@ TEST_F(TileMapTest, RefusesBadFilesWithOneLine)
     EXPECT_EQ(map.Error(), folder.path() + ": a folder, not a file");
     // Two layers of 11 x 10: the limit counts every layer's cells.
     WriteFile(Path("wide.tmx"),
-              Map(11, 10, layer(Data(std::vector<std::uint32_t>(110, 1), "zlib"), "") +
-                              layer(Data(std::vector<std::uint32_t>(110, 2), "csv"), "")));
+              Map(11, 10,
+                  layer(Data(std::vector<std::uint32_t>(110, 1), "zlib"), "") +
+                      layer(Data(std::vector<std::uint32_t>(110, 2), "csv"), "")));
     map.SetCellLimit(219);
     EXPECT_FALSE(map.Load(Path("wide.tmx").c_str()));
     EXPECT_EQ(map.Error(), Path("wide.tmx") +
@@ -576,8 +588,9 @@ TEST_F(TileMapTest, RefusesBadFilesWithOneLine)
 TEST_F(TileMapTest, LoadsFromMemoryWithItsFolder)
 {
     Sheets();
-    const std::string text = Map(1, 1, " <layer id=\"1\" name=\"l\" width=\"1\" height=\"1\">" +
-                                           Data({14}, "base64") + "</layer>\n");
+    const std::string text = Map(1, 1,
+                                 " <layer id=\"1\" name=\"l\" width=\"1\" height=\"1\">" +
+                                     Data({14}, "base64") + "</layer>\n");
     TileMap map;
     ASSERT_TRUE(map.LoadFromMemory(text.data(), text.size(), folder.path().c_str())) << map.Error();
     EXPECT_EQ(map.TileAt(0, 0, 0).id, 14u);

@@ -22,9 +22,8 @@ constexpr int kWidth = 640, kHeight = 480;
 constexpr int kBoxWidth = 12, kBoxHeight = 14, kSpeed = 4;
 const Color kSky(110, 170, 230), kBox(240, 60, 60), kBoxEdge(60, 10, 10);
 
-const char kUsage[] =
-    "usage: tiles [--log] LEVEL.tmx    a box in a level made in Tiled\n"
-    "keys: the arrow keys move the box (Shift: faster); Escape quits\n";
+const char kUsage[] = "usage: tiles [--log] LEVEL.tmx    a box in a level made in Tiled\n"
+                      "keys: the arrow keys move the box (Shift: faster); Escape quits\n";
 
 int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
 
@@ -74,7 +73,8 @@ int main(int argc, char* argv[])
     bool ready = false;
     while (!input.QuitRequested() && !input.KeyPressed(KeyEscape)) {
         // The view keeps the box in the middle, within the level.
-        viewX = Clamp(box.x + kBoxWidth / 2 - kWidth / 2, 0, levelWidth > kWidth ? levelWidth - kWidth : 0);
+        viewX = Clamp(box.x + kBoxWidth / 2 - kWidth / 2, 0,
+                      levelWidth > kWidth ? levelWidth - kWidth : 0);
         viewY = Clamp(box.y + kBoxHeight / 2 - kHeight / 2, 0,
                       levelHeight > kHeight ? levelHeight - kHeight : 0);
         const Canvas target = screen.Canvas().With(DrawMode::Blend);
@@ -89,7 +89,8 @@ int main(int argc, char* argv[])
         if (!ready && log) std::printf("ready\n");
         ready = true;
 
-        const int speed = input.KeyHeld(KeyLeftShift) || input.KeyHeld(KeyRightShift) ? 4 * kSpeed : kSpeed;
+        const int speed =
+            input.KeyHeld(KeyLeftShift) || input.KeyHeld(KeyRightShift) ? 4 * kSpeed : kSpeed;
         const int dx = (input.KeyHeld(KeyRight) ? speed : 0) - (input.KeyHeld(KeyLeft) ? speed : 0);
         const int dy = (input.KeyHeld(KeyDown) ? speed : 0) - (input.KeyHeld(KeyUp) ? speed : 0);
         const TileMove move = level.MoveBox(box, dx, dy);

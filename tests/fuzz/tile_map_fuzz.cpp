@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Image target(67, 45);
     for (const int at : {0, -13, -1000, 37}) {
         map.DrawAll(target.Canvas().With(DrawMode::Blend), at, at / 2, at * 97);
-        for (std::size_t i = 0; i < map.Layers().size(); ++i) map.Draw(target.Canvas(), int(i), -at, at);
+        for (std::size_t i = 0; i < map.Layers().size(); ++i)
+            map.Draw(target.Canvas(), int(i), -at, at);
     }
     std::uint64_t sum = 0;
     for (std::size_t l = 0; l < map.Layers().size(); ++l)
