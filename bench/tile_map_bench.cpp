@@ -50,13 +50,17 @@ std::string Base64(const std::string& bytes)
 {
     static const char kDigits[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::size_t pad = (3 - bytes.size() % 3) % 3;
+    std::string padded = bytes;
+    padded.append(pad, '\0');
     std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = bytes.size() - i < 3 ? bytes.size() - i : 3;
-        std::uint32_t v = 0;
-        for (std::size_t k = 0; k < 3; ++k) v = v << 8 | (k < n ? std::uint8_t(bytes[i + k]) : 0u);
-        for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
+    for (std::size_t i = 0; i < padded.size(); i += 3) {
+        const std::uint32_t v = std::uint32_t(std::uint8_t(padded[i])) << 16 |
+                                std::uint32_t(std::uint8_t(padded[i + 1])) << 8 |
+                                std::uint8_t(padded[i + 2]);
+        for (int k = 0; k < 4; ++k) out += kDigits[(v >> (18 - 6 * k)) & 63];
     }
+    out.replace(out.size() - pad, pad, pad, '=');
     return out;
 }
 
@@ -136,6 +140,7 @@ void ScreenByHand(benchmark::State& state, DrawMode mode)
     static Image sheet;
     if (sheet.Empty() && !sheet.Load((Folder() + "/sheet.png").c_str())) std::abort();
     std::vector<Canvas> cells;
+    cells.reserve(kSheetTiles);
     for (int i = 0; i < kSheetTiles; ++i)
         cells.push_back(sheet.Canvas().Region(i % kSheetColumns * kTile, i / kSheetColumns * kTile,
                                               kTile, kTile));

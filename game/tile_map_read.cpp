@@ -155,6 +155,15 @@ struct Reader {
         error = file + ": " + what;
         return false;
     }
+    bool Fail(const std::string& file, const std::string& what, const std::string& detail)
+    {
+        error = file;
+        error += ": ";
+        error += what;
+        error += ": ";
+        error += detail;
+        return false;
+    }
 
     // `field` of `node` in [low, high] (or `fallback` when absent and allowed).
     bool Int(const pugi::xml_node& node, const char* field, std::int64_t low, std::int64_t high,
@@ -345,7 +354,7 @@ struct Reader {
                 std::string why;
                 if (!tile_map::DecodeLayer(data, std::size_t(map.width) * std::size_t(map.height),
                                            cells, why))
-                    return Fail(file, what + ": " + why);
+                    return Fail(file, what, why);
                 for (const std::uint32_t raw : cells) {
                     const std::uint32_t id = raw & tile_map::kIdMask;
                     const Tileset* set = map.TilesetOf(id);

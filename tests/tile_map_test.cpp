@@ -32,13 +32,17 @@ std::string Base64(const std::string& bytes)
 {
     static const char kDigits[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::size_t pad = (3 - bytes.size() % 3) % 3;
+    std::string padded = bytes;
+    padded.append(pad, '\0');
     std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t v = 0;
-        for (std::size_t k = 0; k < 3; ++k) v = v << 8 | (k < n ? std::uint8_t(bytes[i + k]) : 0u);
-        for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
+    for (std::size_t i = 0; i < padded.size(); i += 3) {
+        const std::uint32_t v = std::uint32_t(std::uint8_t(padded[i])) << 16 |
+                                std::uint32_t(std::uint8_t(padded[i + 1])) << 8 |
+                                std::uint8_t(padded[i + 2]);
+        for (int k = 0; k < 4; ++k) out += kDigits[(v >> (18 - 6 * k)) & 63];
     }
+    out.replace(out.size() - pad, pad, pad, '=');
     return out;
 }
 
@@ -175,7 +179,7 @@ TEST_F(TileMapTest, DrawsEveryEncodingAndFlipAsTheModelsBlits)
 {
     const Image sheet = Sheets();
     constexpr int kW = 9, kH = 8;
-    std::vector<std::uint32_t> ids(kW * kH);
+    std::vector<std::uint32_t> ids(std::size_t(kW) * kH);
     std::mt19937 random(3);
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const std::uint32_t id = std::uint32_t(i % 16);  // 0, the sheet's 12, other's 3
@@ -507,7 +511,7 @@ TEST_F(TileMapTest, RefusesBadFilesWithOneLine)
         const char* name;
         std::string file;
         std::string what;  // the line after "path: "
-    } cases[] = {
+    } const cases[] = {
         {"malformed XML", badXml, "malformed XML at line 5"},
         {"not a map", "<tileset/>", "not a Tiled map (no <map> element)"},
         {"unknown encoding", Map(1, 1, layer("<data encoding=\"hex\">01</data>")),

@@ -69,14 +69,14 @@ int main(int argc, char* argv[])
     screen.CreateBuffer();
     input.StartTimer();
     TileMove last;
-    int viewX = -1, viewY = -1, shownX = -1;
+    int shownX = -1;
     bool ready = false;
     while (!input.QuitRequested() && !input.KeyPressed(KeyEscape)) {
         // The view keeps the box in the middle, within the level.
-        viewX = Clamp(box.x + kBoxWidth / 2 - kWidth / 2, 0,
-                      levelWidth > kWidth ? levelWidth - kWidth : 0);
-        viewY = Clamp(box.y + kBoxHeight / 2 - kHeight / 2, 0,
-                      levelHeight > kHeight ? levelHeight - kHeight : 0);
+        const int viewX = Clamp(box.x + kBoxWidth / 2 - kWidth / 2, 0,
+                                levelWidth > kWidth ? levelWidth - kWidth : 0);
+        const int viewY = Clamp(box.y + kBoxHeight / 2 - kHeight / 2, 0,
+                                levelHeight > kHeight ? levelHeight - kHeight : 0);
         const Canvas target = screen.Canvas().With(DrawMode::Blend);
         Clear(screen.Canvas(), kSky);
         level.DrawAll(target, -viewX, -viewY, std::int64_t(input.ElapsedMs()));
