@@ -51,6 +51,14 @@ cmake -S "$source/examples/sprites" -B "$work/sprites" -DCMAKE_PREFIX_PATH="$wor
 cmake --build "$work/sprites" >/dev/null
 timeout 30 "$work/sprites/sprites" --help >/dev/null
 
+echo "== the tiles example against the installed package (BresenhamCircle::tile_map), its level refused by name when missing"
+cmake -S "$source/examples/tiles" -B "$work/tiles" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build "$work/tiles" >/dev/null
+timeout 30 "$work/tiles/tiles" --help >/dev/null
+missing=$(SDL_VIDEODRIVER=dummy timeout 30 "$work/tiles/tiles" "$work/nosuch.tmx" 2>&1 || true)
+[ "$missing" = "tiles: $work/nosuch.tmx: missing (no such file)" ] ||
+    { echo "check.sh: tiles with a missing level printed '$missing'" >&2; exit 1; }
+
 echo "== the breakout example against the installed package, 60 frames of it headless"
 cmake -S "$source/examples/breakout" -B "$work/breakout" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/breakout" >/dev/null
