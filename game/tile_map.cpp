@@ -219,7 +219,7 @@ void TileMap::Draw(const Canvas& target, int layer, int x, int y, std::int64_t m
             if (set == nullptr || id - set->firstId >= set->count) set = map.TilesetOf(id);
             std::uint32_t local = id - set->firstId;
             const tile_map::TileInfo* info = nullptr;
-            if (!set->infoIndex.empty()) {
+            if (!set->infos.empty()) {
                 info = set->Info(local);
                 if (info != nullptr && !info->frames.empty()) {
                     std::int64_t t = ms % info->cycle;

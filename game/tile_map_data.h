@@ -4,6 +4,7 @@
 
 #include "game/tile_map.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,14 +34,17 @@ struct TileInfo {
 struct Tileset {
     std::uint32_t firstId = 1, count = 0;
     int tileWidth = 0, tileHeight = 0, margin = 0, spacing = 0, columns = 0;
-    Image image, turned;         // the sheet, and its transpose (for diagonal flips)
-    std::vector<int> infoIndex;  // local id -> index in infos, -1 none; empty when none at all
+    Image image, turned;  // the sheet, and its transpose (for diagonal flips)
+    // The tiles the tileset says more of, by local id (increasing): a
+    // search, not a table, so a sparse id costs nothing.
+    std::vector<std::uint32_t> infoIds;
     std::vector<TileInfo> infos;
 
     const TileInfo* Info(std::uint32_t local) const
     {
-        if (local >= infoIndex.size() || infoIndex[local] < 0) return nullptr;
-        return &infos[std::size_t(infoIndex[local])];
+        const auto at = std::lower_bound(infoIds.begin(), infoIds.end(), local);
+        if (at == infoIds.end() || *at != local) return nullptr;
+        return &infos[std::size_t(at - infoIds.begin())];
     }
 };
 

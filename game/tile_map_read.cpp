@@ -219,28 +219,28 @@ struct Reader {
     bool Tiles(const pugi::xml_node& node, Tileset& set, const std::string& folder,
                const std::string& file, bool collection)
     {
+        std::vector<std::pair<std::uint32_t, pugi::xml_node>> tiles;
         std::int64_t most = -1;
-        std::size_t infos = 0;
         for (const pugi::xml_node tile : node.children("tile")) {
             std::int64_t id = 0;
             if (!Int(tile, "id", 0, tile_map::kIdMask, file, id)) return false;
             most = std::max(most, id);
-            ++infos;
+            tiles.emplace_back(std::uint32_t(id), tile);
         }
         if (collection) set.count = std::uint32_t(most + 1);
-        if (infos == 0) return true;
+        if (tiles.empty()) return true;
         if (most >= std::int64_t(set.count))
             return Fail(file, "a <tile> id " + std::to_string(most) + " past the tileset's " +
                                   std::to_string(set.count) + " tiles");
-        set.infoIndex.assign(set.count, -1);
-        set.infos.reserve(infos);
-        for (const pugi::xml_node tile : node.children("tile")) {
-            const std::uint32_t id = tile.attribute("id").as_uint();
-            if (set.infoIndex[id] < 0) {
-                set.infoIndex[id] = int(set.infos.size());
+        std::stable_sort(tiles.begin(), tiles.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [id, tile] : tiles) {
+            if (set.infoIds.empty() ||
+                set.infoIds.back() != id) {  // a repeated id adds to its first
+                set.infoIds.push_back(id);
                 set.infos.emplace_back();
             }
-            tile_map::TileInfo& info = set.infos[std::size_t(set.infoIndex[id])];
+            tile_map::TileInfo& info = set.infos.back();
             Properties(tile, info.properties);
             for (const pugi::xml_node frame : tile.child("animation").children("frame")) {
                 std::int64_t local = 0, ms = 0;
@@ -287,6 +287,11 @@ struct Reader {
         const std::int64_t gridCount = columns * rowsFit;
         if (!Int(node, "tilecount", 0, tile_map::kIdMask, file, count, &gridCount)) return false;
         const std::int64_t rows = columns > 0 ? (count + columns - 1) / columns : 0;
+        if (count > 0 && columns == 0)
+            return Fail(file, "the tileset image (" + std::to_string(set.image.Width()) + "x" +
+                                  std::to_string(set.image.Height()) +
+                                  ") is smaller than one tile (" + std::to_string(tileWidth) + "x" +
+                                  std::to_string(tileHeight) + ")");
         if (count > 0 && (columns > fitX || rows > fitY))
             return Fail(file, "the tileset image (" + std::to_string(set.image.Width()) + "x" +
                                   std::to_string(set.image.Height()) +
@@ -424,12 +429,20 @@ struct Reader {
         }
     }
 
-    static std::int64_t CountTileLayers(const pugi::xml_node& parent)
+    // The tile layers in `parent` and its groups; -1 when groups nest more
+    // than kDepth deep (the reading recurses once a group).
+    static constexpr int kDepth = 64;
+    static std::int64_t CountTileLayers(const pugi::xml_node& parent, int depth = 0)
     {
+        if (depth > kDepth) return -1;
         std::int64_t count = 0;
         for (const pugi::xml_node node : parent.children()) {
             if (std::strcmp(node.name(), "layer") == 0) ++count;
-            if (std::strcmp(node.name(), "group") == 0) count += CountTileLayers(node);
+            if (std::strcmp(node.name(), "group") == 0) {
+                const std::int64_t inner = CountTileLayers(node, depth + 1);
+                if (inner < 0) return -1;
+                count += inner;
+            }
         }
         return count;
     }
@@ -454,6 +467,8 @@ struct Reader {
             !Int(top, "tileheight", 1, 1 << 16, file, tileHeight))
             return false;
         const std::int64_t layers = CountTileLayers(top);
+        if (layers < 0)
+            return Fail(file, "groups nested more than " + std::to_string(kDepth) + " deep");
         if (width * height > cellLimit || (layers > 0 && width * height > cellLimit / layers))
             return Fail(
                 file, std::to_string(width) + "x" + std::to_string(height) + " tiles in " +

@@ -506,6 +506,14 @@ TEST_F(TileMapTest, RefusesBadFilesWithOneLine)
     noImage.replace(noImage.find("sheet.png"), 9, "gone.png");
     std::string smallImage = Map(1, 1, layer(one));
     smallImage.replace(smallImage.find("columns=\"4\""), 11, "columns=\"9\"");
+    std::string bigTiles = Map(1, 1, layer(one));
+    bigTiles.replace(bigTiles.find("columns=\"4\""), 11, "columns=\"0\"");
+    const std::string narrow = "name=\"sheet\" tilewidth=\"5\"";
+    bigTiles.replace(bigTiles.find(narrow), narrow.size(), "name=\"sheet\" tilewidth=\"50\"");
+    std::string nested;
+    for (int i = 0; i < 65; ++i) nested += "<group>";
+    nested += layer(one);
+    for (int i = 0; i < 65; ++i) nested += "</group>";
     const std::string badXml = "<?xml version=\"1.0\"?>\n<map>\n\n <layer>\n</map>\n";
     struct Case {
         const char* name;
@@ -550,6 +558,9 @@ TEST_F(TileMapTest, RefusesBadFilesWithOneLine)
         {"TSX outside", outside, "tileset: '../x/../../other.tsx' leads out of the map's folder"},
         {"missing TSX", noTsx, ""},
         {"missing image", noImage, ""},
+        {"groups too deep", Map(1, 1, nested), "groups nested more than 64 deep"},
+        {"image smaller than a tile", bigTiles,
+         "the tileset image (29x27) is smaller than one tile (50x7)"},
         {"image smaller than its grid", smallImage,
          "the tileset image (29x27) is smaller than its tile grid of 9x2 tiles"},
     };
