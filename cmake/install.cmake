@@ -62,7 +62,8 @@ if(BC_SNDFILE)
 else()
   set(BC_PC_SOUND_REQUIRES "")
 endif()
-# Tile maps: pugixml and zlib, and libzstd where the build found it.
+# Tile maps (a .pc file of their own): pugixml and zlib, and libzstd where
+# the build found it.
 if(BC_TILE_MAP_ZSTD)
   set(BC_PC_TILE_MAP_REQUIRES " pugixml zlib libzstd")
 else()
@@ -70,5 +71,7 @@ else()
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/bresenham-circle.pc.in
                ${PROJECT_BINARY_DIR}/bresenham-circle.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/bresenham-circle.pc
+configure_file(${PROJECT_SOURCE_DIR}/cmake/bresenham-circle-tile-map.pc.in
+               ${PROJECT_BINARY_DIR}/bresenham-circle-tile-map.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/bresenham-circle.pc ${PROJECT_BINARY_DIR}/bresenham-circle-tile-map.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
