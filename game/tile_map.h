@@ -135,8 +135,9 @@ public:
     // flips (diagonal: the cell transposed, then flipX and flipY of that) and
     // the layer's opacity as the tint's alpha (round(opacity x 255)); an
     // animated tile shows the frame of `ms` (milliseconds, cycled). Only the
-    // cells whose tiles can meet the target are visited. Nothing for a
-    // layer out of range, hidden ones included (Draw draws what it is asked).
+    // cells whose tiles can meet the target are visited. A hidden layer draws
+    // when asked for by index; object and image layers, and indexes out of
+    // range, draw nothing.
     void Draw(const Canvas& target, int layer, std::int64_t ms = 0) const;
     void Draw(const Canvas& target, int layer, int x, int y, std::int64_t ms = 0) const;
     // Every visible tile layer, in order.
