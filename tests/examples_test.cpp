@@ -548,7 +548,8 @@ TEST_F(Xserver, TheTilesExampleScrollsAndStopsTheBoxAtWalls)
         Image frames[2] = {Image(640, 480), Image(640, 480)};
         for (int f = 0; f < 2; ++f) {
             Clear(frames[f].Canvas(), Color(110, 170, 230));
-            level.DrawAll(frames[f].Canvas().With(DrawMode::Blend), -viewX, 0, std::int64_t(f) * 250);
+            level.DrawAll(frames[f].Canvas().With(DrawMode::Blend), -viewX, 0,
+                          std::int64_t(f) * 250);
             FillRect(frames[f].Canvas(), x - viewX, y, x - viewX + 12, y + 14, Color(240, 60, 60));
             DrawRect(frames[f].Canvas(), x - viewX, y, x - viewX + 11, y + 13, Color(60, 10, 10));
         }
