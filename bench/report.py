@@ -85,6 +85,9 @@ TARGETS = [
     ("FillEllipse/200x120", "SDL2_gfx", 0.30, "≤ 0.3× SDL2_gfx's filledEllipseRGBA"),
     ("DrawThickLine/random-500", "SDL2_gfx", 0.30, "≤ 0.3× SDL2_gfx's thickLineRGBA"),
     ("DrawLineAA/random-500", "SDL2_gfx", 0.30, "≤ 0.3× SDL2_gfx's aalineRGBA"),
+    ("TileMap/copy-640x480-16px", "by-hand", 1.15, "≤ 1.15× the same 1,200 Blits by hand"),
+    ("TileMap/blend-640x480-16px", "by-hand", 1.15, "≤ 1.15× the same 1,200 Blits by hand"),
+    ("TileMap/load-256x256-4-zlib", "inflate", None, "(zlib's share: the four layers inflated alone)"),
 ]
 
 # Peers a benchmark may be built without (its row then says so).
@@ -326,6 +329,13 @@ def main():
         rows.append(f"| {case} | {fmt_ns(ns(ours))} | {peer_name} {fmt_ns(peer_ns)} | "
                     f"{ratio:.2f} | {meaning} | {holds} |")
         bars.append((f"{case} vs {peer_name}", ratio, target if target else 0))
+
+    # Loading a 256 x 256 map of four zlib layers: under 20 ms, whatever the peer.
+    load = ns(runs["TileMap/load-256x256-4-zlib/ours"]) / 1e6
+    rows.append(f"| TileMap/load-256x256-4-zlib | {load:.2f} ms | | | < 20 ms | "
+                f"{'yes' if load < 20 else '**no**'} |")
+    if load >= 20:
+        misses.append(f"TileMap/load-256x256-4-zlib: {load:.2f} ms, target < 20 ms")
 
     # Far-off-screen lines against their on-screen part: time per pixel written.
     far, near = runs["DrawLine/far/ours"], runs["DrawLine/random/ours"]

@@ -21,8 +21,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/input/input.h ${PROJECT_SOURCE_DIR}/input/ke
 install(FILES ${PROJECT_SOURCE_DIR}/audio/sound.h ${PROJECT_SOURCE_DIR}/audio/audio.h ${PROJECT_SOURCE_DIR}/audio/music.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/audio)
 install(FILES ${PROJECT_SOURCE_DIR}/media/csdl.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/media)
+install(FILES ${PROJECT_SOURCE_DIR}/game/tile_map.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/game)
 
 install(TARGETS bc_platform bc_media_api bc_media bc_draw bc_display bc_font bc_input bc_audio bc_toolkit
+                bc_tile_map
         EXPORT BresenhamCircleTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -92,7 +94,16 @@ if(BC_SNDFILE)
 else()
   set(BC_PC_SOUND_REQUIRES "")
 endif()
+# Tile maps (a .pc file of their own): pugixml and zlib, and libzstd where
+# the build found it.
+if(BC_TILE_MAP_ZSTD)
+  set(BC_PC_TILE_MAP_REQUIRES " pugixml zlib libzstd")
+else()
+  set(BC_PC_TILE_MAP_REQUIRES " pugixml zlib")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/bresenham-circle.pc.in
                ${PROJECT_BINARY_DIR}/bresenham-circle.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/bresenham-circle.pc
+configure_file(${PROJECT_SOURCE_DIR}/cmake/bresenham-circle-tile-map.pc.in
+               ${PROJECT_BINARY_DIR}/bresenham-circle-tile-map.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/bresenham-circle.pc ${PROJECT_BINARY_DIR}/bresenham-circle-tile-map.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

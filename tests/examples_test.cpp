@@ -8,6 +8,7 @@
 #include "display/polygon.h"
 #include "display/raster.h"
 #include "display/text.h"
+#include "game/tile_map.h"
 #include "tests/support/png.h"
 #include "tests/support/raster_reference.h"
 #include "tests/support/temp_folder.h"
@@ -513,6 +514,82 @@ TEST(SpritesExample, HelpAndBadArguments)
     EXPECT_EQ(missing.status(), 1);
     EXPECT_NE(missing.Err().find("sprites: cannot load /nonexistent/sheet.png"), std::string::npos)
         << missing.Err();
+}
+
+// The tiles example: the level as TileMap draws it, the box stopped by a
+// pillar, the ceiling and the far wall, and the view scrolled to the end.
+TEST_F(Xserver, TheTilesExampleScrollsAndStopsTheBoxAtWalls)
+{
+    TileMap level;
+    ASSERT_TRUE(level.Load(BC_TILES_LEVEL)) << level.Error();
+    // What the window must show with the view at viewX: the level at either
+    // frame of its coin (250 ms each) and the box at (x, y) of the level.
+    auto matches = [&](int viewX, int x, int y, std::string& why) {
+        int w = 0, h = 0;
+        const std::vector<std::uint32_t> shot = client.Capture(client.CurrentWindow("Tiles"), w, h);
+        if (w != 640 || h != 480) {
+            why = "a window of " + std::to_string(w) + "x" + std::to_string(h);
+            return false;
+        }
+        Image frames[2] = {Image(640, 480), Image(640, 480)};
+        for (int f = 0; f < 2; ++f) {
+            Clear(frames[f].Canvas(), Color(110, 170, 230));
+            level.DrawAll(frames[f].Canvas().With(DrawMode::Blend), -viewX, 0,
+                          std::int64_t(f) * 250);
+            FillRect(frames[f].Canvas(), x - viewX, y, x - viewX + 12, y + 14, Color(240, 60, 60));
+            DrawRect(frames[f].Canvas(), x - viewX, y, x - viewX + 11, y + 13, Color(60, 10, 10));
+        }
+        int wrong = 0;
+        for (int i = 0; i < 640 * 480; ++i)
+            if (shot[std::size_t(i)] != (frames[0].Pixels()[i].argb & 0xFFFFFFu) &&
+                shot[std::size_t(i)] != (frames[1].Pixels()[i].argb & 0xFFFFFFu))
+                ++wrong;
+        why = std::to_string(wrong) + " pixels differ";
+        return wrong == 0;
+    };
+    ChildProgram program(BC_TILES, {"--log", BC_TILES_LEVEL},
+                         {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"});
+    ASSERT_TRUE(WaitForOutput(program, "ready\n")) << program.Err();
+    const XWindowId window = client.CurrentWindow("Tiles");
+    ASSERT_NE(window, 0u);
+    client.Focus(window);
+    Pause();
+    std::string why;
+    EXPECT_TRUE(matches(0, 40, 380, why)) << why;
+    // A pillar at column 18, the ceiling (row 0), the wall at column 119.
+    ASSERT_TRUE(client.Key("Right", true));
+    ASSERT_TRUE(WaitForOutput(program, "blocked right at 276,380\n")) << program.Out();
+    ASSERT_TRUE(client.Key("Right", false));
+    ASSERT_TRUE(client.Key("Up", true));
+    ASSERT_TRUE(WaitForOutput(program, "blocked up at 276,16\n")) << program.Out();
+    ASSERT_TRUE(client.Key("Up", false));
+    ASSERT_TRUE(client.Key("Shift_L", true));
+    ASSERT_TRUE(client.Key("Right", true));
+    ASSERT_TRUE(WaitForOutput(program, "blocked right at 1892,16\n")) << program.Out();
+    ASSERT_TRUE(client.Key("Right", false));
+    ASSERT_TRUE(client.Key("Shift_L", false));
+    ASSERT_TRUE(WaitForOutput(program, "view 1280\n")) << program.Out();
+    Pause();
+    EXPECT_TRUE(matches(1280, 1892, 16, why)) << why;
+    ASSERT_TRUE(client.Tap("Escape"));
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(5))) << "still running after Escape";
+    EXPECT_EQ(program.status(), 0);
+}
+
+TEST(TilesExample, HelpAndBadArguments)
+{
+    ChildProgram help(BC_TILES, {"--help"}, {"SDL_VIDEODRIVER=dummy"});
+    ASSERT_TRUE(help.Wait(std::chrono::seconds(5)));
+    EXPECT_EQ(help.status(), 0);
+    EXPECT_NE(help.Out().find("usage: tiles"), std::string::npos) << help.Out();
+    ChildProgram bad(BC_TILES, {"--bogus"}, {"SDL_VIDEODRIVER=dummy"});
+    ASSERT_TRUE(bad.Wait(std::chrono::seconds(5)));
+    EXPECT_EQ(bad.status(), 2);
+    EXPECT_EQ(bad.Err().rfind("tiles: bad argument '--bogus'\nusage: tiles", 0), 0u) << bad.Err();
+    ChildProgram missing(BC_TILES, {"/nonexistent/level.tmx"}, {"SDL_VIDEODRIVER=dummy"});
+    ASSERT_TRUE(missing.Wait(std::chrono::seconds(5)));
+    EXPECT_EQ(missing.status(), 1);
+    EXPECT_EQ(missing.Err(), "tiles: /nonexistent/level.tmx: missing (no such file)\n");
 }
 
 }  // namespace

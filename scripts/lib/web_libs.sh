@@ -1,6 +1,7 @@
 # Sourced by scripts/web, after set_jobs (scripts/lib/jobs.sh): build_web_libs ROOT builds the browser's libraries
 # (SDL2, SDL2_image with its stb backend, SDL2_mixer with its built-in
-# decoders, libpng, zlib, giflib, FreeType and HarfBuzz) from Debian's
+# decoders, libpng, zlib, giflib, FreeType, HarfBuzz, the sound libraries and
+# pugixml) from Debian's
 # source packages with Debian's emscripten into ROOT/prefix, once: a stamp
 # (ROOT/prefix/built) names what was built, and a second call with the same
 # stamp does nothing. The source packages come through a private deb-src list
@@ -9,7 +10,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"  # apt_get_waiting
 
 web_lib_sources=(libsdl2 libsdl2-image libsdl2-mixer zlib libpng1.6 giflib freetype harfbuzz
-    libsoxr libogg libvorbis opus flac mpg123 lame libsndfile)
+    libsoxr libogg libvorbis opus flac mpg123 lame libsndfile pugixml)
 # At most 4 unless BC_JOBS asks: emscripten's compiles are large.
 if [ "$jobs_asked" = true ]; then web_lib_jobs=$jobs; else web_lib_jobs=$((jobs < 4 ? jobs : 4)); fi
 
@@ -266,6 +267,10 @@ build_web_libs() {
 
     web_lib_fonts "$root" "$prefix" || return 1
     web_lib_sound "$root" "$prefix" || return 1
+    # Tile maps' XML (bc_tile_map).
+    echo "Building pugixml for the browser"
+    web_lib_cmake "$root" "$prefix" pugixml "$(web_lib_dir "$root" pugixml)" \
+        -DPUGIXML_BUILD_TESTS=OFF || return 1
 
     printf '%s\n' "$stamp" >"$prefix/built"
     echo "Built the browser's libraries into $prefix in $((SECONDS - start)) s"

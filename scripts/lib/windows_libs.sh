@@ -1,8 +1,8 @@
 # Sourced by scripts/windows: build_windows_libs ROOT builds the Windows
 # libraries (SDL2, SDL2_image on libpng and libjpeg-turbo, SDL2_mixer with
 # libvorbis and libFLAC as on Debian and its own MP3 decoder, zlib, libpng,
-# giflib, libwebp, FreeType, HarfBuzz
-# and libsoxr), all static, from Debian's source packages with Debian's
+# giflib, libwebp, FreeType, HarfBuzz,
+# libsoxr and pugixml), all static, from Debian's source packages with Debian's
 # mingw-w64 into ROOT/prefix, once: a stamp (ROOT/prefix/built) names the
 # compiler, the packages and this recipe, and a second call with the same
 # stamp does nothing. The sources come as the browser's do (web_libs.sh's
@@ -13,7 +13,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/web_libs.sh"
 
 windows_lib_sources=(libsdl2 libsdl2-image libsdl2-mixer zlib libpng1.6 giflib libjpeg-turbo libwebp
-    libogg libvorbis flac freetype harfbuzz libsoxr)
+    libogg libvorbis flac freetype harfbuzz libsoxr pugixml)
 windows_lib_jobs=$jobs  # set_jobs (scripts/lib/jobs.sh) ran first
 windows_triplet=x86_64-w64-mingw32
 
@@ -102,7 +102,7 @@ build_windows_libs() {
     web_lib_fetch "$root" || { web_lib_sources=("${web_sources[@]}"); return 1; }
     web_lib_sources=("${web_sources[@]}")
 
-    local zlib png gif jpeg webp ogg vorbis flac sdl image mixer freetype harfbuzz soxr
+    local zlib png gif jpeg webp ogg vorbis flac sdl image mixer freetype harfbuzz soxr pugixml
     zlib=$(web_lib_dir "$root" zlib) && png=$(web_lib_dir "$root" libpng1.6) &&
         gif=$(web_lib_dir "$root" giflib) && jpeg=$(web_lib_dir "$root" libjpeg-turbo) &&
         webp=$(web_lib_dir "$root" libwebp) && ogg=$(web_lib_dir "$root" libogg) &&
@@ -110,7 +110,7 @@ build_windows_libs() {
         sdl=$(web_lib_dir "$root" libsdl2) &&
         image=$(web_lib_dir "$root" libsdl2-image) && mixer=$(web_lib_dir "$root" libsdl2-mixer) &&
         freetype=$(web_lib_dir "$root" freetype) && harfbuzz=$(web_lib_dir "$root" harfbuzz) &&
-        soxr=$(web_lib_dir "$root" libsoxr) || return 1
+        soxr=$(web_lib_dir "$root" libsoxr) && pugixml=$(web_lib_dir "$root" pugixml) || return 1
 
     echo "Building zlib, libpng and giflib for Windows"
     windows_lib_archive "$zlib" "$prefix" libz -DHAVE_STDARG_H -- adler32.c compress.c crc32.c deflate.c \
@@ -182,6 +182,10 @@ build_windows_libs() {
     echo "Building libsoxr for Windows"
     windows_lib_cmake "$root" libsoxr "$soxr" -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DWITH_OPENMP=OFF \
         -DWITH_LSR_BINDINGS=OFF || return 1
+
+    # Tile maps' XML (bc_tile_map).
+    echo "Building pugixml for Windows"
+    windows_lib_cmake "$root" pugixml "$pugixml" -DPUGIXML_BUILD_TESTS=OFF || return 1
 
     echo "Building GoogleTest for Windows"
     rm -rf "$root/googletest" && cp -r /usr/src/googletest "$root/googletest" || return 1

@@ -101,6 +101,18 @@ for compiler in g++ clang++; do
     run "$work/pc" ./a.out
 done
 
+echo "== the tile maps' pkg-config line of docs/tile-maps.md: the tiles example built by it"
+line='c++ tiles.cpp $(pkg-config --cflags --libs bresenham-circle-tile-map)'
+grep -qF "$line" "$source/docs/tile-maps.md" || { echo "check.sh: docs/tile-maps.md does not show: $line" >&2; exit 1; }
+mkdir "$work/pc-tiles"
+cp "$source/examples/tiles/tiles.cpp" "$work/pc-tiles/"
+(cd "$work/pc-tiles" && export PKG_CONFIG_PATH="$pc_dir" && eval "$line" && timeout 30 ./a.out --help >/dev/null)
+# ... and the toolkit's own line names no XML parser.
+if PKG_CONFIG_PATH="$pc_dir" pkg-config --libs bresenham-circle | grep -q pugixml; then
+    echo "check.sh: bresenham-circle's pkg-config line links pugixml" >&2
+    exit 1
+fi
+
 echo "== the sketch example against the installed package"
 cmake -S "$source/examples/sketch" -B "$work/sketch" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/sketch" >/dev/null
@@ -109,6 +121,14 @@ echo "== the sprites example against the installed package (it draws its sheet a
 cmake -S "$source/examples/sprites" -B "$work/sprites" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/sprites" >/dev/null
 timeout 30 "$work/sprites/sprites" --help >/dev/null
+
+echo "== the tiles example against the installed package (BresenhamCircle::tile_map), its level refused by name when missing"
+cmake -S "$source/examples/tiles" -B "$work/tiles" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build "$work/tiles" >/dev/null
+timeout 30 "$work/tiles/tiles" --help >/dev/null
+missing=$(SDL_VIDEODRIVER=dummy timeout 30 "$work/tiles/tiles" "$work/nosuch.tmx" 2>&1 || true)
+[ "$missing" = "tiles: $work/nosuch.tmx: missing (no such file)" ] ||
+    { echo "check.sh: tiles with a missing level printed '$missing'" >&2; exit 1; }
 
 echo "== the breakout example against the installed package, 60 frames of it headless"
 cmake -S "$source/examples/breakout" -B "$work/breakout" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null

@@ -197,6 +197,20 @@ def sprites_runs_with_its_sheet(browser, url):
 
 
 @check
+def tiles_loads_its_level_and_the_pillar_stops_the_box(browser, url):
+    # The level, its TSX and PNG fetched by the page; Right walks the box
+    # from the start into the first pillar, as on the desktop.
+    browser.open(url + "tiles.html?log&level.tmx")
+    browser.wait_for("/^ready$/m.test(document.getElementById('output').textContent)",
+                     "tiles' ready line", 20)
+    end = time.monotonic() + 15
+    while "blocked right at 276,380" not in browser.output():
+        expect(time.monotonic() < end, "the pillar stopped the box: %r" % browser.output())
+        browser.press("ArrowRight", "ArrowRight", 39, hold=0.5)
+    expect("(exited" not in browser.title(), "tiles ended: %s" % browser.output())
+
+
+@check
 def a_failure_line_shows_in_the_page(browser, url):
     # A driver SDL does not have, through the page's environment.
     browser.open(url + "demo.html#SDL_VIDEODRIVER=bogus")

@@ -27,7 +27,7 @@ fail() { echo "FAILED: $*"; failed=$((failed + 1)); }
 # Windows' own DLLs, which every Windows has.
 system_dlls=" advapi32.dll gdi32.dll imm32.dll kernel32.dll oleaut32.dll setupapi.dll shell32.dll "
 system_dlls+=" user32.dll version.dll winmm.dll msvcrt.dll ole32.dll "
-for exe in bresenham-circle sketch sprites breakout; do
+for exe in bresenham-circle sketch sprites breakout tiles; do
     file=$windows/$exe.exe
     if [ ! -f "$file" ]; then
         fail "$exe.exe is missing"
@@ -91,6 +91,15 @@ if [ "$status" -eq 1 ] && [ "$(od -c <"$work/bogus.out")" = "$expected" ]; then
     pass "SDL_VIDEODRIVER=bogus: one line and status 1"
 else
     fail "SDL_VIDEODRIVER=bogus: status $status, $(od -c <"$work/bogus.out") $(cat "$work/bogus.err")"
+fi
+
+# The tiles example: its level's one-line failure, as on Linux.
+timeout 30 wine "$windows/tiles.exe" nosuch.tmx >"$work/tiles.out" 2>"$work/tiles.err"
+status=$?
+if [ "$status" -eq 1 ] && [ "$(tr -d '\r' <"$work/tiles.err" | grep -c '^tiles: nosuch.tmx: missing (no such file)$')" -eq 1 ]; then
+    pass "tiles.exe nosuch.tmx: one line naming the file and status 1"
+else
+    fail "tiles.exe nosuch.tmx: status $status, $(cat "$work/tiles.err")"
 fi
 
 echo "windows: $passed passed, $failed failed"
