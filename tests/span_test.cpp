@@ -96,7 +96,9 @@ std::ptrdiff_t ExpectedStringsBytes()
 FillLoop Expected(std::ptrdiff_t rowBytes, std::ptrdiff_t bytes)
 {
     const bool avx2 = kAvx2 && !Asked("baseline");
-    if (kStreams && bytes >= ExpectedStreamingBytes())
+    const std::ptrdiff_t streamFrom =
+        bytes == rowBytes ? ExpectedStreamingBytes() : ExpectedStreamingBytes() / 4 * 3;
+    if (kStreams && bytes >= streamFrom)
         return avx2 ? FillLoop::StreamingAvx2 : FillLoop::Streaming;
     if (Asked("strings")) return FillLoop::Strings;
     if (Asked("library")) return FillLoop::Library;
@@ -121,6 +123,8 @@ TEST(RowFill, NamesWhatThisRunAskedFor)
         if (Asked(word)) expected += std::string(",") + word;
     EXPECT_EQ(FillSpanPath(), expected);
     EXPECT_EQ(FillStreamingBytes(), ExpectedStreamingBytes());
+    EXPECT_EQ(FillRowsStreamingBytes(),
+              kStreams ? ExpectedStreamingBytes() / 4 * 3 : std::ptrdiff_t(-1));
     EXPECT_EQ(FillFastStrings(), kFastStrings);
     EXPECT_EQ(FillStringsBytes(), ExpectedStringsBytes());
 }
@@ -151,6 +155,12 @@ TEST(RowFill, EachSizeTakesTheLoopItsSizeAndTheForcingCallFor)
         for (Case c : {Case{streaming - 1, 1}, Case{streaming, 1}, Case{streaming / 4, 3},
                        Case{streaming / 4, 4}, Case{streaming / 4 - 1, 4},
                        Case{640, streaming / 640}, Case{640, streaming / 640 + 1}})
+            cases.push_back(c);
+    // A block of separate rows streams from three quarters of that.
+    const std::ptrdiff_t rowsStreaming = ExpectedStreamingBytes() / 4 * 3 / 4;
+    if (rowsStreaming > 640)
+        for (Case c : {Case{640, rowsStreaming / 640}, Case{640, rowsStreaming / 640 + 1},
+                       Case{rowsStreaming / 2 - 1, 2}, Case{rowsStreaming / 2, 2}})
             cases.push_back(c);
     // Each fill run for real, as a block with a gap between its rows, as
     // one whose rows touch (a span), as a span and as one row of a shape

@@ -202,6 +202,11 @@ std::ptrdiff_t StreamingBytes()
 }
 
 const std::ptrdiff_t streamingBytes = StreamingBytes();
+// Separate rows keep less of themselves in the cache than one run of as many
+// bytes (on a Zen 5 rows at twice their width's stride stream faster from
+// about three quarters of the last-level cache on, one run only past all of
+// it), so a block of rows streams from three quarters of it.
+const std::ptrdiff_t rowsStreamingBytes = streamingBytes / 4 * 3;
 
 std::ptrdiff_t StringsBytes()
 {
@@ -226,6 +231,7 @@ constexpr bool cpuStrings = false;
 constexpr std::ptrdiff_t stringsBytes = -1;
 constexpr bool kCanStream = false;
 constexpr std::ptrdiff_t streamingBytes = 0;
+constexpr std::ptrdiff_t rowsStreamingBytes = 0;
 
 inline void Sse2(Color* first, std::ptrdiff_t n, u32 word) { Portable(first, n, word); }
 inline void Strings(Color* first, std::ptrdiff_t n, u32 word) { Library(first, n, word); }
@@ -245,7 +251,7 @@ inline void Block(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows, std::
 FillLoop ChooseFill(std::ptrdiff_t width, std::ptrdiff_t rows, Color /*color*/)
 {
     const std::ptrdiff_t rowBytes = width * std::ptrdiff_t(sizeof(Color));
-    if (kCanStream && rowBytes * rows >= streamingBytes)
+    if (kCanStream && rowBytes * rows >= (rows == 1 ? streamingBytes : rowsStreamingBytes))
         return haveAvx2 ? FillLoop::StreamingAvx2 : FillLoop::Streaming;
     if (forceStrings) return FillLoop::Strings;
     if (forceLibrary) return FillLoop::Library;
@@ -267,6 +273,7 @@ bool FillFastStrings() { return cpuStrings; }
 std::ptrdiff_t FillStringsBytes() { return stringsBytes; }
 
 std::ptrdiff_t FillStreamingBytes() { return kCanStream ? streamingBytes : -1; }
+std::ptrdiff_t FillRowsStreamingBytes() { return kCanStream ? rowsStreamingBytes : -1; }
 
 bool FillLoopAvailable(FillLoop loop)
 {
@@ -376,8 +383,9 @@ RowsLoop NarrowRowsLoop()
 
 const RowsLoop narrowRows = NarrowRowsLoop();
 const std::ptrdiff_t narrowBelow =
-    streamingBytes > 0 && streamingBytes / 8 < kFillLibraryRowBytes / 4 ? streamingBytes / 8
-                                                                        : kFillLibraryRowBytes / 4;
+    rowsStreamingBytes > 0 && rowsStreamingBytes / 8 < kFillLibraryRowBytes / 4
+        ? rowsStreamingBytes / 8
+        : kFillLibraryRowBytes / 4;
 
 }  // namespace
 
