@@ -37,6 +37,7 @@ bool IsStreaming(FillLoop loop)
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 constexpr bool kStreams = true;
 const bool kAvx2 = __builtin_cpu_supports("avx2");
+const bool kAvx512 = kAvx2 && __builtin_cpu_supports("avx512f");
 // ERMS (leaf 7, EBX bit 9) or FSRM (EDX bit 4).
 const bool kFastStrings = [] {
     unsigned a = 0, b = 0, c = 0, d = 0;
@@ -45,6 +46,7 @@ const bool kFastStrings = [] {
 #else
 constexpr bool kStreams = false;
 const bool kAvx2 = FillLoopAvailable(FillLoop::Avx2);  // none to have here
+constexpr bool kAvx512 = false;
 constexpr bool kFastStrings = false;
 #endif
 
@@ -126,6 +128,7 @@ TEST(RowFill, NamesWhatThisRunAskedFor)
     EXPECT_EQ(FillRowsStreamingBytes(),
               kStreams ? ExpectedStreamingBytes() / 4 * 3 : std::ptrdiff_t(-1));
     EXPECT_EQ(FillFastStrings(), kFastStrings);
+    EXPECT_EQ(FillAvx512(), kAvx512 && !Asked("baseline"));
     EXPECT_EQ(FillStringsBytes(), ExpectedStringsBytes());
 }
 

@@ -8,6 +8,7 @@
 #include "display/blend.h"
 #include "display/font.h"
 #include "display/pixels/block.h"
+#include "display/pixels/span.h"
 #include "display/raster.h"
 #include "display/screen.h"
 
@@ -16,6 +17,13 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+// Sixteen pixels a store where the processor has AVX-512, chosen when the
+// program runs (display/pixels/span.h).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define BC_CELLS_AVX512 1
+#define BC_AVX512 __attribute__((target("avx2,avx512f")))
+#endif
 
 namespace {
 
@@ -195,6 +203,66 @@ BC_NOINLINE void WriteBatch(Color* row, i64 stride, const std::uint8_t* glyphs, 
     }
 }
 
+#if defined(BC_CELLS_AVX512)
+// Sixteen pixels from p, of which the lanes in `lanes` are the batch's:
+// without paper only the ink's pixels are stored (the rest is not read),
+// with it ink or paper per pixel.
+template <bool kPaper>
+BC_AVX512 BC_ALWAYS_INLINE void Write16(Color* p, unsigned bits, unsigned lanes, __m512i ink16,
+                                        __m512i paper16)
+{
+    if (kPaper) {
+        const __m512i v = _mm512_mask_blend_epi32(__mmask16(bits), paper16, ink16);
+        _mm512_mask_storeu_epi32(p, __mmask16(lanes), v);
+    } else if ((bits & lanes) != 0) {
+        _mm512_mask_storeu_epi32(p, __mmask16(bits & lanes), ink16);
+    }
+}
+
+// One row's masks of `cells` cells from glyphs[0] on, side by side.
+BC_ALWAYS_INLINE std::uint64_t RowBits(const std::uint8_t* masks, const std::uint8_t* glyphs,
+                                       int cells)
+{
+    std::uint64_t bits = 0;
+    for (int k = 0; k < cells; ++k) bits |= std::uint64_t(masks[glyphs[k]]) << (kGlyphWidth * k);
+    return bits;
+}
+
+// WriteBatch sixteen pixels a store: eight cells' row masks side by side
+// are 48 bits, three stores.
+template <bool kPaper>
+BC_NOINLINE BC_AVX512 void WriteBatch512(Color* row, i64 stride, const std::uint8_t* glyphs,
+                                         int count, std::uint32_t ink, std::uint32_t paper)
+{
+    unsigned used = 0x1FFF;
+    if (!kPaper) {
+        used = 0;
+        for (int i = 0; i < count; ++i) used |= kFontRows.used[glyphs[i]];
+    }
+    const __m512i ink16 = _mm512_set1_epi32(int(ink)), paper16 = _mm512_set1_epi32(int(paper));
+    const int whole = count / 8 * 8;
+    const int restPixels = (count - whole) * kGlyphWidth;
+    for (int r = 0; r < kGlyphHeight; ++r, row += stride) {
+        if ((used >> r & 1) == 0) continue;
+        const std::uint8_t* masks = kFontRows.row[r];
+        Color* p = row;
+        for (int i = 0; i < whole; i += 8, p += 8 * kGlyphWidth) {
+            const std::uint64_t bits = RowBits(masks, glyphs + i, 8);
+            Write16<kPaper>(p, unsigned(bits) & 0xFFFF, 0xFFFF, ink16, paper16);
+            Write16<kPaper>(p + 16, unsigned(bits >> 16) & 0xFFFF, 0xFFFF, ink16, paper16);
+            Write16<kPaper>(p + 32, unsigned(bits >> 32) & 0xFFFF, 0xFFFF, ink16, paper16);
+        }
+        if (restPixels == 0) continue;
+        const std::uint64_t bits = RowBits(masks, glyphs + whole, count - whole);
+        for (int o = 0; o < restPixels; o += 16) {
+            const unsigned lanes = restPixels - o >= 16 ? 0xFFFFu : (1u << (restPixels - o)) - 1;
+            Write16<kPaper>(p + o, unsigned(bits >> o) & 0xFFFF, lanes, ink16, paper16);
+        }
+    }
+}
+
+#endif
+
 // A pen that writes nothing: no background, or a glyph colour that changes
 // nothing while the background still does.
 struct NoPen {
@@ -262,8 +330,13 @@ template <class Glyph, class Back> struct Cells {
 
     void Batch(i64 x, i64 y, const std::uint8_t* glyphs, int count) const
     {
-        WriteBatch<kWrites<Back>>(t.pixels + y * t.stride + x, t.stride, glyphs, count, glyph.word,
-                                  PaperWord());
+        Color* row = t.pixels + y * t.stride + x;
+#if defined(BC_CELLS_AVX512)
+        if (FillAvx512())
+            return WriteBatch512<kWrites<Back>>(row, t.stride, glyphs, count, glyph.word,
+                                                PaperWord());
+#endif
+        WriteBatch<kWrites<Back>>(row, t.stride, glyphs, count, glyph.word, PaperWord());
     }
 
     std::uint32_t PaperWord() const

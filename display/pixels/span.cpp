@@ -270,6 +270,17 @@ FillLoop ChooseFill(std::ptrdiff_t width, std::ptrdiff_t rows, Color /*color*/)
 }
 
 bool FillFastStrings() { return cpuStrings; }
+bool FillAvx512()
+{
+    // Asked for during other files' static initialisation too: worked out here.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool on =
+        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && !Forced("baseline");
+    return on;
+#else
+    return false;
+#endif
+}
 std::ptrdiff_t FillStringsBytes() { return stringsBytes; }
 
 std::ptrdiff_t FillStreamingBytes() { return kCanStream ? streamingBytes : -1; }

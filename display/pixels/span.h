@@ -70,6 +70,11 @@ std::ptrdiff_t FillStreamingBytes();
 // no streaming loop.
 std::ptrdiff_t FillRowsStreamingBytes();
 
+// Whether the loops that write rows of masked pixels (the built-in font's
+// cells) take AVX-512 in this run: where the processor has AVX-512F, unless
+// BC_ROW_FILL says "baseline".
+bool FillAvx512();
+
 // Rows of a block this wide (in bytes) or wider go to the C library unless
 // forced, and so does a single row from kFillLibrarySpanBytes: there the
 // library's one call costs no more than the own loop's, and its loop is
