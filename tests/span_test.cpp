@@ -121,14 +121,15 @@ TEST(RowFill, NamesWhatThisRunAskedFor)
 {
     std::string expected = kAvx2 && !Asked("baseline") ? "avx2" : "baseline";
     if (kFastStrings) expected += ",erms";
-    for (const char* word : {"streaming", "library", "strings", "own"})
+    for (const char* word : {"streaming", "library", "strings", "own", "noavx512"})
         if (Asked(word)) expected += std::string(",") + word;
     EXPECT_EQ(FillSpanPath(), expected);
     EXPECT_EQ(FillStreamingBytes(), ExpectedStreamingBytes());
     EXPECT_EQ(FillRowsStreamingBytes(),
               kStreams ? ExpectedStreamingBytes() / 4 * 3 : std::ptrdiff_t(-1));
     EXPECT_EQ(FillFastStrings(), kFastStrings);
-    EXPECT_EQ(FillAvx512(), kAvx512 && !Asked("baseline"));
+    const int lanes = !kAvx2 || Asked("baseline") ? 4 : kAvx512 && !Asked("noavx512") ? 16 : 8;
+    EXPECT_EQ(FillMaskedLanes(), lanes);
     EXPECT_EQ(FillStringsBytes(), ExpectedStringsBytes());
 }
 

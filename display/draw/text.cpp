@@ -17,11 +17,12 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
-// Sixteen pixels a store where the processor has AVX-512, chosen when the
-// program runs (display/pixels/span.h).
+// Sixteen pixels a store where the processor has AVX-512, eight where it
+// has AVX2, chosen when the program runs (display/pixels/span.h).
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
-#define BC_CELLS_AVX512 1
+#define BC_CELLS_WIDE 1
+#define BC_AVX2 __attribute__((target("avx2")))
 #define BC_AVX512 __attribute__((target("avx2,avx512f")))
 #endif
 
@@ -203,7 +204,7 @@ BC_NOINLINE void WriteBatch(Color* row, i64 stride, const std::uint8_t* glyphs, 
     }
 }
 
-#if defined(BC_CELLS_AVX512)
+#if defined(BC_CELLS_WIDE)
 // Sixteen pixels from p, of which the lanes in `lanes` are the batch's:
 // without paper only the ink's pixels are stored (the rest is not read),
 // with it ink or paper per pixel.
@@ -246,7 +247,7 @@ BC_NOINLINE BC_AVX512 void WriteBatch512(Color* row, i64 stride, const std::uint
         if ((used >> r & 1) == 0) continue;
         const std::uint8_t* masks = kFontRows.row[r];
         Color* p = row;
-        for (int i = 0; i < whole; i += 8, p += 8 * kGlyphWidth) {
+        for (int i = 0; i < whole; i += 8, p += i64(8) * kGlyphWidth) {
             const std::uint64_t bits = RowBits(masks, glyphs + i, 8);
             Write16<kPaper>(p, unsigned(bits) & 0xFFFF, 0xFFFF, ink16, paper16);
             Write16<kPaper>(p + 16, unsigned(bits >> 16) & 0xFFFF, 0xFFFF, ink16, paper16);
@@ -261,6 +262,64 @@ BC_NOINLINE BC_AVX512 void WriteBatch512(Color* row, i64 stride, const std::uint
     }
 }
 
+// All ones in lane k where bit k of `set` is.
+BC_AVX2 BC_ALWAYS_INLINE __m256i Lanes8(unsigned set)
+{
+    const __m256i select = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(int(set)), select), select);
+}
+
+// Eight pixels from p, of which the lanes in `lanes` are the batch's: with
+// paper ink or paper per pixel; without, the ink's pixels over what is
+// there (a whole group read and written back, since the processors without
+// AVX-512 store masked lanes slowly; a cut one through a masked store).
+template <bool kPaper>
+BC_AVX2 BC_ALWAYS_INLINE void Write8(Color* p, unsigned bits, unsigned lanes, __m256i ink8,
+                                     __m256i paper8)
+{
+    if (!kPaper && (bits & lanes) == 0) return;
+    auto* at = reinterpret_cast<__m256i*>(p);
+    if (lanes == 0xFF) {
+        const __m256i under = kPaper ? paper8 : _mm256_loadu_si256(at);
+        _mm256_storeu_si256(at, _mm256_blendv_epi8(under, ink8, Lanes8(bits)));
+    } else if (kPaper) {
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), Lanes8(lanes),
+                               _mm256_blendv_epi8(paper8, ink8, Lanes8(bits)));
+    } else {
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), Lanes8(bits & lanes), ink8);
+    }
+}
+
+// WriteBatch eight pixels a store: 48 bits of eight cells, six stores.
+template <bool kPaper>
+BC_NOINLINE BC_AVX2 void WriteBatch256(Color* row, i64 stride, const std::uint8_t* glyphs,
+                                       int count, std::uint32_t ink, std::uint32_t paper)
+{
+    unsigned used = 0x1FFF;
+    if (!kPaper) {
+        used = 0;
+        for (int i = 0; i < count; ++i) used |= kFontRows.used[glyphs[i]];
+    }
+    const __m256i ink8 = _mm256_set1_epi32(int(ink)), paper8 = _mm256_set1_epi32(int(paper));
+    const int whole = count / 8 * 8;
+    const int restPixels = (count - whole) * kGlyphWidth;
+    for (int r = 0; r < kGlyphHeight; ++r, row += stride) {
+        if ((used >> r & 1) == 0) continue;
+        const std::uint8_t* masks = kFontRows.row[r];
+        Color* p = row;
+        for (int i = 0; i < whole; i += 8, p += i64(8) * kGlyphWidth) {
+            const std::uint64_t bits = RowBits(masks, glyphs + i, 8);
+            for (int o = 0; o < 8 * kGlyphWidth; o += 8)
+                Write8<kPaper>(p + o, unsigned(bits >> o) & 0xFF, 0xFF, ink8, paper8);
+        }
+        if (restPixels == 0) continue;
+        const std::uint64_t bits = RowBits(masks, glyphs + whole, count - whole);
+        for (int o = 0; o < restPixels; o += 8) {
+            const unsigned lanes = restPixels - o >= 8 ? 0xFFu : (1u << (restPixels - o)) - 1;
+            Write8<kPaper>(p + o, unsigned(bits >> o) & 0xFF, lanes, ink8, paper8);
+        }
+    }
+}
 #endif
 
 // A pen that writes nothing: no background, or a glyph colour that changes
@@ -331,9 +390,13 @@ template <class Glyph, class Back> struct Cells {
     void Batch(i64 x, i64 y, const std::uint8_t* glyphs, int count) const
     {
         Color* row = t.pixels + y * t.stride + x;
-#if defined(BC_CELLS_AVX512)
-        if (FillAvx512())
+#if defined(BC_CELLS_WIDE)
+        const int wide = FillMaskedLanes();
+        if (wide == 16)
             return WriteBatch512<kWrites<Back>>(row, t.stride, glyphs, count, glyph.word,
+                                                PaperWord());
+        if (wide == 8)
+            return WriteBatch256<kWrites<Back>>(row, t.stride, glyphs, count, glyph.word,
                                                 PaperWord());
 #endif
         WriteBatch<kWrites<Back>>(row, t.stride, glyphs, count, glyph.word, PaperWord());

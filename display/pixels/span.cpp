@@ -270,15 +270,17 @@ FillLoop ChooseFill(std::ptrdiff_t width, std::ptrdiff_t rows, Color /*color*/)
 }
 
 bool FillFastStrings() { return cpuStrings; }
-bool FillAvx512()
+int FillMaskedLanes()
 {
     // Asked for during other files' static initialisation too: worked out here.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    static const bool on =
-        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && !Forced("baseline");
-    return on;
+    static const int lanes = [] {
+        if (!__builtin_cpu_supports("avx2") || Forced("baseline")) return 4;
+        return __builtin_cpu_supports("avx512f") && !Forced("noavx512") ? 16 : 8;
+    }();
+    return lanes;
 #else
-    return false;
+    return 4;
 #endif
 }
 std::ptrdiff_t FillStringsBytes() { return stringsBytes; }
@@ -428,6 +430,7 @@ const char* FillSpanPath()
     static const std::string path =
         std::string(haveAvx2 ? "avx2" : "baseline") + (cpuStrings ? ",erms" : "") +
         (forceStreaming ? ",streaming" : "") + (forceLibrary ? ",library" : "") +
-        (forceStrings ? ",strings" : "") + (forceOwn ? ",own" : "");
+        (forceStrings ? ",strings" : "") + (forceOwn ? ",own" : "") +
+        (Forced("noavx512") ? ",noavx512" : "");
     return path.c_str();
 }

@@ -49,7 +49,8 @@ enum class FillLoop { Plain, Avx2, Library, Streaming, StreamingAvx2, Strings };
 // machine, as comma-separated words: "baseline" (no AVX2 where the
 // processor has it), "streaming" (non-temporal stores at any size),
 // "library" (the C library below the streaming size), "strings" (rep stos
-// below the streaming size), "own" (neither the C library nor rep stos).
+// below the streaming size), "own" (neither the C library nor rep stos),
+// "noavx512" (no AVX-512 in the masked rows, FillMaskedLanes).
 // Read once.
 FillLoop ChooseFill(std::ptrdiff_t width, std::ptrdiff_t rows, Color color);
 
@@ -70,10 +71,11 @@ std::ptrdiff_t FillStreamingBytes();
 // no streaming loop.
 std::ptrdiff_t FillRowsStreamingBytes();
 
-// Whether the loops that write rows of masked pixels (the built-in font's
-// cells) take AVX-512 in this run: where the processor has AVX-512F, unless
-// BC_ROW_FILL says "baseline".
-bool FillAvx512();
+// The pixels a store of the loops that write rows of masked pixels (the
+// built-in font's cells) in this run: 16 where the processor has AVX-512F,
+// 8 where it has AVX2, else 4. BC_ROW_FILL's "baseline" makes it 4,
+// "noavx512" at most 8.
+int FillMaskedLanes();
 
 // Rows of a block this wide (in bytes) or wider go to the C library unless
 // forced, and so does a single row from kFillLibrarySpanBytes: there the
