@@ -251,6 +251,7 @@ inline void Block(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows, std::
 FillLoop ChooseFill(std::ptrdiff_t width, std::ptrdiff_t rows, Color /*color*/)
 {
     const std::ptrdiff_t rowBytes = width * std::ptrdiff_t(sizeof(Color));
+    // cppcheck-suppress duplicateValueTernary ; both 0 only where there is no streaming loop
     if (kCanStream && rowBytes * rows >= (rows == 1 ? streamingBytes : rowsStreamingBytes))
         return haveAvx2 ? FillLoop::StreamingAvx2 : FillLoop::Streaming;
     if (forceStrings) return FillLoop::Strings;
