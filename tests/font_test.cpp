@@ -5,6 +5,7 @@
 #include "display/blend.h"
 #include "display/font.h"
 #include "display/text.h"
+#include "tests/support/child_process.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -797,6 +798,162 @@ TEST(FontText, NothingIsAllocatedOnceTheGlyphsAreCached)
     }
 }
 
+// font.h promises 1 to 1000 pixels: at the largest sizes every glyph of
+// printable ASCII with ink in FreeType's own rendering has it here too.
+TEST(FontText, LargeSizesKeepEveryGlyph)
+{
+    for (int size : {400, 1000}) {
+        Font font;
+        ASSERT_TRUE(font.Load(kDejaVu, size)) << font.Error();
+        const ModelFont model(kDejaVu, size);
+        const GlyphSource& g = font.Glyphs();
+        for (bool smooth : {true, false})
+            for (char c = '!'; c < 0x7F; ++c) {
+                const ShapedGlyph* shaped = nullptr;
+                ASSERT_EQ(g.shape(g.font, &c, 1, smooth, &shaped), 1u);
+                const unsigned id = shaped[0].glyph;
+                ASSERT_EQ(FT_Load_Glyph(model.face, id, FT_LOAD_RENDER), 0);
+                const bool inked = model.face->glyph->bitmap.width > 0;
+                const GlyphBitmap& b = *g.render(g.font, id, smooth);
+                EXPECT_EQ(b.width > 0, inked) << "'" << c << "' at " << size;
+            }
+    }
+}
+
+// The shaped-run cache keeps smooth and crisp runs apart: words shaped in
+// one mode and then the other take each mode's own advances, at every size
+// from 6 to 40 (hinting makes them differ at many).
+TEST(FontText, SmoothAndCrispRunsAreShapedApart)
+{
+    // Every pair of letters: enough words that some share a place in the
+    // cache between the modes.
+    std::vector<std::string> words;
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    for (char a : letters)
+        for (char b : letters) words.push_back(std::string{a, b});
+    int differing = 0;
+    for (int size = 6; size <= 40; ++size) {
+        Font font;
+        ASSERT_TRUE(font.Load(kDejaVu, size)) << font.Error();
+        const ModelFont model(kDejaVu, size);
+        const GlyphSource& g = font.Glyphs();
+        for (bool first : {true, false})
+            for (const std::string& word : words)
+                for (bool smooth : {first, !first}) {
+                    i64 want = 0;
+                    ShapeModel(model, smooth, word, want);
+                    const ShapedGlyph* shaped = nullptr;
+                    const std::size_t n =
+                        g.shape(g.font, word.data(), word.size(), smooth, &shaped);
+                    i64 pen = 0;
+                    for (std::size_t i = 0; i < n; ++i) pen += shaped[i].xAdvance;
+                    ASSERT_EQ(pen, want)
+                        << word << " at " << size << (smooth ? " smooth" : " crisp");
+                    if (!smooth && pen != LineAdvance(model, true, word) * 64) ++differing;
+                }
+    }
+    EXPECT_GT(differing, 0) << "no word's advances differ between the modes";
+}
+
+// More distinct glyphs in one mode than the cache holds: it is emptied
+// when half full, so every lookup ends. Run in a child with a deadline,
+// since a full table would make a probe that never does.
+TEST(FontText, MoreGlyphsThanTheCacheHoldsEachStillFound)
+{
+    const Loaded& l = Get(kDejaVu, 8);
+    std::vector<unsigned> inked;
+    for (long id = 0; id < l.model->face->num_glyphs; ++id)
+        if (FT_Load_Glyph(l.model->face, FT_UInt(id), FT_LOAD_RENDER) == 0 &&
+            l.model->face->glyph->bitmap.width > 0)
+            inked.push_back(unsigned(id));
+    ASSERT_GT(inked.size(), 4096u) << "DejaVu Sans has fewer glyphs than the cache's slots";
+    const ChildResult child = RunInChild(
+        [&] {
+            const GlyphSource& g = l.font->Glyphs();
+            for (int round = 0; round < 2; ++round)
+                for (unsigned id : inked)
+                    if (g.render(g.font, id, true)->width == 0) std::printf("empty %u\n", id);
+        },
+        std::chrono::seconds(20));
+    EXPECT_FALSE(child.timedOut) << "a glyph lookup had not returned after 20 s";
+    EXPECT_TRUE(child.exited && child.status == 0) << child.err;
+    EXPECT_EQ(child.out, "");
+}
+
+// A TrueType font of one glyph, a square `side` units across at `em` units
+// to the em, drawn for every character (no cmap: all is glyph 0).
+std::string SquareFont(int em, int side)
+{
+    std::string out;
+    const auto be = [](std::string& to, std::uint32_t v, int bytes) {
+        for (int k = bytes - 1; k >= 0; --k) to += char(v >> (8 * k) & 0xFF);
+    };
+    std::string glyf;
+    for (const int v : {1, 0, 0, side, side, 3, 0}) be(glyf, std::uint32_t(v), 2);
+    for (int k = 0; k < 4; ++k) glyf += '\x01';  // on the curve, 16-bit deltas
+    for (const int v : {0, 0, side, 0, 0, side, 0, -side}) be(glyf, std::uint32_t(v), 2);
+    std::string head;
+    for (const std::uint32_t v : {0x00010000u, 0x00010000u, 0u, 0x5F0F3CF5u}) be(head, v, 4);
+    be(head, 0, 2);
+    be(head, std::uint32_t(em), 2);
+    head += std::string(16, '\0');
+    for (const int v : {0, 0, side, side, 0, 8, 2, 1, 0}) be(head, std::uint32_t(v), 2);
+    std::string hhea;
+    be(hhea, 0x00010000u, 4);
+    for (const int v : {side, 0, 0, side, 0, 0, side, 1, 0, 0, 0, 0, 0, 0, 0, 1})
+        be(hhea, std::uint32_t(v), 2);
+    std::string maxp;
+    be(maxp, 0x00010000u, 4);
+    for (const int v : {1, 4, 1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0}) be(maxp, std::uint32_t(v), 2);
+    std::string hmtx, loca;
+    be(hmtx, std::uint32_t(side), 2);
+    be(hmtx, 0, 2);
+    be(loca, 0, 4);
+    be(loca, std::uint32_t(glyf.size()), 4);
+    const std::pair<const char*, std::string*> tables[] = {{"glyf", &glyf}, {"head", &head},
+                                                           {"hhea", &hhea}, {"hmtx", &hmtx},
+                                                           {"loca", &loca}, {"maxp", &maxp}};
+    be(out, 0x00010000u, 4);
+    for (const int v : {6, 64, 2, 32}) be(out, std::uint32_t(v), 2);
+    std::uint32_t at = 12 + 16 * 6;
+    std::string data;
+    for (const auto& t : tables) {
+        out += t.first;
+        be(out, 0, 4);  // FreeType does not check the sums
+        be(out, at + std::uint32_t(data.size()), 4);
+        be(out, std::uint32_t(t.second->size()), 4);
+        data += *t.second;
+        data.resize((data.size() + 3) & ~std::size_t(3), '\0');
+    }
+    return out + data;
+}
+
+// A glyph over the cache's 8 MiB goes to a buffer of its own, sized
+// exactly: the eight-at-a-time row loop's last group must not read past
+// it (ASan sees it). Its last row is drawn alone, canvas to spare on the
+// right, where eight would be read were it allowed.
+TEST(FontText, AGlyphInItsOwnBufferIsNotReadPast)
+{
+    const std::string bytes = SquareFont(64, 201);  // 3,141 pixels across at 1000
+    Font font;
+    ASSERT_TRUE(font.LoadFromMemory(bytes.data(), bytes.size(), 1000)) << font.Error();
+    const GlyphSource& g = font.Glyphs();
+    for (bool smooth : {true, false}) {
+        const GlyphBitmap& b = *g.render(g.font, 0, smooth);
+        ASSERT_GT(std::int64_t(b.width) * b.height, std::int64_t(8) << 20);
+        ASSERT_NE(b.width % 8, 0) << "no last group shorter than eight";
+        const int width = b.left + b.width + 16;
+        std::vector<Color> pixels(std::size_t(width), Color(0xFF000000u));
+        const Canvas canvas{pixels.data(), width, 1, width, DrawMode::Blend};
+        TextOptions options;
+        options.font = &font;
+        options.smooth = smooth;
+        DrawText(canvas, 0, 1 - font.Ascent() + b.top - b.height, "A", kInk, options);
+        EXPECT_NE(pixels[std::size_t(b.left + b.width - 1)], Color(0xFF000000u));
+        EXPECT_EQ(pixels[std::size_t(b.left + b.width)], Color(0xFF000000u));
+    }
+}
+
 // ---- Files
 
 std::string ReadAll(const char* path)
@@ -924,6 +1081,25 @@ TEST(FontFile, DescentIsZeroOrNegative)
     ASSERT_TRUE(font.LoadFromMemory(bdf.data(), bdf.size(), 8)) << font.Error();
     EXPECT_EQ(font.Ascent(), 8);
     EXPECT_EQ(font.Descent(), 0);
+}
+
+// A bitmap font without PIXEL_SIZE: FreeType works its strike out of the
+// point size, 12 pt at 100 dpi, 16.6 pixels (26.6: 1063). Rounded, it is
+// offered and loaded at 17, never at 16.
+TEST(FontFile, AStrikesSizeIsRoundedToWholePixels)
+{
+    const std::string bdf =
+        "STARTFONT 2.1\nFONT -test-round-medium-r-normal--17-120-100-100-c-50-iso10646-1\n"
+        "SIZE 12 100 100\nFONTBOUNDINGBOX 4 4 0 0\nSTARTPROPERTIES 2\n"
+        "FONT_ASCENT 14\nFONT_DESCENT 3\nENDPROPERTIES\n"
+        "CHARS 1\nSTARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 5 0\n"
+        "BBX 4 4 0 0\nBITMAP\nF0\n90\n90\nF0\nENDCHAR\nENDFONT\n";
+    Font font;
+    EXPECT_FALSE(font.LoadFromMemory(bdf.data(), bdf.size(), 16));
+    const std::string error = font.Error();
+    EXPECT_NE(error.find("no such size (16 pixels; it has 17)"), std::string::npos) << error;
+    EXPECT_TRUE(font.LoadFromMemory(bdf.data(), bdf.size(), 17)) << font.Error();
+    EXPECT_EQ(font.PixelSize(), 17);
 }
 
 TEST(FontFile, MovedFontsKeepDrawing)

@@ -37,6 +37,7 @@ bool IsStreaming(FillLoop loop)
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 constexpr bool kStreams = true;
 const bool kAvx2 = __builtin_cpu_supports("avx2");
+const bool kAvx512 = kAvx2 && __builtin_cpu_supports("avx512f");
 // ERMS (leaf 7, EBX bit 9) or FSRM (EDX bit 4).
 const bool kFastStrings = [] {
     unsigned a = 0, b = 0, c = 0, d = 0;
@@ -45,6 +46,7 @@ const bool kFastStrings = [] {
 #else
 constexpr bool kStreams = false;
 const bool kAvx2 = FillLoopAvailable(FillLoop::Avx2);  // none to have here
+constexpr bool kAvx512 = false;
 constexpr bool kFastStrings = false;
 #endif
 
@@ -96,7 +98,9 @@ std::ptrdiff_t ExpectedStringsBytes()
 FillLoop Expected(std::ptrdiff_t rowBytes, std::ptrdiff_t bytes)
 {
     const bool avx2 = kAvx2 && !Asked("baseline");
-    if (kStreams && bytes >= ExpectedStreamingBytes())
+    const std::ptrdiff_t streamFrom =
+        bytes == rowBytes ? ExpectedStreamingBytes() : ExpectedStreamingBytes() / 4 * 3;
+    if (kStreams && bytes >= streamFrom)
         return avx2 ? FillLoop::StreamingAvx2 : FillLoop::Streaming;
     if (Asked("strings")) return FillLoop::Strings;
     if (Asked("library")) return FillLoop::Library;
@@ -117,11 +121,15 @@ TEST(RowFill, NamesWhatThisRunAskedFor)
 {
     std::string expected = kAvx2 && !Asked("baseline") ? "avx2" : "baseline";
     if (kFastStrings) expected += ",erms";
-    for (const char* word : {"streaming", "library", "strings", "own"})
+    for (const char* word : {"streaming", "library", "strings", "own", "noavx512"})
         if (Asked(word)) expected += std::string(",") + word;
     EXPECT_EQ(FillSpanPath(), expected);
     EXPECT_EQ(FillStreamingBytes(), ExpectedStreamingBytes());
+    EXPECT_EQ(FillRowsStreamingBytes(),
+              kStreams ? ExpectedStreamingBytes() / 4 * 3 : std::ptrdiff_t(-1));
     EXPECT_EQ(FillFastStrings(), kFastStrings);
+    const int lanes = !kAvx2 || Asked("baseline") ? 4 : kAvx512 && !Asked("noavx512") ? 16 : 8;
+    EXPECT_EQ(FillMaskedLanes(), lanes);
     EXPECT_EQ(FillStringsBytes(), ExpectedStringsBytes());
 }
 
@@ -151,6 +159,12 @@ TEST(RowFill, EachSizeTakesTheLoopItsSizeAndTheForcingCallFor)
         for (Case c : {Case{streaming - 1, 1}, Case{streaming, 1}, Case{streaming / 4, 3},
                        Case{streaming / 4, 4}, Case{streaming / 4 - 1, 4},
                        Case{640, streaming / 640}, Case{640, streaming / 640 + 1}})
+            cases.push_back(c);
+    // A block of separate rows streams from three quarters of that.
+    const std::ptrdiff_t rowsStreaming = ExpectedStreamingBytes() / 4 * 3 / 4;
+    if (rowsStreaming > 640)
+        for (Case c : {Case{640, rowsStreaming / 640}, Case{640, rowsStreaming / 640 + 1},
+                       Case{rowsStreaming / 2 - 1, 2}, Case{rowsStreaming / 2, 2}})
             cases.push_back(c);
     // Each fill run for real, as a block with a gap between its rows, as
     // one whose rows touch (a span), as a span and as one row of a shape

@@ -213,6 +213,28 @@ TEST(TextLayout, TableOfStringsDrawsTheirCellsAndMeasuresTheirBox)
         }
 }
 
+// A line of whole cells of every length up to past two batches, on a canvas
+// just as wide, so that each group of cells the row loops write at once
+// (two, eight, a batch of 128) ends at every place, and the canvas's edge
+// right after the last cell shows a store past it.
+TEST(TextLayout, LinesOfEveryLengthInWholeCells)
+{
+    for (int count = 1; count <= 260; count += count < 40 ? 1 : 37)
+        for (const bool background : {false, true}) {
+            std::u32string cells;
+            std::string bytes;
+            for (int i = 0; i < count; ++i) {
+                const char c = char('!' + (i * 7 + count) % 94);
+                cells += char32_t(c);
+                bytes += c;
+            }
+            Guarded g(count * kGlyphWidth, kGlyphHeight);
+            DrawText(g.View(), 0, 0, bytes, kInk, Options(1, background));
+            EXPECT_EQ(Compare(g, cells, 0, 0, 1, background), "")
+                << count << " cells" << (background ? " on paper" : "");
+        }
+}
+
 // cppcheck-suppress constParameter ; drawing a number changes the generator
 std::string RandomBytes(std::mt19937& rng, int pieces)
 {

@@ -137,8 +137,12 @@ void Search(const Target& t, i64 x, i64 y, Connectivity connectivity, Marks& mar
     // is known not to be the seed's word.
     auto grow = [&](i64 gx, i64 gy, bool alone) {
         const Color* row = t.pixels + gy * t.stride;
-        const i64 left = alone ? gx : gx - LeadingEqualLeftward(row + gx, gx, seed);
-        const i64 right = gx + 1 + Leading(row + gx + 1, t.width - gx - 1, seed, true);
+        // The pixel next to it each way ends most runs of a maze before a scan.
+        const bool leftEnds = alone || gx == 0 || row[gx - 1].argb != seed;
+        const i64 left = leftEnds ? gx : gx - 1 - LeadingEqualLeftward(row + gx - 1, gx - 1, seed);
+        const bool rightEnds = gx + 1 == t.width || row[gx + 1].argb != seed;
+        const i64 right =
+            rightEnds ? gx + 1 : gx + 2 + Leading(row + gx + 2, t.width - gx - 2, seed, true);
         marks.Mark(gy, left, right);
         queue.Push({std::int32_t(gy), std::int32_t(left), std::int32_t(right), parent.y,
                     parent.left, parent.right});

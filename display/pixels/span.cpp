@@ -202,6 +202,11 @@ std::ptrdiff_t StreamingBytes()
 }
 
 const std::ptrdiff_t streamingBytes = StreamingBytes();
+// Separate rows keep less of themselves in the cache than one run of as many
+// bytes (on a Zen 5 rows at twice their width's stride stream faster from
+// about three quarters of the last-level cache on, one run only past all of
+// it), so a block of rows streams from three quarters of it.
+const std::ptrdiff_t rowsStreamingBytes = streamingBytes / 4 * 3;
 
 std::ptrdiff_t StringsBytes()
 {
@@ -226,6 +231,7 @@ constexpr bool cpuStrings = false;
 constexpr std::ptrdiff_t stringsBytes = -1;
 constexpr bool kCanStream = false;
 constexpr std::ptrdiff_t streamingBytes = 0;
+constexpr std::ptrdiff_t rowsStreamingBytes = 0;
 
 inline void Sse2(Color* first, std::ptrdiff_t n, u32 word) { Portable(first, n, word); }
 inline void Strings(Color* first, std::ptrdiff_t n, u32 word) { Library(first, n, word); }
@@ -245,7 +251,8 @@ inline void Block(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows, std::
 FillLoop ChooseFill(std::ptrdiff_t width, std::ptrdiff_t rows, Color /*color*/)
 {
     const std::ptrdiff_t rowBytes = width * std::ptrdiff_t(sizeof(Color));
-    if (kCanStream && rowBytes * rows >= streamingBytes)
+    // cppcheck-suppress duplicateValueTernary ; both 0 only where there is no streaming loop
+    if (kCanStream && rowBytes * rows >= (rows == 1 ? streamingBytes : rowsStreamingBytes))
         return haveAvx2 ? FillLoop::StreamingAvx2 : FillLoop::Streaming;
     if (forceStrings) return FillLoop::Strings;
     if (forceLibrary) return FillLoop::Library;
@@ -264,9 +271,23 @@ FillLoop ChooseFill(std::ptrdiff_t width, std::ptrdiff_t rows, Color /*color*/)
 }
 
 bool FillFastStrings() { return cpuStrings; }
+int FillMaskedLanes()
+{
+    // Asked for during other files' static initialisation too: worked out here.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const int lanes = [] {
+        if (!__builtin_cpu_supports("avx2") || Forced("baseline")) return 4;
+        return __builtin_cpu_supports("avx512f") && !Forced("noavx512") ? 16 : 8;
+    }();
+    return lanes;
+#else
+    return 4;
+#endif
+}
 std::ptrdiff_t FillStringsBytes() { return stringsBytes; }
 
 std::ptrdiff_t FillStreamingBytes() { return kCanStream ? streamingBytes : -1; }
+std::ptrdiff_t FillRowsStreamingBytes() { return kCanStream ? rowsStreamingBytes : -1; }
 
 bool FillLoopAvailable(FillLoop loop)
 {
@@ -376,8 +397,9 @@ RowsLoop NarrowRowsLoop()
 
 const RowsLoop narrowRows = NarrowRowsLoop();
 const std::ptrdiff_t narrowBelow =
-    streamingBytes > 0 && streamingBytes / 8 < kFillLibraryRowBytes / 4 ? streamingBytes / 8
-                                                                        : kFillLibraryRowBytes / 4;
+    rowsStreamingBytes > 0 && rowsStreamingBytes / 8 < kFillLibraryRowBytes / 4
+        ? rowsStreamingBytes / 8
+        : kFillLibraryRowBytes / 4;
 
 }  // namespace
 
@@ -409,6 +431,7 @@ const char* FillSpanPath()
     static const std::string path =
         std::string(haveAvx2 ? "avx2" : "baseline") + (cpuStrings ? ",erms" : "") +
         (forceStreaming ? ",streaming" : "") + (forceLibrary ? ",library" : "") +
-        (forceStrings ? ",strings" : "") + (forceOwn ? ",own" : "");
+        (forceStrings ? ",strings" : "") + (forceOwn ? ",own" : "") +
+        (Forced("noavx512") ? ",noavx512" : "");
     return path.c_str();
 }

@@ -26,7 +26,9 @@ void FillRows(Color* first, std::ptrdiff_t width, std::ptrdiff_t rows, std::ptrd
 // The loops a fill can take. Plain is the toolkit's own loop for the
 // baseline instruction set, Avx2 the same with 32-byte stores; Library is
 // the C library's wmemset; the Streaming ones write with non-temporal
-// stores, for blocks larger than the last-level cache; Strings is the
+// stores, for a run larger than the last-level cache or a block of rows
+// larger than three quarters of it (FillStreamingBytes and
+// FillRowsStreamingBytes below); Strings is the
 // processor's string store (rep stos of the word), for long runs where it
 // has fast string stores (ERMS or FSRM).
 enum class FillLoop { Plain, Avx2, Library, Streaming, StreamingAvx2, Strings };
@@ -47,7 +49,8 @@ enum class FillLoop { Plain, Avx2, Library, Streaming, StreamingAvx2, Strings };
 // machine, as comma-separated words: "baseline" (no AVX2 where the
 // processor has it), "streaming" (non-temporal stores at any size),
 // "library" (the C library below the streaming size), "strings" (rep stos
-// below the streaming size), "own" (neither the C library nor rep stos).
+// below the streaming size), "own" (neither the C library nor rep stos),
+// "noavx512" (no AVX-512 in the masked rows, FillMaskedLanes).
 // Read once.
 FillLoop ChooseFill(std::ptrdiff_t width, std::ptrdiff_t rows, Color color);
 
@@ -62,6 +65,17 @@ std::ptrdiff_t FillNarrowBelow();
 // C library's sysconf; 16 MiB when neither tells); -1 where there is no
 // streaming loop.
 std::ptrdiff_t FillStreamingBytes();
+// Bytes from which a block of separate rows streams (stride > width):
+// three quarters of FillStreamingBytes(), since rows apart keep less of
+// themselves in the cache than one run; 0 when forced, -1 where there is
+// no streaming loop.
+std::ptrdiff_t FillRowsStreamingBytes();
+
+// The pixels a store of the loops that write rows of masked pixels (the
+// built-in font's cells) in this run: 16 where the processor has AVX-512F,
+// 8 where it has AVX2, else 4. BC_ROW_FILL's "baseline" makes it 4,
+// "noavx512" at most 8.
+int FillMaskedLanes();
 
 // Rows of a block this wide (in bytes) or wider go to the C library unless
 // forced, and so does a single row from kFillLibrarySpanBytes: there the
