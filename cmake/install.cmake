@@ -13,6 +13,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/display/screen.h ${PROJECT_SOURCE_DIR}/displ
               ${PROJECT_SOURCE_DIR}/display/flood_fill.h ${PROJECT_SOURCE_DIR}/display/ellipse.h
               ${PROJECT_SOURCE_DIR}/display/line_aa.h ${PROJECT_SOURCE_DIR}/display/font.h
               ${PROJECT_SOURCE_DIR}/display/glyph_source.h ${PROJECT_SOURCE_DIR}/display/rect.h
+              ${PROJECT_SOURCE_DIR}/display/triangles.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/display)
 install(FILES ${PROJECT_SOURCE_DIR}/input/input.h ${PROJECT_SOURCE_DIR}/input/keys.h ${PROJECT_SOURCE_DIR}/input/gamepads.h
               ${PROJECT_SOURCE_DIR}/input/frame_clock.h
