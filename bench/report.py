@@ -12,7 +12,7 @@ toolkit_bench and sweep_bench (with interleaved repetitions: every ratio is
 taken between the best rounds of ours and of its peer, from the same run);
 PROCESS.json is process_bench's output (with breakout's rows when it ran), FRAMES.json frame_bench's,
 AUDIO.json audio_bench's; each
-MORE.json (text_bench's, blit_bench's, region_bench's, rotate_bench's, curves_bench's, font_bench's) adds its cases to TOOLKIT.json's. The results go
+MORE.json (text_bench's, blit_bench's, region_bench's, rotate_bench's, curves_bench's, font_bench's, triangles_bench's) adds its cases to TOOLKIT.json's. The results go
 between the <!-- results --> and <!-- /results --> lines of PERFORMANCE.md;
 the chart is drawn by gnuplot.
 """
@@ -85,6 +85,11 @@ TARGETS = [
     ("FillEllipse/200x120", "SDL2_gfx", 0.30, "≤ 0.3× SDL2_gfx's filledEllipseRGBA"),
     ("DrawThickLine/random-500", "SDL2_gfx", 0.30, "≤ 0.3× SDL2_gfx's thickLineRGBA"),
     ("DrawLineAA/random-500", "SDL2_gfx", 0.30, "≤ 0.3× SDL2_gfx's aalineRGBA"),
+    ("Triangles/shaded-640x480", "SDL", 1.00, "≤ 1.0× SDL_RenderGeometry (software)"),
+    ("Triangles/textured-640x480", "SDL", 1.00, "≤ 1.0× SDL_RenderGeometry (software)"),
+    ("Triangles/quad-256x256", "blit", 1.50, "≤ 1.5× a tinted Blend Blit of the same pixels"),
+    ("Triangles/flat-half", "rows", 1.20, "≤ 1.2× FillRect of FillTriangle's rows"),
+    ("Triangles/flat-half", "FillTriangle", None, "(the integer FillTriangle itself)"),
 ]
 
 # Peers a benchmark may be built without (its row then says so).

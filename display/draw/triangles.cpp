@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -24,7 +25,7 @@ __extension__ typedef __int128 i128;
 constexpr i64 kSub = 256;                     // positions and texels in 1/256
 constexpr double kFarthest = 1 << 20;         // pixels from the origin a vertex may lie
 constexpr double kTexelLimit = 2147483648.0;  // 2^31 (1/256 texels), either way
-constexpr i64 kStepLimit = i64(1) << 40;      // larger steps never join two drawn pixels
+constexpr i64 kStepLimit = i64(1) << 40;      // a larger step never joins two drawn pixels
 
 i64 FloorDiv(i64 n, i64 d)  // d > 0
 {
@@ -59,32 +60,71 @@ struct EdgeFunction {
     i64 StepX() const { return -dy * kSub; }  // one pixel to the right
 };
 
+// floor(n / d) and its remainder, d > 0, clamped to ±kStepLimit. Where the
+// quotient is small (every value inside a triangle is) a double's estimate,
+// put right by a step, costs a fraction of a 128-bit division; it is off by
+// less than one, so the remainder tells whether the step made it exact.
+void Divide(i128 n, i64 d, i64& q, i64& r)
+{
+    const double estimate = std::floor(double(n) / double(d));
+    if (std::fabs(estimate) < double(kStepLimit)) {
+        i64 guess = i64(estimate);
+        i128 rest = n - i128(guess) * d;
+        if (rest < 0) {
+            --guess;
+            rest += d;
+        } else if (rest >= d) {
+            ++guess;
+            rest -= d;
+        }
+        if (rest >= 0 && rest < d) {
+            q = guess;
+            r = i64(rest);
+            return;
+        }
+    }
+    i128 whole = n / d, rest = n - whole * d;
+    if (rest < 0) {
+        --whole;
+        rest += d;
+    }
+    q = i64(std::max<i128>(-kStepLimit, std::min<i128>(whole, kStepLimit)));
+    r = i64(rest);
+}
+
 // floor((Σ w_i·c_i + A/2) / A) as q with remainder r in [0, A), and its step
-// one pixel right.
+// one pixel right (dq is cut to ±kStepLimit: a larger step never joins two
+// drawn pixels, whose values lie between the corners').
 struct Stepper {
     i64 q, r, dq, dr;
     void Start(const i64 (&w)[3], const i64 (&c)[3], i64 area)
     {
-        const i128 n = i128(w[0]) * c[0] + i128(w[1]) * c[1] + i128(w[2]) * c[2] + area / 2;
-        i128 whole = n / area;
-        if (n % area < 0) --whole;
-        q = i64(whole);
-        r = i64(n - whole * area);
+        Divide(i128(w[0]) * c[0] + i128(w[1]) * c[1] + i128(w[2]) * c[2] + area / 2, area, q, r);
     }
     void SetStep(const i64 (&s)[3], const i64 (&c)[3], i64 area)
     {
-        const i128 n = i128(s[0]) * c[0] + i128(s[1]) * c[1] + i128(s[2]) * c[2];
-        i128 whole = n / area;
-        if (n % area < 0) --whole;
-        dr = i64(n - whole * area);
-        dq = i64(std::max<i128>(-kStepLimit, std::min<i128>(whole, kStepLimit)));
+        Divide(i128(s[0]) * c[0] + i128(s[1]) * c[1] + i128(s[2]) * c[2], area, dq, dr);
     }
-    void Next(i64 area)
+};
+
+// floor(n / d) for an n that grows by the same amount each row: where an
+// edge crosses the row, stepped with a carry, as FillTriangle's edges are.
+struct RowStepper {
+    i64 q, r, dq, dr, d;
+    void Start(i64 n, i64 delta, i64 divisor)
+    {
+        d = divisor;
+        q = FloorDiv(n, d);
+        r = n - q * d;
+        dq = FloorDiv(delta, d);
+        dr = delta - dq * d;
+    }
+    void Next()
     {
         r += dr;
         q += dq;
-        if (r >= area) {
-            r -= area;
+        if (r >= d) {
+            r -= d;
             ++q;
         }
     }
@@ -156,6 +196,98 @@ i64 Place(i64 texel, i64 size, TextureEdge edge)
     return texel < 0 ? 0 : texel >= size ? size - 1 : texel;
 }
 
+// One interpolated quantity: `at` for the run being drawn, and where the
+// run starts are walked (no division a row but one for the run's offset),
+// its value at column `left` of the row and its step one row down.
+struct Quantity {
+    i64 c[3] = {};  // at the corners
+    Stepper at{};
+    i64 q = 0, r = 0, dqy = 0, dry = 0;  // column `left`, and one row down
+
+    // False where walking could leave 64 bits (a sliver's steep gradient
+    // over a wide box): those rows start from the formula instead.
+    bool Set(const i64 (&atLeft)[3], const i64 (&step)[3], const i64 (&down)[3], i64 area,
+             i64 width, i64 height)
+    {
+        at.SetStep(step, c, area);
+        Stepper d{};
+        d.SetStep(down, c, area);
+        dqy = d.dq;
+        dry = d.dr;
+        d.Start(atLeft, c, area);
+        q = d.q;
+        r = d.r;
+        const i128 largest = i128(std::max({std::abs(c[0]), std::abs(c[1]), std::abs(c[2])})) +
+                             i128(std::abs(at.dq) + 1) * width + i128(std::abs(dqy) + 1) * height;
+        return largest < (i128(1) << 61) && i128(width) * area < (i128(1) << 62);
+    }
+    void RunAt(i64 first, i64 area)
+    {
+        at.q = q + first * at.dq;
+        at.r = r;
+        if (at.dr != 0) {
+            const i64 rest = r + first * at.dr;
+            at.q += rest / area;
+            at.r = rest % area;
+        }
+    }
+    void NextRow(i64 area)
+    {
+        r += dry;
+        q += dqy;
+        if (r >= area) {
+            r -= area;
+            ++q;
+        }
+    }
+};
+
+// q and r one pixel on, the carry by a mask (its pattern defeats a branch).
+BC_ALWAYS_INLINE void Advance(i64& q, i64& r, i64 dq, i64 dr, i64 area)
+{
+    r += dr;
+    const i64 carry = -i64(r >= area);
+    r -= carry & area;
+    q += dq - carry;
+}
+
+// m pixels of a run into `to`, the steppers in locals so that they stay in
+// registers. Unshaded, the colour is applied afterwards (by the caller).
+template <bool kShaded, bool kTextured>
+void RunPixels(Color* to, i64 m, Quantity (&quantity)[6], Color flat, i64 area,
+               const Canvas* texture, TextureEdge edge)
+{
+    Stepper s[6];
+    for (int j = 0; j < 6; ++j) s[j] = quantity[j].at;
+    const i64 tw = kTextured ? texture->width : 1, th = kTextured ? texture->height : 1;
+    const Color* texels = kTextured ? texture->pixels : nullptr;
+    const i64 stride = kTextured ? texture->stride : 0;
+    const bool repeat = edge == TextureEdge::Repeat;
+    for (i64 i = 0; i < m; ++i) {
+        Color c = flat;
+        if (kShaded) {
+            c = Color(std::uint32_t(s[0].q | s[1].q << 8 | s[2].q << 16 | s[3].q << 24));
+            for (int j = 0; j < 4; ++j) Advance(s[j].q, s[j].r, s[j].dq, s[j].dr, area);
+        }
+        if (kTextured) {
+            i64 tx = Texel(s[4].q), ty = Texel(s[5].q);
+            if (repeat) {
+                tx = Place(tx, tw, edge);
+                ty = Place(ty, th, edge);
+            } else {
+                tx = std::min(std::max<i64>(tx, 0), tw - 1);
+                ty = std::min(std::max<i64>(ty, 0), th - 1);
+            }
+            const Color texel = texels[ty * stride + tx];
+            c = kShaded ? Tint(texel, c) : texel;
+            Advance(s[4].q, s[4].r, s[4].dq, s[4].dr, area);
+            Advance(s[5].q, s[5].r, s[5].dq, s[5].dr, area);
+        }
+        to[i] = c;
+    }
+    for (int j = 0; j < 6; ++j) quantity[j].at = s[j];
+}
+
 struct Corner {
     i64 x, y;
     const Vertex* v;
@@ -199,102 +331,120 @@ void Draw(const Job& job, const Vertex& va, const Vertex& vb, const Vertex& vc)
     if (left >= right || top >= bottom) return;
 
     const Canvas* texture = job.texture;
-    i64 tu[3] = {}, tv[3] = {};
+    Quantity quantity[6];  // blue, green, red, alpha; then u and v in 1/256 texels
     if (texture)
         for (int i = 0; i < 3; ++i)
-            if (!ToTexels(k[i].v->u, texture->width, tu[i]) ||
-                !ToTexels(k[i].v->v, texture->height, tv[i]))
+            if (!ToTexels(k[i].v->u, texture->width, quantity[4].c[i]) ||
+                !ToTexels(k[i].v->v, texture->height, quantity[5].c[i]))
                 return;
-
     const Color c0 = k[0].v->color;
     const bool flat = c0 == k[1].v->color && c0 == k[2].v->color;
-    i64 channel[4][3];
     for (int ch = 0; ch < 4; ++ch)
-        for (int i = 0; i < 3; ++i) channel[ch][i] = blend::Channel(k[i].v->color.argb, 8 * ch);
+        for (int i = 0; i < 3; ++i) quantity[ch].c[i] = blend::Channel(k[i].v->color.argb, 8 * ch);
+    const int firstQuantity = flat ? 4 : 0, endQuantity = texture ? 6 : 4;
 
-    Stepper colour[4] = {}, u{}, v{};
-    if (!flat)
-        for (int ch = 0; ch < 4; ++ch) colour[ch].SetStep(step, channel[ch], area);
-    if (texture) {
-        u.SetStep(step, tu, area);
-        v.SetStep(step, tv, area);
+    // Along column `left`: each edge's value, stepped dx·256 a row, and the
+    // first (s > 0) or last (s < 0) pixel past `left` where it counts.
+    i64 atLeft[3], down[3];
+    RowStepper bound[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        atLeft[i] = e[i].At(kSub * left + kSub / 2, kSub * top + kSub / 2);
+        down[i] = e[i].dx * kSub;
+        if (step[i] > 0)  // first = ceil((least - E) / s)
+            bound[i].Start(e[i].least - atLeft[i] + step[i] - 1, -down[i], step[i]);
+        else if (step[i] < 0)  // last = floor((E - least) / -s)
+            bound[i].Start(atLeft[i] - e[i].least, down[i], -step[i]);
     }
-    // Texel-aligned along the row: one texel a pixel, the same texture row.
-    const bool aligned = texture && u.dq == kSub && u.dr == 0 && v.dq == 0 && v.dr == 0;
+    bool walk = true;
+    for (int j = firstQuantity; j < endQuantity; ++j)
+        walk = quantity[j].Set(atLeft, step, down, area, right - left, bottom - top) && walk;
 
+    // Texel-aligned along the row: one texel a pixel, the same texture row.
+    const Stepper &u = quantity[4].at, &v = quantity[5].at;
+    const bool aligned = texture && flat && u.dq == kSub && u.dr == 0 && v.dq == 0 && v.dr == 0;
+    const bool white = c0.argb == 0xFFFFFFFFu;
     const raster::Target& t = job.t;
-    const i64 tw = texture ? texture->width : 0, th = texture ? texture->height : 0;
     constexpr i64 kChunk = 256;
     Color buffer[kChunk];
 
-    for (i64 y = top; y < bottom; ++y) {
-        const i64 cy = kSub * y + kSub / 2, cx = kSub * left + kSub / 2;
-        i64 first = 0, last = right - left - 1;  // the run, as pixels past `left`
-        i64 w[3];
-        for (int i = 0; i < 3; ++i) {
-            w[i] = e[i].At(cx, cy);
-            if (step[i] > 0)
-                first = std::max(first, CeilDiv(e[i].least - w[i], step[i]));
-            else if (step[i] < 0)
-                last = std::min(last, FloorDiv(w[i] - e[i].least, -step[i]));
-            else if (w[i] < e[i].least)
-                last = -1;
-        }
-        if (first > last) continue;
-        for (int i = 0; i < 3; ++i) w[i] += first * step[i];
-        Color* out = t.pixels + y * t.stride + left + first;
-        const i64 n = last - first + 1;
-
-        if (!texture && flat) {
-            raster::WithPen(job.mode, c0, [&](auto pen) { pen.Run(out, n); });
-            continue;
-        }
-        if (!flat)
-            for (int ch = 0; ch < 4; ++ch) colour[ch].Start(w, channel[ch], area);
-        if (texture) {
-            u.Start(w, tu, area);
-            v.Start(w, tv, area);
-        }
-        if (aligned && flat) {
-            const i64 tx = Texel(u.q), ty = Texel(v.q);
-            if (tx >= 0 && tx + n <= tw && ty >= 0 && ty < th) {
-                const Color* src = texture->Row(int(ty)) + tx;
-                if (c0.argb == 0xFFFFFFFFu) {
-                    WriteRow(job.mode, out, src, n);
-                } else if (job.mode == DrawMode::Copy) {
-                    TintRow(out, src, n, c0);
-                } else {
-                    for (i64 done = 0; done < n; done += kChunk) {
-                        const i64 m = std::min(kChunk, n - done);
-                        TintRow(buffer, src + done, m, c0);
-                        WriteRow(job.mode, out + done, buffer, m);
-                    }
-                }
-                continue;
+    // Each row's run, its first pixel's quantities, and `paint` for it.
+    const auto rows = [&](auto paint) {
+        for (i64 y = top; y < bottom; ++y) {
+            i64 first = 0, last = right - left - 1;  // the run, as pixels past `left`
+            i64 w[3];
+            for (int i = 0; i < 3; ++i) {
+                w[i] = atLeft[i];
+                atLeft[i] += down[i];
+                if (step[i] > 0)
+                    first = std::max(first, bound[i].q);
+                else if (step[i] < 0)
+                    last = std::min(last, bound[i].q);
+                else if (w[i] < e[i].least)
+                    last = -1;
+                if (step[i] != 0) bound[i].Next();
             }
+            if (first <= last) {
+                if (walk) {
+                    for (int j = firstQuantity; j < endQuantity; ++j)
+                        quantity[j].RunAt(first, area);
+                } else {
+                    for (int i = 0; i < 3; ++i) w[i] += first * step[i];
+                    for (int j = firstQuantity; j < endQuantity; ++j)
+                        quantity[j].at.Start(w, quantity[j].c, area);
+                }
+                paint(t.pixels + y * t.stride + left + first, last - first + 1);
+            }
+            if (walk)
+                for (int j = firstQuantity; j < endQuantity; ++j) quantity[j].NextRow(area);
+        }
+    };
+
+    if (!texture && flat) {
+        raster::WithPen(job.mode, c0,
+                        [&](auto pen) { rows([&](Color* out, i64 n) { pen.Run(out, n); }); });
+        return;
+    }
+    // Into the target's row where the mode is Copy, else through the buffer.
+    const auto chunks = [&](Color* out, i64 n, auto fill) {
+        if (job.mode == DrawMode::Copy) {
+            fill(out, n);
+            return;
         }
         for (i64 done = 0; done < n; done += kChunk) {
             const i64 m = std::min(kChunk, n - done);
-            for (i64 i = 0; i < m; ++i) {
-                Color c = c0;
-                if (!flat) {
-                    c = Color(std::uint32_t(colour[0].q | colour[1].q << 8 | colour[2].q << 16 |
-                                            colour[3].q << 24));
-                    for (Stepper& s : colour) s.Next(area);
-                }
-                if (texture) {
-                    const i64 tx = Place(Texel(u.q), tw, job.edge);
-                    const i64 ty = Place(Texel(v.q), th, job.edge);
-                    const Color texel = texture->Row(int(ty))[tx];
-                    c = c.argb == 0xFFFFFFFFu ? texel : Tint(texel, c);
-                    u.Next(area);
-                    v.Next(area);
-                }
-                buffer[i] = c;
-            }
+            fill(buffer, m);
             WriteRow(job.mode, out + done, buffer, m);
         }
-    }
+    };
+    const auto pixels = [&](auto shaded, auto textured) {
+        rows([&](Color* out, i64 n) {
+            if (aligned) {
+                const i64 tx = Texel(u.q), ty = Texel(v.q);
+                if (tx >= 0 && tx + n <= texture->width && ty >= 0 && ty < texture->height) {
+                    const Color* src = texture->Row(int(ty)) + tx;
+                    if (white)
+                        WriteRow(job.mode, out, src, n);
+                    else
+                        chunks(out, n, [&](Color* to, i64 m) {
+                            TintRow(to, src, m, c0);
+                            src += m;
+                        });
+                    return;
+                }
+            }
+            chunks(out, n, [&](Color* to, i64 m) {
+                RunPixels<decltype(shaded)::value, decltype(textured)::value>(
+                    to, m, quantity, c0, area, texture, job.edge);
+                if (!decltype(shaded)::value && !white) TintRow(to, to, m, c0);
+            });
+        });
+    };
+    if (flat)
+        pixels(std::false_type{}, std::true_type{});
+    else if (texture)
+        pixels(std::true_type{}, std::true_type{});
+    else
+        pixels(std::true_type{}, std::false_type{});
 }
 
 template <class Index>
