@@ -12,7 +12,7 @@ toolkit_bench and sweep_bench (with interleaved repetitions: every ratio is
 taken between the best rounds of ours and of its peer, from the same run);
 PROCESS.json is process_bench's output (with breakout's rows when it ran), FRAMES.json frame_bench's,
 AUDIO.json audio_bench's; each
-MORE.json (text_bench's, blit_bench's, region_bench's, rotate_bench's, curves_bench's, font_bench's, triangles_bench's) adds its cases to TOOLKIT.json's. The results go
+MORE.json (text_bench's, blit_bench's, region_bench's, rotate_bench's, curves_bench's, font_bench's, triangles_bench's, imgui_bench's) adds its cases to TOOLKIT.json's. The results go
 between the <!-- results --> and <!-- /results --> lines of PERFORMANCE.md;
 the chart is drawn by gnuplot.
 """
@@ -90,6 +90,7 @@ TARGETS = [
     ("Triangles/quad-256x256", "blit", 1.50, "≤ 1.5× a tinted Blend Blit of the same pixels"),
     ("Triangles/flat-half", "rows", 1.20, "≤ 1.2× FillRect of FillTriangle's rows"),
     ("Triangles/flat-half", "FillTriangle", None, "(the integer FillTriangle itself)"),
+    ("ImGui/demo-640x480", "SDL", 1.00, "≤ 1.0× the same draw data through SDL_RenderGeometry"),
 ]
 
 # Peers a benchmark may be built without (its row then says so).

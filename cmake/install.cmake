@@ -22,7 +22,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/audio/sound.h ${PROJECT_SOURCE_DIR}/audio/au
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/audio)
 install(FILES ${PROJECT_SOURCE_DIR}/media/csdl.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/media)
 
-install(TARGETS bc_platform bc_media_api bc_media bc_draw bc_display bc_font bc_input bc_audio bc_toolkit
+set(_bc_installed bc_platform bc_media_api bc_media bc_draw bc_display bc_font bc_input bc_audio bc_toolkit)
+if(TARGET bc_imgui)
+  install(FILES ${PROJECT_SOURCE_DIR}/ui/imgui_backend.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/ui)
+  list(APPEND _bc_installed bc_imgui)
+endif()
+install(TARGETS ${_bc_installed}
         EXPORT BresenhamCircleTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -38,6 +43,7 @@ install(FILES ${PROJECT_BINARY_DIR}/BresenhamCircleConfig.cmake
               ${PROJECT_BINARY_DIR}/BresenhamCircleConfigVersion.cmake
               ${PROJECT_SOURCE_DIR}/cmake/BresenhamCircleWebPage.cmake
               ${PROJECT_SOURCE_DIR}/cmake/harfbuzz.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/imgui.cmake
               ${PROJECT_SOURCE_DIR}/cmake/sndfile.cmake
         DESTINATION ${BC_CMAKE_DIR})
 # The pages' shell, for bresenham_circle_web_page; and, in the browser build,

@@ -214,6 +214,7 @@ TEST(Triangles, EveryPixelIsTheRulesInEveryModeAndFamily)
 {
     std::mt19937 random(41);
     Picture texture = RandomPicture(13, 7, random);
+    texture.pixels[0] = Color(0xFFFFFFFFu);  // a UI atlas's white pixel
     const Canvas textureCanvas = CanvasOf(texture);
     for (const Family& family : kFamilies)
         for (int round = 0; round < 300; ++round) {
@@ -229,6 +230,11 @@ TEST(Triangles, EveryPixelIsTheRulesInEveryModeAndFamily)
             }
             if (round % 11 == 0)
                 for (Vertex& v : t) v.color = colors::white;
+            if (round % 13 == 0)  // one texel throughout, the white one every other time
+                for (Vertex& v : t) {
+                    v.u = round % 26 == 0 ? 0 : t[0].u;
+                    v.v = round % 26 == 0 ? 0 : t[0].v;
+                }
             Picture expected = RandomPicture(61, 43, random);
             Target target(expected);
             const Rect clip = round % 4 == 3 ? Rect{int(random() % 30), int(random() % 20), 25, 17}

@@ -337,8 +337,24 @@ void Draw(const Job& job, const Vertex& va, const Vertex& vb, const Vertex& vc)
             if (!ToTexels(k[i].v->u, texture->width, quantity[4].c[i]) ||
                 !ToTexels(k[i].v->v, texture->height, quantity[5].c[i]))
                 return;
-    const Color c0 = k[0].v->color;
+    Color c0 = k[0].v->color;
     const bool flat = c0 == k[1].v->color && c0 == k[2].v->color;
+    // One texel for the whole triangle (what a UI's solid shapes take, its
+    // atlas's white pixel): its colour is known, and a white one is no
+    // texture at all. The interpolated coordinate is then exactly the
+    // corners'.
+    const auto same = [](const i64(&c)[3]) { return c[0] == c[1] && c[0] == c[2]; };
+    if (texture && same(quantity[4].c) && same(quantity[5].c)) {
+        const Color texel = texture->Row(
+            int(Place(Texel(quantity[5].c[0]), texture->height,
+                      job.edge)))[Place(Texel(quantity[4].c[0]), texture->width, job.edge)];
+        if (texel.argb == 0xFFFFFFFFu) {
+            texture = nullptr;
+        } else if (flat) {
+            c0 = Tint(texel, c0);
+            texture = nullptr;
+        }
+    }
     for (int ch = 0; ch < 4; ++ch)
         for (int i = 0; i < 3; ++i) quantity[ch].c[i] = blend::Channel(k[i].v->color.argb, 8 * ch);
     const int firstQuantity = flat ? 4 : 0, endQuantity = texture ? 6 : 4;
