@@ -1,13 +1,11 @@
-// ImGuiBackend: ImGui's demo window drawn by the backend against
-// docs/imgui-demo.png pixel for pixel (BC_IMGUI_PICTURE=path writes it
-// instead); clicks, the wheel, keys and typed text through the real SDL
-// event queue (the dummy video driver) reaching ImGui's widgets, and
-// WantsMouse / WantsKeyboard; the calls out of order.
+// ImGuiBackend on the real SDL event queue (the dummy video driver):
+// clicks, the wheel, keys and typed text reaching ImGui's widgets, and
+// WantsMouse / WantsKeyboard; the calls out of order. The demo window's
+// picture is imgui_picture_test's.
 #include "display/image.h"
 #include "display/raster.h"
 #include "input/input.h"
 #include "tests/support/events.h"
-#include "tests/support/png.h"
 #include "ui/imgui_backend.h"
 
 #include <SDL.h>
@@ -74,50 +72,6 @@ SDL_Event Wheel(int y)
     e.wheel.y = y;
     e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
     return e;
-}
-
-// The picture's scene: a small panel of the kind a game shows, and ImGui's
-// demo window beside it, placed where a 640 x 480 screen shows them.
-void Scene()
-{
-    ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_Always);
-    ImGui::SetNextWindowSize(ImVec2(230, 170), ImGuiCond_Always);
-    ImGui::Begin("Circle");
-    static int radius = 120;
-    static bool midpoint = true;
-    static float colour[3] = {0.9f, 0.75f, 0.25f};
-    ImGui::SliderInt("radius", &radius, 0, 300);
-    ImGui::Checkbox("midpoint rule", &midpoint);
-    ImGui::ColorEdit3("ink", colour);
-    ImGui::Button("step");
-    ImGui::SameLine();
-    ImGui::Button("reset");
-    ImGui::ProgressBar(0.4f);
-    ImGui::End();
-    ImGui::ShowDemoWindow();
-    ImGui::SetWindowPos("Dear ImGui Demo", ImVec2(250, 10), ImGuiCond_Always);
-    ImGui::SetWindowSize("Dear ImGui Demo", ImVec2(380, 460), ImGuiCond_Always);
-}
-
-TEST_F(ImGuiBackendTest, TheDemoWindowMatchesDocsImguiDemoPng)
-{
-    ASSERT_TRUE(ui.Init());
-    for (int i = 0; i < 3; ++i) Frame({}, Scene);  // windows size themselves over two frames
-    std::vector<std::uint32_t> rgb(std::size_t(kWidth) * kHeight);
-    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = picture.Pixels()[i].argb & 0xFFFFFFu;
-    if (const char* out = std::getenv("BC_IMGUI_PICTURE")) {
-        ASSERT_TRUE(WritePng(out, rgb, kWidth, kHeight)) << out;
-        return;
-    }
-    std::vector<std::uint32_t> golden;
-    int width = 0, height = 0;
-    ASSERT_TRUE(ReadPng(BC_IMGUI_PICTURE_FILE, golden, width, height)) << BC_IMGUI_PICTURE_FILE;
-    ASSERT_EQ(width, kWidth);
-    ASSERT_EQ(height, kHeight);
-    int wrong = 0, first = -1;
-    for (std::size_t i = 0; i < rgb.size(); ++i)
-        if (rgb[i] != (golden[i] & 0xFFFFFFu) && wrong++ == 0) first = int(i);
-    EXPECT_EQ(wrong, 0) << "first at (" << first % kWidth << ", " << first / kWidth << ")";
 }
 
 // A button clicked, a field typed into (and a character taken back), the
