@@ -41,9 +41,9 @@ World& Setup()
     world = new World;
     World& w = *world;
     if (!w.ui.Init()) std::abort();
-    Input input;
+    const Input quiet;                         // no events
     for (int frame = 0; frame < 3; ++frame) {  // windows size themselves over two frames
-        w.ui.NewFrame(input, frame / 60.0);
+        w.ui.NewFrame(quiet, frame / 60.0);
         ImGui::ShowDemoWindow();
         ImGui::SetWindowPos("Dear ImGui Demo", ImVec2(10, 10), ImGuiCond_Always);
         ImGui::SetWindowSize("Dear ImGui Demo", ImVec2(620, 460), ImGuiCond_Always);

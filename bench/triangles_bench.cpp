@@ -14,6 +14,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -115,7 +116,8 @@ void CountDifferences(World& w, bool textured)
     counted[textured] = true;
     Clear(w.picture.Canvas(), colors::black);
     DrawOurs(w, textured);
-    std::vector<Color> ours(w.picture.Pixels(), w.picture.Pixels() + kWidth * kHeight);
+    std::vector<Color> ours(w.picture.Pixels(),
+                            w.picture.Pixels() + std::ptrdiff_t(kWidth) * kHeight);
     Clear(w.picture.Canvas(), colors::black);
     DrawSdl(w, textured, SdlVertices(w));
     long long differ = 0, far = 0;

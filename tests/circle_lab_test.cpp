@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -43,9 +42,11 @@ State LastState(const std::string& log)
     std::istringstream lines(log);
     std::string line;
     while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string word;
         State t;
-        if (std::sscanf(line.c_str(), "state %d %d %d %d %d %d", &t.radius, &t.cx, &t.cy, &t.rule,
-                        &t.zoom, &t.step) == 6)
+        if (words >> word >> t.radius >> t.cx >> t.cy >> t.rule >> t.zoom >> t.step &&
+            word == "state")
             s = t;
     }
     return s;
@@ -60,8 +61,10 @@ Box Widget(const std::string& log, const std::string& name)
     Box b;
     const std::string key = "widget " + name + " ";
     const std::size_t at = log.find(key);
-    if (at != std::string::npos)
-        std::sscanf(log.c_str() + at + key.size(), "%d %d %d %d", &b.x, &b.y, &b.w, &b.h);
+    if (at != std::string::npos) {
+        std::istringstream numbers(log.substr(at + key.size()));
+        numbers >> b.x >> b.y >> b.w >> b.h;
+    }
     return b;
 }
 
@@ -160,15 +163,17 @@ TEST(CircleLab, DragsAndClicksChangeTheRadiusAndTheStepAndTheViewIsTheRules)
         << program.Out();
 
     const auto viewMatches = [&](const State& s, std::string& why) {
-        std::vector<std::uint32_t> model = Model(s), shot;
+        const std::vector<std::uint32_t> model = Model(s);
         const auto deadline = Clock::now() + std::chrono::seconds(10);
         while (Clock::now() < deadline) {  // until the frame for the state is shown
             int w = 0, h = 0;
-            shot = client.CaptureSettled("Circle lab", w, h, std::chrono::seconds(5));
+            const std::vector<std::uint32_t> shot =
+                client.CaptureSettled("Circle lab", w, h, std::chrono::seconds(5));
             if (w == 640 && h == kHeight) {
                 std::vector<std::uint32_t> view;
                 for (int y = 0; y < kHeight; ++y)
-                    for (int x = 0; x < kView; ++x) view.push_back(shot[std::size_t(y * w + x)]);
+                    for (int x = 0; x < kView; ++x)
+                        view.push_back(shot[std::size_t(y) * std::size_t(w) + std::size_t(x)]);
                 if (view == model) return true;
                 for (std::size_t i = 0; i < view.size(); ++i)
                     if (view[i] != model[i]) {

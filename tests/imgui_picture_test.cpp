@@ -14,6 +14,7 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -49,10 +50,10 @@ std::vector<std::uint32_t> DrawScene()
 {
     ImGuiBackend ui;
     EXPECT_TRUE(ui.Init());
-    Input input;
+    const Input quiet;  // no events
     Image picture(kWidth, kHeight);
     for (int frame = 0; frame < 3; ++frame) {  // windows size themselves over two frames
-        ui.NewFrame(input, frame / 60.0);
+        ui.NewFrame(quiet, frame / 60.0);
         Scene();
         Clear(picture.Canvas(), Color(40, 44, 52));
         ui.Render(picture.Canvas());

@@ -114,6 +114,7 @@ void ModelTriangle(Picture& picture, DrawMode mode, const Vertex (&corner)[3],
 
 // ---- Fixtures ----
 
+// cppcheck-suppress constParameter ; drawing numbers changes the generator
 Picture RandomPicture(int w, int h, std::mt19937& random)
 {
     Picture p{w, h, {}};
@@ -135,7 +136,8 @@ struct Target {
     {
         for (int y = 0; y < start.height; ++y)
             for (int x = 0; x < start.width; ++x)
-                canvas.At(x, y) = start.pixels[std::size_t(y * start.width + x)];
+                canvas.At(x, y) =
+                    start.pixels[std::size_t(y) * std::size_t(start.width) + std::size_t(x)];
     }
     // "" when the canvas holds `expected` and its guard is intact; else the
     // first difference.
@@ -144,7 +146,8 @@ struct Target {
         if (!canvas.GuardIntact()) return "guard band written";
         for (int y = 0; y < expected.height; ++y)
             for (int x = 0; x < expected.width; ++x) {
-                const Color want = expected.pixels[std::size_t(y * expected.width + x)];
+                const Color want =
+                    expected.pixels[std::size_t(y) * std::size_t(expected.width) + std::size_t(x)];
                 if (canvas.At(x, y) != want)
                     return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
                            std::to_string(canvas.At(x, y).argb) + ", the rule gives " +
@@ -154,6 +157,7 @@ struct Target {
     }
 };
 
+// cppcheck-suppress constParameter ; drawing numbers changes the generator
 Color RandomColour(std::mt19937& random, bool opaque)
 {
     std::uint32_t word = std::uint32_t(random());

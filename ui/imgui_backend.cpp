@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -92,8 +93,10 @@ bool ImGuiBackend::Init()
         Shutdown();
         return false;
     }
-    for (int i = 0; i < w * h; ++i)
-        atlas_.Pixels()[i] = Color(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]);
+    for (std::size_t i = 0; i < std::size_t(w) * std::size_t(h); ++i) {
+        const unsigned char* p = rgba + 4 * i;
+        atlas_.Pixels()[i] = Color(p[0], p[1], p[2], p[3]);
+    }
     atlasCanvas_ = atlas_.Canvas();
     io.Fonts->SetTexID(static_cast<ImTextureID>(&atlasCanvas_));
     firstFrame_ = true;

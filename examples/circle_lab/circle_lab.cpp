@@ -205,7 +205,6 @@ int main(int argc, char* argv[])
         (void)std::fputs("circle_lab: Dear ImGui could not be set up\n", stderr);
         return 1;
     }
-    Input input;
     input.StartTimer();
     Lab lab, logged;
     logged.radius = -1;
