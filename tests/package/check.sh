@@ -51,6 +51,11 @@ cmake -S "$source/examples/sprites" -B "$work/sprites" -DCMAKE_PREFIX_PATH="$wor
 cmake --build "$work/sprites" >/dev/null
 timeout 30 "$work/sprites/sprites" --help >/dev/null
 
+echo "== the circle lab against the installed package (BresenhamCircle::imgui)"
+cmake -S "$source/examples/circle_lab" -B "$work/circle_lab" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build "$work/circle_lab" >/dev/null
+timeout 30 "$work/circle_lab/circle_lab" --help >/dev/null
+
 echo "== the breakout example against the installed package, 60 frames of it headless"
 cmake -S "$source/examples/breakout" -B "$work/breakout" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/breakout" >/dev/null
