@@ -89,7 +89,8 @@ TARGETS = [
     ("Triangles/textured-640x480", "SDL", 1.00, "≤ 1.0× SDL_RenderGeometry (software)"),
     ("Triangles/quad-256x256", "blit", 1.50, "≤ 1.5× a tinted Blend Blit of the same pixels"),
     ("Triangles/flat-half", "rows", 1.20, "≤ 1.2× FillRect of FillTriangle's rows"),
-    ("Triangles/flat-half", "FillTriangle", None, "(the integer FillTriangle itself)"),
+    ("Triangles/flat-half", "FillTriangle", 1.20, "≤ 1.2× the integer FillTriangle itself"),
+    ("Triangles/flat-half-off-grid", "rows", 1.20, "≤ 1.2× FillRect of FillTriangle's rows (corners off the grid)"),
     ("ImGui/demo-640x480", "SDL", 1.00, "≤ 1.0× the same draw data through SDL_RenderGeometry"),
 ]
 

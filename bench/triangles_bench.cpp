@@ -192,13 +192,26 @@ void QuadBlit(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 256 * 256);
 }
 
-// Half the screen in one flat colour, corners on whole pixels.
+// Half the screen in one flat colour, corners on whole pixels (which
+// DrawTriangles draws with FillTriangle's own rows).
 const Color kInk(0xFFE0C040u);
 
 void FlatOurs(benchmark::State& state)
 {
     World& w = Setup();
     const Vertex a{0, 0, 0, 0, kInk}, b{640, 0, 0, 0, kInk}, c{0, 480, 0, 0, kInk};
+    for (auto _ : state) {
+        FillTriangle(w.picture.Canvas(), a, b, c);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The same half a pixel off the grid: the interpolating rows, one colour.
+void FlatOffGrid(benchmark::State& state)
+{
+    World& w = Setup();
+    const Vertex a{0.5f, 0.5f, 0, 0, kInk}, b{640.5f, 0.5f, 0, 0, kInk},
+        c{0.5f, 480.5f, 0, 0, kInk};
     for (auto _ : state) {
         FillTriangle(w.picture.Canvas(), a, b, c);
         benchmark::ClobberMemory();
@@ -247,6 +260,8 @@ int main(int argc, char** argv)
     Add("Triangles/flat-half/ours", FlatOurs);
     Add("Triangles/flat-half/FillTriangle", FlatFillTriangle);
     Add("Triangles/flat-half/rows", FlatRows);
+    Add("Triangles/flat-half-off-grid/ours", FlatOffGrid);
+    Add("Triangles/flat-half-off-grid/rows", FlatRows);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

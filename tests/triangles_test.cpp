@@ -296,7 +296,9 @@ TEST(Triangles, TexelAlignedQuadsAreBlitsAndTheRule)
 }
 
 // Whole-number corners cover what the integer FillTriangle covers, also
-// far off the canvas.
+// far off the canvas: in one colour (which takes FillTriangle's own rows)
+// and with a colour at each corner (the interpolating rows), compared as
+// the pixels written.
 TEST(Triangles, WholeNumberCornersCoverWhatFillTriangleCovers)
 {
     std::mt19937 random(3);
@@ -305,16 +307,26 @@ TEST(Triangles, WholeNumberCornersCoverWhatFillTriangleCovers)
         int c[6];
         for (int& v : c)
             v = int(random() % unsigned(span)) - span / (span > 100 ? 2 : 3);  // within 2^20
-        GuardedCanvas ours(40, 30, colors::black, kGuard), theirs(40, 30, colors::black, kGuard);
-        const Vertex t[3] = {
+        GuardedCanvas flat(40, 30, colors::transparent, kGuard),
+            shaded(40, 30, colors::transparent, kGuard),
+            theirs(40, 30, colors::transparent, kGuard);
+        Vertex t[3] = {
             {float(c[0]), float(c[1])}, {float(c[2]), float(c[3])}, {float(c[4]), float(c[5])}};
-        FillTriangle(ours.Get(), t[0], t[1], t[2]);
+        FillTriangle(flat.Get(), t[0], t[1], t[2]);
+        t[0].color = colors::red;
+        t[1].color = colors::green;
+        t[2].color = colors::blue;
+        FillTriangle(shaded.Get(), t[0], t[1], t[2]);
         FillTriangle(theirs.Get(), c[0], c[1], c[2], c[3], c[4], c[5], colors::white);
-        ASSERT_TRUE(ours.GuardIntact());
+        ASSERT_TRUE(flat.GuardIntact() && shaded.GuardIntact());
         for (int y = 0; y < 30; ++y)
-            for (int x = 0; x < 40; ++x)
-                ASSERT_EQ(ours.At(x, y), theirs.At(x, y))
+            for (int x = 0; x < 40; ++x) {
+                const bool want = theirs.At(x, y) != colors::transparent;
+                ASSERT_EQ(flat.At(x, y) != colors::transparent, want)
                     << Describe(t) << " at " << x << ", " << y;
+                ASSERT_EQ(shaded.At(x, y) != colors::transparent, want)
+                    << Describe(t) << " at " << x << ", " << y;
+            }
     }
 }
 

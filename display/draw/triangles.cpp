@@ -9,6 +9,7 @@
 #include "display/blend.h"
 #include "display/draw/screen_canvas.h"
 #include "display/pixels/block.h"
+#include "display/raster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -357,6 +358,19 @@ void Draw(const Job& job, const Vertex& va, const Vertex& vb, const Vertex& vc)
     }
     for (int ch = 0; ch < 4; ++ch)
         for (int i = 0; i < 3; ++i) quantity[ch].c[i] = blend::Channel(k[i].v->color.argb, 8 * ch);
+    // One colour on whole-number corners: what the integer FillTriangle
+    // covers (the rule's own promise), drawn by its row loops into the clip.
+    const auto whole = [](i64 v) { return v % kSub == 0; };
+    if (!texture && flat && whole(k[0].x) && whole(k[0].y) && whole(k[1].x) && whole(k[1].y) &&
+        whole(k[2].x) && whole(k[2].y)) {
+        const raster::Target& t = job.t;
+        const Canvas clip{t.pixels + job.top * t.stride + job.left, int(job.right - job.left),
+                          int(job.bottom - job.top), int(t.stride), job.mode};
+        const auto at = [](i64 v, i64 origin) { return int(v / kSub - origin); };
+        FillTriangle(clip, at(k[0].x, job.left), at(k[0].y, job.top), at(k[1].x, job.left),
+                     at(k[1].y, job.top), at(k[2].x, job.left), at(k[2].y, job.top), c0);
+        return;
+    }
     const int firstQuantity = flat ? 4 : 0, endQuantity = texture ? 6 : 4;
 
     // Along column `left`: each edge's value, stepped dx·256 a row, and the
