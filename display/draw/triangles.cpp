@@ -1,9 +1,10 @@
 // Triangles with colours and texture coordinates. Each row's run comes from
-// the three edge functions, one division an edge a row. Each interpolated
-// quantity is held as a whole part and a remainder over A, found exactly at
-// the run's first pixel and stepped along the row the way Bresenham's line
-// keeps its error term, so every pixel gets the formula's value without a
-// division of its own.
+// the three edge functions: where each edge crosses the row is a quotient
+// stepped down the rows with a carry, as FillTriangle's edges are. Each
+// interpolated quantity is held as a whole part and a remainder over A,
+// walked down the box's left column the same way, carried to the run's first
+// pixel and stepped along the row as Bresenham's line keeps its error term,
+// so every pixel gets the formula's value without a division of its own.
 #include "display/triangles.h"
 
 #include "display/blend.h"
