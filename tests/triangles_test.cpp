@@ -251,6 +251,38 @@ TEST(Triangles, EveryPixelIsTheRulesInEveryModeAndFamily)
         }
 }
 
+// Slivers a 256th of a pixel thin with texture coordinates far apart: the
+// value at the box's corner, outside the sliver, is huge, so the rows start
+// from the formula; and a long shallow one whose box the clip cuts.
+TEST(Triangles, SteepSliversAndCutBoxesAreTheRules)
+{
+    std::mt19937 random(5);
+    Picture texture = RandomPicture(13, 7, random);
+    const Canvas textureCanvas = CanvasOf(texture);
+    const float e = 1.0f / 256;
+    const Vertex slivers[][3] = {
+        {{0.5f, 0, -1e6f, 0}, {40.5f, 40, -1e6f, 1}, {40.5f + e, 40, 1e6f, 0.5f}},
+        {{3, 2.5f, 0, -5e5f}, {60, 30.5f, 1, -5e5f}, {60, 30.5f + e, 0.25f, 5e5f}},
+        {{-1e6f, 10.5f, 0, 0, colors::red},
+         {1e6f, 20.5f, 1, 1, colors::blue},
+         {1e6f, 20.5f + e, 1, 0, colors::green}},
+        {{0.5f, 42.5f, -1e6f, 3, colors::white},
+         {60.5f, 0.5f, -1e6f, 7, colors::red},
+         {60.5f + e, 0.5f + e, 1e6f, -2, colors::white}},
+        {{0.5f, 42.5f, -1e6f, 3}, {60.5f, 0.5f, 1e6f, 7}, {60.5f - e, 0.5f - e, 1e6f, -2}},
+    };
+    for (const auto& t : slivers)
+        for (const Rect clip : {Rect{0, 0, 61, 43}, Rect{20, 5, 9, 30}})
+            for (const TextureEdge edge : {TextureEdge::Clamp, TextureEdge::Repeat}) {
+                Picture expected = RandomPicture(61, 43, random);
+                Target target(expected);
+                ModelTriangle(expected, DrawMode::Copy, t, &texture, edge, clip);
+                DrawTriangles(target.canvas.Get(), t, 3, static_cast<const int*>(nullptr), 0,
+                              &textureCanvas, clip, edge);
+                ASSERT_EQ(target.Differs(expected), "") << Describe(t);
+            }
+}
+
 // Quads of whole pixels with UVs on texel edges take the texel-run path:
 // the same as the rule, and as a tinted Blit, also partly off the texture.
 TEST(Triangles, TexelAlignedQuadsAreBlitsAndTheRule)

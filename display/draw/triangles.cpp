@@ -62,11 +62,12 @@ struct EdgeFunction {
     i64 StepX() const { return -dy * kSub; }  // one pixel to the right
 };
 
-// floor(n / d) and its remainder, d > 0, clamped to ±kStepLimit. Where the
+// floor(n / d) and its remainder, d > 0, clamped to ±kStepLimit; false
+// when it was cut. Where the
 // quotient is small (every value inside a triangle is) a double's estimate,
 // put right by a step, costs a fraction of a 128-bit division; it is off by
 // less than one, so the remainder tells whether the step made it exact.
-void Divide(i128 n, i64 d, i64& q, i64& r)
+bool Divide(i128 n, i64 d, i64& q, i64& r)
 {
     const double estimate = std::floor(double(n) / double(d));
     if (std::fabs(estimate) < double(kStepLimit)) {
@@ -82,7 +83,7 @@ void Divide(i128 n, i64 d, i64& q, i64& r)
         if (rest >= 0 && rest < d) {
             q = guess;
             r = i64(rest);
-            return;
+            return true;
         }
     }
     i128 whole = n / d, rest = n - whole * d;
@@ -92,6 +93,7 @@ void Divide(i128 n, i64 d, i64& q, i64& r)
     }
     q = i64(std::max<i128>(-kStepLimit, std::min<i128>(whole, kStepLimit)));
     r = i64(rest);
+    return -kStepLimit <= whole && whole <= kStepLimit;
 }
 
 // floor((Σ w_i·c_i + A/2) / A) as q with remainder r in [0, A), and its step
@@ -99,13 +101,14 @@ void Divide(i128 n, i64 d, i64& q, i64& r)
 // drawn pixels, whose values lie between the corners').
 struct Stepper {
     i64 q, r, dq, dr;
-    void Start(const i64 (&w)[3], const i64 (&c)[3], i64 area)
+    bool Start(const i64 (&w)[3], const i64 (&c)[3], i64 area)
     {
-        Divide(i128(w[0]) * c[0] + i128(w[1]) * c[1] + i128(w[2]) * c[2] + area / 2, area, q, r);
+        return Divide(i128(w[0]) * c[0] + i128(w[1]) * c[1] + i128(w[2]) * c[2] + area / 2, area, q,
+                      r);
     }
-    void SetStep(const i64 (&s)[3], const i64 (&c)[3], i64 area)
+    bool SetStep(const i64 (&s)[3], const i64 (&c)[3], i64 area)
     {
-        Divide(i128(s[0]) * c[0] + i128(s[1]) * c[1] + i128(s[2]) * c[2], area, dq, dr);
+        return Divide(i128(s[0]) * c[0] + i128(s[1]) * c[1] + i128(s[2]) * c[2], area, dq, dr);
     }
 };
 
@@ -211,17 +214,20 @@ struct Quantity {
     bool Set(const i64 (&atLeft)[3], const i64 (&step)[3], const i64 (&down)[3], i64 area,
              i64 width, i64 height)
     {
-        at.SetStep(step, c, area);
+        // The box's corner may lie far outside the triangle, where the value
+        // and its steps need not be small: walked only when none was cut.
+        const bool exact = at.SetStep(step, c, area);
         Stepper d{};
-        d.SetStep(down, c, area);
+        const bool exactDown = d.SetStep(down, c, area);
         dqy = d.dq;
         dry = d.dr;
-        d.Start(atLeft, c, area);
+        const bool exactStart = d.Start(atLeft, c, area);
         q = d.q;
         r = d.r;
-        const i128 largest = i128(std::max({std::abs(c[0]), std::abs(c[1]), std::abs(c[2])})) +
-                             i128(std::abs(at.dq) + 1) * width + i128(std::abs(dqy) + 1) * height;
-        return largest < (i128(1) << 61) && i128(width) * area < (i128(1) << 62);
+        const i128 largest = i128(std::abs(q)) + i128(std::abs(at.dq) + 1) * width +
+                             i128(std::abs(dqy) + 1) * height;
+        return exact && exactDown && exactStart && largest < (i128(1) << 61) &&
+               i128(width) * area < (i128(1) << 62);
     }
     void RunAt(i64 first, i64 area)
     {
