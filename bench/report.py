@@ -12,7 +12,7 @@ toolkit_bench and sweep_bench (with interleaved repetitions: every ratio is
 taken between the best rounds of ours and of its peer, from the same run);
 PROCESS.json is process_bench's output (with breakout's rows when it ran), FRAMES.json frame_bench's,
 AUDIO.json audio_bench's; each
-MORE.json (text_bench's, blit_bench's, region_bench's, rotate_bench's, curves_bench's, font_bench's) adds its cases to TOOLKIT.json's. The results go
+MORE.json (text_bench's, blit_bench's, region_bench's, rotate_bench's, curves_bench's, font_bench's, triangles_bench's, imgui_bench's) adds its cases to TOOLKIT.json's. The results go
 between the <!-- results --> and <!-- /results --> lines of PERFORMANCE.md;
 the chart is drawn by gnuplot.
 """
@@ -88,6 +88,13 @@ TARGETS = [
     ("TileMap/copy-640x480-16px", "by-hand", 1.15, "≤ 1.15× the same 1,200 Blits by hand"),
     ("TileMap/blend-640x480-16px", "by-hand", 1.15, "≤ 1.15× the same 1,200 Blits by hand"),
     ("TileMap/load-256x256-4-zlib", "inflate", None, "(zlib's share: the four layers inflated alone)"),
+    ("Triangles/shaded-640x480", "SDL", 1.00, "≤ 1.0× SDL_RenderGeometry (software)"),
+    ("Triangles/textured-640x480", "SDL", 1.00, "≤ 1.0× SDL_RenderGeometry (software)"),
+    ("Triangles/quad-256x256", "blit", 1.50, "≤ 1.5× a tinted Blend Blit of the same pixels"),
+    ("Triangles/flat-half", "rows", 1.20, "≤ 1.2× FillRect of FillTriangle's rows"),
+    ("Triangles/flat-half", "FillTriangle", 1.20, "≤ 1.2× the integer FillTriangle itself"),
+    ("Triangles/flat-half-off-grid", "rows", 1.20, "≤ 1.2× FillRect of FillTriangle's rows (corners off the grid)"),
+    ("ImGui/demo-640x480", "SDL", 1.00, "≤ 1.0× the same draw data through SDL_RenderGeometry"),
 ]
 
 # Peers a benchmark may be built without (its row then says so).

@@ -14,6 +14,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/display/screen.h ${PROJECT_SOURCE_DIR}/displ
               ${PROJECT_SOURCE_DIR}/display/flood_fill.h ${PROJECT_SOURCE_DIR}/display/ellipse.h
               ${PROJECT_SOURCE_DIR}/display/line_aa.h ${PROJECT_SOURCE_DIR}/display/font.h
               ${PROJECT_SOURCE_DIR}/display/glyph_source.h ${PROJECT_SOURCE_DIR}/display/rect.h
+              ${PROJECT_SOURCE_DIR}/display/triangles.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/display)
 install(FILES ${PROJECT_SOURCE_DIR}/input/input.h ${PROJECT_SOURCE_DIR}/input/keys.h ${PROJECT_SOURCE_DIR}/input/gamepads.h
               ${PROJECT_SOURCE_DIR}/input/frame_clock.h
@@ -23,8 +24,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/audio/sound.h ${PROJECT_SOURCE_DIR}/audio/au
 install(FILES ${PROJECT_SOURCE_DIR}/media/csdl.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/media)
 install(FILES ${PROJECT_SOURCE_DIR}/game/tile_map.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/game)
 
-install(TARGETS bc_platform bc_media_api bc_media bc_draw bc_display bc_font bc_input bc_audio bc_toolkit
-                bc_tile_map
+set(_bc_installed bc_platform bc_media_api bc_media bc_draw bc_display bc_font bc_input bc_audio bc_toolkit
+                  bc_tile_map)
+if(TARGET bc_imgui)
+  install(FILES ${PROJECT_SOURCE_DIR}/ui/imgui_backend.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/ui)
+  list(APPEND _bc_installed bc_imgui)
+endif()
+install(TARGETS ${_bc_installed}
         EXPORT BresenhamCircleTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -41,6 +47,7 @@ install(FILES ${PROJECT_BINARY_DIR}/BresenhamCircleConfig.cmake
               ${PROJECT_SOURCE_DIR}/cmake/BresenhamCircleWebPage.cmake
               ${PROJECT_SOURCE_DIR}/cmake/BresenhamCirclePackage.cmake
               ${PROJECT_SOURCE_DIR}/cmake/harfbuzz.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/imgui.cmake
               ${PROJECT_SOURCE_DIR}/cmake/sndfile.cmake
               ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
         DESTINATION ${BC_CMAKE_DIR})

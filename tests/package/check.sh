@@ -129,6 +129,10 @@ timeout 30 "$work/tiles/tiles" --help >/dev/null
 missing=$(SDL_VIDEODRIVER=dummy timeout 30 "$work/tiles/tiles" "$work/nosuch.tmx" 2>&1 || true)
 [ "$missing" = "tiles: $work/nosuch.tmx: missing (no such file)" ] ||
     { echo "check.sh: tiles with a missing level printed '$missing'" >&2; exit 1; }
+echo "== the circle lab against the installed package (BresenhamCircle::imgui)"
+cmake -S "$source/examples/circle_lab" -B "$work/circle_lab" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build "$work/circle_lab" >/dev/null
+timeout 30 "$work/circle_lab/circle_lab" --help >/dev/null
 
 echo "== the breakout example against the installed package, 60 frames of it headless"
 cmake -S "$source/examples/breakout" -B "$work/breakout" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null

@@ -14,6 +14,7 @@ usage: browser_test.py PAGES DESKTOP_BREAKOUT DEMO_PICTURE [CONSUMER CONSUMER_PI
 Ends with "web: N passed, N failed" and status 1 when any check failed."""
 
 import base64
+import math
 import os
 import shutil
 import subprocess
@@ -186,6 +187,55 @@ def breakout_answers_the_arrows_and_space(browser, url):
     while band(shot()) == waiting:
         expect(time.monotonic() < end, "Space served (the prompt's band gone)")
         time.sleep(0.1)
+
+
+# The circle lab: the demo's octant of radius 24 around (4, 4) in 8 x 8
+# pixels; "step" at the panel's fixed place (400 + 8, the seventh row).
+LAB_ZOOM, LAB_CENTRE, LAB_STEP_BUTTON, NEXT = 8, (4, 4), (438, 174), (38, 139, 210)
+
+
+def demo_octant(radius):
+    """PlotOctant's pixels, in its order, as offsets from the centre."""
+    pixels, x, y = [], 0, radius
+    while True:
+        pixels.append((x, y))
+        x += 1
+        if math.sqrt(x * x + y * y) > radius:
+            y -= 1
+        if x > y:
+            return pixels
+
+
+@check
+def circle_lab_steps_through_the_octant(browser, url):
+    if not os.path.exists(os.path.join(pages, "circle-lab.html")):
+        return  # built without Dear ImGui
+    browser.open(url + "circle-lab.html")
+    octant = demo_octant(24)
+
+    def colour(i):
+        x, y = octant[i]
+        shot = browser.screenshot(0, 0, 400, 480)
+        return shot.rgb((LAB_CENTRE[0] + x) * LAB_ZOOM + 4, (LAB_CENTRE[1] + y) * LAB_ZOOM + 4)
+
+    end = time.monotonic() + 20
+    while colour(0) != NEXT:
+        if time.monotonic() > end:
+            raise devtools.Timeout("the octant's first pixel in blue within 20 s")
+        time.sleep(0.1)
+    for _ in range(3):
+        browser.mouse("mouseMoved", *LAB_STEP_BUTTON)
+        time.sleep(0.1)
+        browser.mouse("mousePressed", *LAB_STEP_BUTTON, buttons=1, button="left")
+        time.sleep(0.1)
+        browser.mouse("mouseReleased", *LAB_STEP_BUTTON, buttons=0, button="left")
+        time.sleep(0.1)
+    end = time.monotonic() + 10
+    while colour(3) != NEXT:
+        if time.monotonic() > end:
+            raise devtools.Timeout("three steps taken within 10 s")
+        time.sleep(0.1)
+    expect(all(colour(i) == INK for i in range(3)), "the three stepped pixels are not in ink")
 
 
 @check
