@@ -14,6 +14,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/display/screen.h ${PROJECT_SOURCE_DIR}/displ
               ${PROJECT_SOURCE_DIR}/display/line_aa.h ${PROJECT_SOURCE_DIR}/display/font.h
               ${PROJECT_SOURCE_DIR}/display/glyph_source.h ${PROJECT_SOURCE_DIR}/display/rect.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/display)
+install(FILES ${PROJECT_SOURCE_DIR}/game/vec2.h ${PROJECT_SOURCE_DIR}/game/collide.h
+              ${PROJECT_SOURCE_DIR}/game/sprite_sheet.h ${PROJECT_SOURCE_DIR}/game/random.h
+        DESTINATION ${BC_INSTALL_INCLUDEDIR}/game)
 install(FILES ${PROJECT_SOURCE_DIR}/input/input.h ${PROJECT_SOURCE_DIR}/input/keys.h ${PROJECT_SOURCE_DIR}/input/gamepads.h
               ${PROJECT_SOURCE_DIR}/input/frame_clock.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/input)
@@ -21,7 +24,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/audio/sound.h ${PROJECT_SOURCE_DIR}/audio/au
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/audio)
 install(FILES ${PROJECT_SOURCE_DIR}/media/csdl.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/media)
 
-install(TARGETS bc_platform bc_media_api bc_media bc_draw bc_display bc_font bc_input bc_audio bc_toolkit
+install(TARGETS bc_platform bc_media_api bc_media bc_draw bc_display bc_font bc_game bc_input bc_audio bc_toolkit
         EXPORT BresenhamCircleTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
