@@ -12,7 +12,7 @@ toolkit_bench and sweep_bench (with interleaved repetitions: every ratio is
 taken between the best rounds of ours and of its peer, from the same run);
 PROCESS.json is process_bench's output (with breakout's rows when it ran), FRAMES.json frame_bench's,
 AUDIO.json audio_bench's; each
-MORE.json (text_bench's, blit_bench's, region_bench's, rotate_bench's, curves_bench's, font_bench's) adds its cases to TOOLKIT.json's. The results go
+MORE.json (text_bench's, blit_bench's, region_bench's, rotate_bench's, curves_bench's, font_bench's, game_bench's) adds its cases to TOOLKIT.json's. The results go
 between the <!-- results --> and <!-- /results --> lines of PERFORMANCE.md;
 the chart is drawn by gnuplot.
 """
@@ -85,6 +85,8 @@ TARGETS = [
     ("FillEllipse/200x120", "SDL2_gfx", 0.30, "≤ 0.3× SDL2_gfx's filledEllipseRGBA"),
     ("DrawThickLine/random-500", "SDL2_gfx", 0.30, "≤ 0.3× SDL2_gfx's thickLineRGBA"),
     ("DrawLineAA/random-500", "SDL2_gfx", 0.30, "≤ 0.3× SDL2_gfx's aalineRGBA"),
+    ("Overlaps/10000-circle-rect", "float", None, "(against the plain float test)"),
+    ("SpritesOverlap/64x64", "copy-blit", 2.00, "≤ 2× a 64 × 64 copy Blit"),
 ]
 
 # Peers a benchmark may be built without (its row then says so).
