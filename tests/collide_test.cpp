@@ -22,14 +22,15 @@ using i64 = std::int64_t;
 
 // Shapes drawn on a 40 x 40 canvas whose pixel (20, 20) is the point (0, 0).
 constexpr int kSide = 40, kOrigin = 20;
-using Pixels = std::bitset<kSide * kSide>;
+constexpr std::size_t kPixels = std::size_t(kSide) * kSide;
+using Pixels = std::bitset<kPixels>;
 
 template <class Draw> Pixels Drawn(Draw draw)
 {
-    std::vector<Color> words(kSide * kSide, Color(0u));
+    std::vector<Color> words(kPixels, Color(0u));
     draw(Canvas{words.data(), kSide, kSide, kSide, DrawMode::Copy});
     Pixels set;
-    for (int i = 0; i < kSide * kSide; ++i) set[std::size_t(i)] = words[std::size_t(i)].argb != 0;
+    for (std::size_t i = 0; i < kPixels; ++i) set[i] = words[i].argb != 0;
     return set;
 }
 Pixels Of(const Circle& c)
@@ -184,7 +185,8 @@ TEST(Overlaps, TheIntsEnds)
     const Circle huge[] = {
         {0, 0, hi}, {lo, lo, hi}, {hi, hi, hi}, {lo, hi, hi - 7}, {hi, 0, 1 << 20}};
     for (const Circle& c : huge)
-        for (double turn = 0; turn < 6.28; turn += 0.37) {
+        for (int step = 0; step < 17; ++step) {
+            const double turn = step * 0.37;
             // The edge's pixel on this bearing, then 3 x 3 rects around it.
             const i64 ex = c.x + i64(std::llround(double(c.r) * std::cos(turn)));
             const i64 ey = c.y + i64(std::llround(double(c.r) * std::sin(turn)));
@@ -219,11 +221,12 @@ struct Sprite {
     std::vector<Color> words;
     Canvas canvas;
 };
+// cppcheck-suppress constParameter ; drawing numbers changes the generator
 Sprite RandomSprite(std::mt19937& random, int w, int h, int sparse)
 {
     Sprite s;
     const int stride = w + 3;
-    s.words.assign(std::size_t(stride * h), Color(0x00FFFFFFu));  // white, transparent
+    s.words.assign(std::size_t(stride) * std::size_t(h), Color(0x00FFFFFFu));  // white, transparent
     for (Color& c : s.words)
         if (int(random() % std::uint32_t(sparse)) == 0)
             c = Color(std::uint32_t(1 + random() % 255) << 24 | 0x123456u);
@@ -268,7 +271,7 @@ TEST(SpritesOverlap, AgreesWithAPixelByPixelSearch)
 
 TEST(SpritesOverlap, EmptyCanvasesAndTheIntsEnds)
 {
-    std::vector<Color> words(64 * 2, Color(255, 255, 255));
+    std::vector<Color> words(std::size_t(64) * 2, Color(255, 255, 255));
     const Canvas opaque{words.data(), 64, 2, 64, DrawMode::Copy};
     Point first{};
     EXPECT_FALSE(SpritesOverlap(opaque, 0, 0, Canvas{}, 0, 0, &first));
@@ -299,6 +302,7 @@ BoxMove Stepped(Rect box, int dx, int dy, const std::vector<Rect>& solids)
     BoxMove result;
     for (int axis = 0; axis < 2; ++axis) {
         std::vector<i64> start;
+        start.reserve(solids.size());
         for (const Rect& s : solids) start.push_back(Shared(box, s));
         const int d = axis == 0 ? dx : dy, step = d > 0 ? 1 : -1;
         for (int moved = 0; moved != d; moved += step) {

@@ -96,7 +96,7 @@ TEST(Vec2, RoundedHalvesAwayFromZero)
 struct Sheet {
     std::vector<Color> words;
     Canvas canvas;
-    Sheet() : words(50 * 30)
+    Sheet() : words(std::size_t(50) * 30)
     {
         for (int i = 0; i < 50 * 30; ++i) words[std::size_t(i)] = Color(std::uint32_t(i));
         canvas = Canvas{words.data(), 50, 30, 50, DrawMode::Mask};
@@ -131,7 +131,7 @@ TEST(SpriteSheet, CellsLieWhereStated)
             const int y = c.margin + row * (c.ch + c.spacing);
             ASSERT_EQ(cell.width, c.cw);
             ASSERT_EQ(cell.height, c.ch);
-            EXPECT_EQ(cell.pixels, image.words.data() + x + y * 50);
+            EXPECT_EQ(cell.pixels, image.words.data() + x + std::ptrdiff_t(y) * 50);
             EXPECT_EQ(cell.stride, 50);
             EXPECT_EQ(cell.mode, DrawMode::Mask);
             EXPECT_EQ(sheet.Cell(column, row).pixels, cell.pixels);
