@@ -32,9 +32,11 @@ Canvas SpriteSheet::Cell(int column, int row) const
 {
     if (column < 0 || column >= columns_ || row < 0 || row >= rows_)
         return Canvas{nullptr, 0, 0, image_.stride, image_.mode};
-    // Inside the image, so every sum fits an int.
-    return image_.Region(margin_ + column * (cellWidth_ + spacing_),
-                         margin_ + row * (cellHeight_ + spacing_), cellWidth_, cellHeight_);
+    // The cell lies inside the image, so its corner fits an int; the step
+    // to the next cell may not (a huge spacing leaves one column).
+    const i64 x = margin_ + column * (i64(cellWidth_) + spacing_);
+    const i64 y = margin_ + row * (i64(cellHeight_) + spacing_);
+    return image_.Region(int(x), int(y), cellWidth_, cellHeight_);
 }
 
 Canvas SpriteSheet::Cell(int index) const
