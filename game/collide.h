@@ -35,9 +35,11 @@ bool Overlaps(const Circle& circle, Point p);
 // Pixel-perfect: `a` with its top-left at (ax, ay) and `b` at (bx, by), in
 // any common space; true when some position holds a pixel with alpha above
 // 0 in both. Then *first (when not null) is the first such position, row by
-// row, in that space (held within the ints); otherwise *first is left alone. Empty canvases
-// overlap nothing. The canvases' modes play no part. Rows are compared two
-// pixels a 64-bit word at a time, several words between branches.
+// row, in that space (held within the ints); otherwise *first is left
+// alone. Empty canvases overlap nothing; the canvases' modes play no part.
+// Rows are compared 16 pixels between branches, a vector (AVX2 or SSE2 on
+// x86-64) or a 64-bit word of two pixels at a time (bench/game_bench.cpp
+// times it beside a copy Blit).
 bool SpritesOverlap(const Canvas& a, int ax, int ay, const Canvas& b, int bx, int by,
                     Point* first = nullptr);
 
