@@ -12,7 +12,7 @@ toolkit_bench and sweep_bench (with interleaved repetitions: every ratio is
 taken between the best rounds of ours and of its peer, from the same run);
 PROCESS.json is process_bench's output (with breakout's rows when it ran), FRAMES.json frame_bench's,
 AUDIO.json audio_bench's; each
-MORE.json (text_bench's, blit_bench's, region_bench's, rotate_bench's, curves_bench's, font_bench's, triangles_bench's, imgui_bench's) adds its cases to TOOLKIT.json's. The results go
+MORE.json (text_bench's, blit_bench's, region_bench's, rotate_bench's, curves_bench's, font_bench's, triangles_bench's, imgui_bench's, game_bench's) adds its cases to TOOLKIT.json's. The results go
 between the <!-- results --> and <!-- /results --> lines of PERFORMANCE.md;
 the chart is drawn by gnuplot.
 """
@@ -95,6 +95,8 @@ TARGETS = [
     ("Triangles/flat-half", "FillTriangle", 1.20, "≤ 1.2× the integer FillTriangle itself"),
     ("Triangles/flat-half-off-grid", "rows", 1.20, "≤ 1.2× FillRect of FillTriangle's rows (corners off the grid)"),
     ("ImGui/demo-640x480", "SDL", 1.00, "≤ 1.0× the same draw data through SDL_RenderGeometry"),
+    ("Overlaps/10000-circle-rect", "float", None, "(against the plain float test)"),
+    ("SpritesOverlap/64x64", "copy-blit", 2.00, "≤ 2× a 64 × 64 copy Blit"),
 ]
 
 # Peers a benchmark may be built without (its row then says so).

@@ -16,6 +16,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/display/screen.h ${PROJECT_SOURCE_DIR}/displ
               ${PROJECT_SOURCE_DIR}/display/glyph_source.h ${PROJECT_SOURCE_DIR}/display/rect.h
               ${PROJECT_SOURCE_DIR}/display/triangles.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/display)
+install(FILES ${PROJECT_SOURCE_DIR}/game/vec2.h ${PROJECT_SOURCE_DIR}/game/collide.h
+              ${PROJECT_SOURCE_DIR}/game/sprite_sheet.h ${PROJECT_SOURCE_DIR}/game/random.h
+        DESTINATION ${BC_INSTALL_INCLUDEDIR}/game)
 install(FILES ${PROJECT_SOURCE_DIR}/input/input.h ${PROJECT_SOURCE_DIR}/input/keys.h ${PROJECT_SOURCE_DIR}/input/gamepads.h
               ${PROJECT_SOURCE_DIR}/input/frame_clock.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/input)
@@ -24,7 +27,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/audio/sound.h ${PROJECT_SOURCE_DIR}/audio/au
 install(FILES ${PROJECT_SOURCE_DIR}/media/csdl.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/media)
 install(FILES ${PROJECT_SOURCE_DIR}/game/tile_map.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/game)
 
-set(_bc_installed bc_platform bc_media_api bc_media bc_draw bc_display bc_font bc_input bc_audio bc_toolkit
+set(_bc_installed bc_platform bc_media_api bc_media bc_draw bc_display bc_font bc_game bc_input bc_audio bc_toolkit
                   bc_tile_map)
 if(TARGET bc_imgui)
   install(FILES ${PROJECT_SOURCE_DIR}/ui/imgui_backend.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/ui)

@@ -14,6 +14,7 @@
 
 #include "display/canvas.h"
 #include "display/point.h"
+#include "display/rect.h"
 #include "display/screen.h"
 
 // Every pixel of the canvas.
@@ -39,6 +40,16 @@ void DrawRect(const Canvas& canvas, int x1, int y1, int x2, int y2, int width, C
 // far edges are left out and a reversed or empty rectangle draws nothing.
 void FillRect(int x1, int y1, int x2, int y2, Color color);
 void FillRect(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color);
+
+// The same box as a Rect (display/rect.h): FillRect covers exactly its w x h
+// pixels, DrawRect its border pixels (the top and bottom rows, then the left
+// and right columns between them), so a button's box and its outline are the
+// same Rect. An empty rect draws nothing; any ints (the far edges are worked
+// out in 64 bits, never wrapped).
+void FillRect(const Rect& rect, Color color);
+void FillRect(const Canvas& canvas, const Rect& rect, Color color);
+void DrawRect(const Rect& rect, Color color);
+void DrawRect(const Canvas& canvas, const Rect& rect, Color color);
 
 // Bresenham line from (x1, y1) to (x2, y2), both ends included; a line whose
 // ends coincide draws nothing. Half-way ties go one step toward the end

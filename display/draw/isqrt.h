@@ -1,5 +1,6 @@
 // Exact integer square roots for the curves and thick lines: the double's
-// root corrected to the integer one. Only the drawing calls include this.
+// root corrected to the integer one. Only the drawing calls and the
+// collisions that must agree with them (game/collide.cpp) include this.
 #pragma once
 
 #include <cmath>

@@ -21,34 +21,56 @@ template <class Pen> void Column(const Target& t, i64 x, i64 ya, i64 yb, Pen pen
     Block(t, x, ya, x + 1, yb + 1, pen);
 }
 
+// The outline of the closed box x1..x2 by y1..y2, as the corner form of
+// DrawRect defines it; the Rect form passes its far edges in 64 bits.
+template <class Pen> void Outline(const Target& t, i64 x1, i64 y1, i64 x2, i64 y2, Pen pen)
+{
+    if (x1 <= x2) {
+        Row(t, y1, x1, x2, pen);
+        if (y2 != y1) Row(t, y2, x1, x2, pen);  // once: Blend and Add must not see it twice
+    }
+    // Columns x1 and x2 strictly between the rows, both written on each row.
+    const i64 top = std::max<i64>(y1 + 1, 0);
+    const i64 bottom = std::min<i64>(y2 - 1, t.height - 1);
+    const bool left = x1 >= 0 && x1 < t.width;
+    const bool right = x2 >= 0 && x2 < t.width && x2 != x1;
+    if (top > bottom) return;
+    if (!left || !right) {
+        if (left) Column(t, x1, top, bottom, pen);
+        if (right) Column(t, x2, top, bottom, pen);
+        return;
+    }
+    for (i64 y = top; y <= bottom; ++y) {
+        Color* row = t.pixels + y * t.stride;
+        pen.Put(row + x1);
+        pen.Put(row + x2);
+    }
+}
+
 }  // namespace
 
 void DrawRect(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
 {
     Target t;
     if (!GetTarget(canvas, t)) return;
+    WithPen(canvas.mode, color, [=](auto pen) { Outline(t, x1, y1, x2, y2, pen); });
+}
+
+void DrawRect(const Canvas& canvas, const Rect& rect, Color color)
+{
+    Target t;
+    if (rect.Empty() || !GetTarget(canvas, t)) return;
     WithPen(canvas.mode, color, [=](auto pen) {
-        if (x1 <= x2) {
-            Row(t, y1, x1, x2, pen);
-            if (y2 != y1) Row(t, y2, x1, x2, pen);  // once: Blend and Add must not see it twice
-        }
-        // Columns x1 and x2 strictly between the rows, both written on each row.
-        const i64 top = std::max<i64>(i64(y1) + 1, 0);
-        const i64 bottom = std::min<i64>(i64(y2) - 1, t.height - 1);
-        const bool left = x1 >= 0 && x1 < t.width;
-        const bool right = x2 >= 0 && x2 < t.width && x2 != x1;
-        if (top > bottom) return;
-        if (!left || !right) {
-            if (left) Column(t, x1, top, bottom, pen);
-            if (right) Column(t, x2, top, bottom, pen);
-            return;
-        }
-        for (i64 y = top; y <= bottom; ++y) {
-            Color* row = t.pixels + y * t.stride;
-            pen.Put(row + x1);
-            pen.Put(row + x2);
-        }
+        Outline(t, rect.x, rect.y, rect.Right() - 1, rect.Bottom() - 1, pen);
     });
+}
+
+void FillRect(const Canvas& canvas, const Rect& rect, Color color)
+{
+    Target t;
+    if (rect.Empty() || !GetTarget(canvas, t)) return;
+    WithPen(canvas.mode, color,
+            [=](auto pen) { Block(t, rect.x, rect.y, rect.Right(), rect.Bottom(), pen); });
 }
 
 void FillRect(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
@@ -99,6 +121,8 @@ void FillRect(int x1, int y1, int x2, int y2, Color color)
 {
     FillRect(ScreenCanvas("FillRect"), x1, y1, x2, y2, color);
 }
+void DrawRect(const Rect& rect, Color color) { DrawRect(ScreenCanvas("DrawRect"), rect, color); }
+void FillRect(const Rect& rect, Color color) { FillRect(ScreenCanvas("FillRect"), rect, color); }
 void DrawLine(int x1, int y1, int x2, int y2, Color color)
 {
     DrawLine(ScreenCanvas("DrawLine"), x1, y1, x2, y2, color);

@@ -24,6 +24,7 @@
 #include "display/raster.h"
 #include "display/screen.h"
 #include "display/text.h"
+#include "game/collide.h"
 #include "input/frame_clock.h"
 #include "input/input.h"
 #include "steps.h"
@@ -185,14 +186,12 @@ struct Game {
 
     bool HitBrick()
     {
-        const int left = ballX / kSub - kBallRadius, right = ballX / kSub + kBallRadius;
-        const int top = ballY / kSub - kBallRadius, bottom = ballY / kSub + kBallRadius;
+        // The ball's square box, 2r + 1 pixels a side around its centre pixel.
+        const Rect ball{ballX / kSub - kBallRadius, ballY / kSub - kBallRadius, 2 * kBallRadius + 1,
+                        2 * kBallRadius + 1};
         for (int row = 0; row < kRows; ++row)
             for (int column = 0; column < kColumns; ++column) {
-                if (!bricks[row][column]) continue;
-                const int x = BrickX(column), y = BrickY(row);
-                if (right < x || left >= x + kBrickWidth || bottom < y || top >= y + kBrickHeight)
-                    continue;
+                if (!bricks[row][column] || !Overlaps(ball, Brick(row, column))) continue;
                 Break(row, column);
                 return true;
             }
@@ -234,6 +233,10 @@ struct Game {
     static int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
     static int BrickX(int column) { return kBricksLeft + column * (kBrickWidth + kGap); }
     static int BrickY(int row) { return kBricksTop + row * (kBrickHeight + kGap); }
+    static Rect Brick(int row, int column)
+    {
+        return {BrickX(column), BrickY(row), kBrickWidth, kBrickHeight};
+    }
 };
 
 // The autoplayer: keeps the ball over a point of the paddle it picks anew
@@ -328,13 +331,12 @@ void Draw(const Canvas& canvas, const Game& game, const Image& spark, double fps
     for (int row = 0; row < kRows; ++row)
         for (int column = 0; column < kColumns; ++column) {
             if (!game.bricks[row][column]) continue;
-            const int x = Game::BrickX(column), y = Game::BrickY(row);
-            FillRect(canvas, x, y, x + kBrickWidth, y + kBrickHeight, kRowColours[row]);
-            FillRect(canvas.With(DrawMode::Blend), x, y, x + kBrickWidth, y + 3,
+            const Rect brick = Game::Brick(row, column);
+            FillRect(canvas, brick, kRowColours[row]);
+            FillRect(canvas.With(DrawMode::Blend), Rect{brick.x, brick.y, brick.w, 3},
                      Color(255, 255, 255, 70));  // a lit top edge
         }
-    const int paddleLeft = game.paddleX - kPaddleWidth / 2;
-    FillRect(canvas, paddleLeft, kPaddleTop, paddleLeft + kPaddleWidth, kPaddleTop + kPaddleHeight,
+    FillRect(canvas, Rect{game.paddleX - kPaddleWidth / 2, kPaddleTop, kPaddleWidth, kPaddleHeight},
              Color(220, 225, 235));
     FillCircle(canvas, game.ballX / kSub, game.ballY / kSub, kBallRadius, colors::white);
 

@@ -1,4 +1,4 @@
-// Sprites: bouncing sprites cut from a sprite sheet with Region and drawn
+// Sprites: bouncing sprites cut from a sprite sheet (SpriteSheet) and drawn
 // with BlitRotated, turning and pulsing (or with Blit, still), in Mask,
 // Blend or Add mode, at 640 x 480.
 //
@@ -17,6 +17,7 @@
 #include "display/raster.h"
 #include "display/screen.h"
 #include "display/text.h"
+#include "game/sprite_sheet.h"
 #include "input/input.h"
 
 #include <cmath>
@@ -44,10 +45,11 @@ const char kUsage[] =
 Image MakeSheet()
 {
     Image sheet(kCell * kColumns, kCell * kRows);
+    const SpriteSheet cells(sheet.Canvas(), kCell, kCell);
     const Color hues[] = {Color(255, 90, 60), Color(80, 200, 255), Color(140, 255, 90),
                           Color(255, 210, 60)};
     for (int i = 0; i < kColumns; ++i) {
-        const Canvas glow = sheet.Canvas().Region(i * kCell, 0, kCell, kCell);
+        const Canvas glow = cells.Cell(i, 0);
         const Color hue = hues[i];
         for (int r = 15; r >= 0; --r) {  // Copy stores each ring's alpha as it is
             const int alpha = 255 - r * 15;
@@ -56,23 +58,22 @@ Image MakeSheet()
         }
         FillCircle(glow, 15, 15, 4, Color(255, 255, 255, 230));
     }
-    const Canvas ring = sheet.Canvas().Region(0, kCell, kCell, kCell);
+    const Canvas ring = cells.Cell(0, 1);
     for (int r = 10; r <= 14; ++r) DrawCircle(ring, 15, 15, r, Color(255, 120, 220));
-    const Canvas star = sheet.Canvas().Region(kCell, kCell, kCell, kCell);
+    const Canvas star = cells.Cell(1, 1);
     FillTriangle(star, 16, 1, 4, 24, 28, 24, Color(255, 230, 90));
     FillTriangle(star, 16, 31, 4, 8, 28, 8, Color(255, 170, 40, 200));
-    const Canvas diamond = sheet.Canvas().Region(2 * kCell, kCell, kCell, kCell);
+    const Canvas diamond = cells.Cell(2, 1);
     for (int y = 0; y < kCell; ++y) {
         const int half = y < 16 ? y : 31 - y;
         FillRect(diamond, 16 - half, y, 16 + half, y + 1,
                  Color(60, 230, 200, std::uint8_t(120 + half * 8)));
     }
-    const Canvas box = sheet.Canvas().Region(3 * kCell, kCell, kCell, kCell);
+    const Canvas box = cells.Cell(3, 1);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            if ((x + y) % 2 == 0)
-                FillRect(box, x * 8, y * 8, x * 8 + 8, y * 8 + 8, Color(200, 200, 255));
-    DrawRect(box, 0, 0, 31, 31, Color(255, 255, 255));
+            if ((x + y) % 2 == 0) FillRect(box, Rect{x * 8, y * 8, 8, 8}, Color(200, 200, 255));
+    DrawRect(box, Rect{0, 0, kCell, kCell}, Color(255, 255, 255));
     return sheet;
 }
 
@@ -174,10 +175,7 @@ int main(int argc, char* argv[])
         (void)std::fprintf(stderr, "sprites: %s\n", sheet.Error());
         return 1;
     }
-    std::vector<Canvas> cells;
-    for (int row = 0; row < kRows; ++row)
-        for (int column = 0; column < kColumns; ++column)
-            cells.push_back(sheet.Canvas().Region(column * kCell, row * kCell, kCell, kCell));
+    const SpriteSheet cells(sheet.Canvas(), kCell, kCell);
 
     screen.Open("Sprites", kWidth, kHeight);
     screen.CreateBuffer();
@@ -200,7 +198,7 @@ int main(int argc, char* argv[])
         const Canvas target = screen.Canvas().With(mode);
         for (Sprite& s : sprites) {
             Move(s);
-            Draw(target, s, cells[std::size_t(s.cell)], frame, turning, smooth);
+            Draw(target, s, cells.Cell(s.cell), frame, turning, smooth);
         }
         ++frame;
         char label[64];
