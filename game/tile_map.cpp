@@ -382,9 +382,9 @@ bool TileMap::Solid(const Rect& box, const char* property) const
     return hit;
 }
 
-TileMove TileMap::MoveBox(const Rect& box, int dx, int dy, const char* property) const
+BoxMove TileMap::MoveBox(const Rect& box, int dx, int dy, const char* property) const
 {
-    TileMove move;
+    BoxMove move;
     move.box = box;
     const bool check = data_ && !box.Empty() && property != nullptr;
     for (int axis = 0; axis < 2; ++axis) {

@@ -6,6 +6,7 @@
 #include "display/canvas.h"
 #include "display/image.h"
 #include "display/rect.h"
+#include "game/collide.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,13 +73,6 @@ struct TileObject {
     std::vector<std::pair<double, double>> points;  // Polygon and Polyline, relative to (x, y)
     int layer = 0;                                  // its index in Layers()
     TileProperties properties;
-};
-
-// What MoveBox did: the box where it stopped, and which way it was stopped
-// short of the move asked for.
-struct TileMove {
-    Rect box;
-    bool left = false, right = false, up = false, down = false;
 };
 
 class TileMap {
@@ -153,7 +147,7 @@ public:
     // it, never further in); the sides it was stopped on are set. A move of
     // any length stops at the first wall it meets. Work bounded by the cells
     // the box sweeps inside the map.
-    TileMove MoveBox(const Rect& box, int dx, int dy, const char* property = "solid") const;
+    BoxMove MoveBox(const Rect& box, int dx, int dy, const char* property = "solid") const;
 
     struct Data;  // the loaded map (tile_map_read.cpp)
 

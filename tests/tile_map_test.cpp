@@ -312,9 +312,9 @@ struct SolidPixels {
         return false;
     }
     // One pixel at a time, stopped where the edge ahead would enter a solid pixel.
-    TileMove Move(Rect box, int dx, int dy) const
+    BoxMove Move(Rect box, int dx, int dy) const
     {
-        TileMove move;
+        BoxMove move;
         if (box.Empty()) {  // no pixels to meet anything with
             move.box = box.Moved(dx, dy);
             return move;
@@ -372,7 +372,7 @@ TEST_F(TileMapTest, CollisionsMatchABruteForceOverSolidPixels)
         SCOPED_TRACE(testing::Message() << "box " << box.x << "," << box.y << " " << box.w << "x"
                                         << box.h << " by " << dx << "," << dy);
         ASSERT_EQ(map.Solid(box), model.Box(box));
-        const TileMove got = map.MoveBox(box, dx, dy), want = model.Move(box, dx, dy);
+        const BoxMove got = map.MoveBox(box, dx, dy), want = model.Move(box, dx, dy);
         ASSERT_EQ(got.box.x, want.box.x);
         ASSERT_EQ(got.box.y, want.box.y);
         ASSERT_EQ(got.box.w, box.w);
@@ -383,11 +383,11 @@ TEST_F(TileMapTest, CollisionsMatchABruteForceOverSolidPixels)
     }
     // A move of any length stops at the first wall: no tunnelling, and no
     // work beyond the map's cells.
-    const TileMove far = map.MoveBox(Rect{-1000000, 30, 4, 4}, 2000000000, 0);
-    const TileMove near = model.Move(Rect{-200, 30, 4, 4}, 1000, 0);
+    const BoxMove far = map.MoveBox(Rect{-1000000, 30, 4, 4}, 2000000000, 0);
+    const BoxMove near = model.Move(Rect{-200, 30, 4, 4}, 1000, 0);
     EXPECT_EQ(far.right, near.right);
     EXPECT_EQ(far.box.x, near.right ? near.box.x : 1999000000);
-    const TileMove off = map.MoveBox(Rect{-100, -100, 4, 4}, -2147483647 - 1, 2147483647);
+    const BoxMove off = map.MoveBox(Rect{-100, -100, 4, 4}, -2147483647 - 1, 2147483647);
     EXPECT_EQ(off.box.x, -2147483647 - 1);
     EXPECT_FALSE(off.left);
 }

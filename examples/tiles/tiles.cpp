@@ -68,7 +68,7 @@ int main(int argc, char* argv[])
     screen.Open("Tiles", kWidth, kHeight);
     screen.CreateBuffer();
     input.StartTimer();
-    TileMove last;
+    BoxMove last;
     int shownX = -1;
     bool ready = false;
     while (!input.QuitRequested() && !input.KeyPressed(KeyEscape)) {
@@ -93,7 +93,7 @@ int main(int argc, char* argv[])
             input.KeyHeld(KeyLeftShift) || input.KeyHeld(KeyRightShift) ? 4 * kSpeed : kSpeed;
         const int dx = (input.KeyHeld(KeyRight) ? speed : 0) - (input.KeyHeld(KeyLeft) ? speed : 0);
         const int dy = (input.KeyHeld(KeyDown) ? speed : 0) - (input.KeyHeld(KeyUp) ? speed : 0);
-        const TileMove move = level.MoveBox(box, dx, dy);
+        const BoxMove move = level.MoveBox(box, dx, dy);
         box = move.box;
         if (log) {
             const struct {
