@@ -46,6 +46,7 @@ endif()
 function(_bresenham_circle_source_package library out)
   get_filename_component(name "${library}" NAME)
   string(REGEX REPLACE "^-l" "" name "${name}")
+  string(REGEX REPLACE "^(pugixml|zstd)::.*$" "\\1" name "${name}")  # named by their packages' targets
   string(REGEX REPLACE "^.*::" "" name "${name}")
   string(REGEX REPLACE "^lib" "" name "${name}")
   string(REGEX REPLACE "(-static|-shared)$" "" name "${name}")
@@ -57,7 +58,8 @@ function(_bresenham_circle_source_package library out)
       "sndfile:libsndfile" "soxr:libsoxr" "ogg:libogg" "vorbis|vorbisfile|vorbisenc:libvorbis"
       "flac:flac" "opus:opus" "mpg123:mpg123" "mp3lame:lame" "z|zlib:zlib"
       "jpeg|turbojpeg:libjpeg-turbo" "webp|webpdemux|webpdecoder|webpmux|sharpyuv:libwebp"
-      "brotlidec|brotlicommon:brotli" "bz2:bzip2" "graphite2:graphite2" "glib-2.0:glib2.0")
+      "brotlidec|brotlicommon:brotli" "bz2:bzip2" "graphite2:graphite2" "glib-2.0:glib2.0"
+      "pugixml:pugixml" "zstd:libzstd" "imgui:imgui" "stb:libstb")
   foreach(row IN LISTS table)
     string(REPLACE ":" ";" row "${row}")
     list(GET row 0 names)
@@ -238,7 +240,7 @@ function(_bresenham_circle_write_notices target output)
   if(NOT name)
     set(name ${target})
   endif()
-  if(target STREQUAL "bc_toolkit")
+  if(target STREQUAL "bc_toolkit" OR target STREQUAL "bc_all_libraries")
     set(name "The Bresenham circle toolkit's programs")
   endif()
   string(CONCAT text "${name}\n\nBuilt with the Bresenham circle toolkit and the libraries below, all linked\n"

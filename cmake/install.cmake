@@ -69,8 +69,12 @@ endif()
 # The licences: the toolkit's, and the copyright file of each library it
 # links (for bresenham_circle_notices in the caller's build, which may be on
 # a machine without them), with NOTICES.txt of them all in the docs folder.
+# Of every installed library: the toolkit's programs, the tile maps and the
+# panels, as the package and the Windows zip carry them all.
+add_library(bc_all_libraries INTERFACE)
+target_link_libraries(bc_all_libraries INTERFACE ${_bc_installed})
 function(_bc_install_notices)
-  _bresenham_circle_linked_packages(bc_toolkit pairs)
+  _bresenham_circle_linked_packages(bc_all_libraries pairs)
   set(folder ${PROJECT_BINARY_DIR}/notices)
   file(REMOVE_RECURSE ${folder})
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${folder}/LICENSE COPYONLY)
@@ -90,7 +94,7 @@ if(CMAKE_VERSION VERSION_LESS 3.19)
 else()
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _bc_install_notices)
 endif()
-bresenham_circle_notices(bc_toolkit ${PROJECT_BINARY_DIR}/NOTICES.txt)
+bresenham_circle_notices(bc_all_libraries ${PROJECT_BINARY_DIR}/NOTICES.txt)
 install(DIRECTORY ${PROJECT_BINARY_DIR}/notices/ DESTINATION ${BC_CMAKE_DIR}/notices)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/NOTICES.txt
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/BresenhamCircle)
