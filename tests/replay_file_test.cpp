@@ -314,9 +314,10 @@ TEST(ReplayMusic, WhetherTheMusicPlaysComesBackFrameForFrame)
     EXPECT_EQ(replayed.out, recorded.out);
 }
 
-// A frame of 256 colours is kept exactly, every pixel; one of 257 is shown
-// in the fixed cube, each pixel within half a level of its own colour.
-TEST(ScreenGif, UpTo256ColoursAreExactAndMoreTakeTheCube)
+// A frame of 256 colours is kept exactly, every pixel; one of 257 gets a
+// palette of its own, each pixel near its own colour. The frames are 30 ms
+// apart: closer ones would be merged into one.
+TEST(ScreenGif, UpTo256ColoursAreExactAndMoreGetAPaletteOfTheirOwn)
 {
     TempFolder folder("bc-gif");
     const std::string clip = folder.path() + "/colours.gif";
@@ -331,6 +332,7 @@ TEST(ScreenGif, UpTo256ColoursAreExactAndMoreTakeTheCube)
         for (const int colours : {256, 257}) {
             for (int i = 0; i < 32 * 16; ++i) screen.SetPixel(i % 32, i / 32, colour(i % colours));
             screen.Present();
+            SDL_Delay(30);
         }
         std::printf("stop %d\n", screen.StopGif() ? 1 : 0);
         screen.Close();
@@ -348,7 +350,7 @@ TEST(ScreenGif, UpTo256ColoursAreExactAndMoreTakeTheCube)
         for (int i = 0; i < 32 * 16; ++i) {
             const GifColorType c = image.ImageDesc.ColorMap->Colors[image.RasterBits[i]];
             const Color want = colour(i % (frame == 0 ? 256 : 257));
-            const int slack = frame == 0 ? 0 : 22;  // half a level of 6, 256 / 12
+            const int slack = frame == 0 ? 0 : 8;
             if (std::abs(c.Red - int(want.Red())) > slack ||
                 std::abs(c.Green - int(want.Green())) > slack ||
                 std::abs(c.Blue - int(want.Blue())) > slack)
@@ -397,6 +399,7 @@ TEST(ScreenGif, ANewStartGifFinishesTheClipBefore)
         for (const Color c : {Color(200, 0, 0), Color(0, 200, 0)}) {
             screen.Clear(c);
             screen.Present();
+            SDL_Delay(30);  // closer frames would be merged into one
         }
         std::printf("start %d\n", screen.StartGif(second.c_str()) ? 1 : 0);
         screen.Clear(Color(0, 0, 200));
@@ -434,6 +437,7 @@ TEST(ScreenGif, AClipHoldsTheFramesPresentedBetweenStartAndStop)
         for (const Color c : {Color(200, 0, 0), Color(0, 200, 0), Color(0, 0, 200)}) {
             screen.Clear(c);
             screen.Present();
+            SDL_Delay(30);  // closer frames would be merged into one
         }
         std::printf("stop %d\n", screen.StopGif() ? 1 : 0);
         screen.Clear(Color(255, 255, 255));

@@ -221,7 +221,7 @@ build_web_libs() {
         pngrio.c pngrtran.c pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c || return 1
     cp "$png/png.h" "$png/pngconf.h" "$png/pnglibconf.h" "$prefix/include/"
     web_lib_archive "$gif" "$prefix" libgif -- dgif_lib.c egif_lib.c gifalloc.c gif_err.c gif_font.c \
-        gif_hash.c openbsd-reallocarray.c || return 1
+        gif_hash.c openbsd-reallocarray.c quantize.c || return 1
     cp "$gif/gif_lib.h" "$prefix/include/"
 
     # SDL2's configure probes a few hundred things: a few minutes, once.
