@@ -21,7 +21,7 @@
 namespace replay {
 
 constexpr char kMagic[8] = {'B', 'C', 'R', 'E', 'P', 'L', 'A', 'Y'};
-constexpr unsigned char kVersion = 1;
+constexpr unsigned char kVersion = 2;
 constexpr int kEventWords = int(sizeof(SDL_Event) / 4);
 constexpr unsigned char kAgain = 0x70;
 constexpr int kFrameCache = 8;

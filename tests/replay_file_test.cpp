@@ -191,11 +191,15 @@ TEST_F(Replay, AskingForAnotherValueEndsWithOneLineNamingTheCallAndTheFrame)
     const ChildResult replayed = RunScenario("BC_REPLAY", file, false, kFrames, 2);
     ASSERT_TRUE(replayed.exited);
     EXPECT_EQ(replayed.status, 1);
+    // The program read the counter itself (no toolkit call to name); the
+    // recording holds what input.Update reads.
     const std::string line =
-        "Error in Replay : CSDL::GetPerformanceCounter differs from the recording at frame 2\n";
+        "Error in Replay : at frame 2 the program read the performance counter where the "
+        "recording has the next events (input.Update) (CSDL::GetPerformanceCounter; the "
+        "recording: CSDL::PollEvent)\n";
     ASSERT_GE(replayed.out.size(), line.size());
     EXPECT_EQ(replayed.out.substr(replayed.out.size() - line.size()), line);
-    EXPECT_EQ(replayed.out.find("frame 2 "), std::string::npos);
+    EXPECT_EQ(replayed.out.find("frame 2 seconds"), std::string::npos);
 }
 
 // Each idle frame repeats one of the latest: one byte in the file.
@@ -518,8 +522,9 @@ TEST_F(Replay, BadFilesAndSettingsAreRefusedWithOneLine)
         std::string bytes;
         std::string line;  // after "Error in Replay : FILE "
     };
-    std::string versioned = whole;
+    std::string versioned = whole, first = whole;
     versioned[8] = 9;
+    first[8] = 1;
     std::string unknown = header + std::string(1, char(0x7f));
     std::string afterEnd = whole + std::string(1, char(replay::Frame)) + std::string(1, '\0');
     // A mouse motion (type 0x400) whose mask names 16 words.
@@ -536,7 +541,10 @@ TEST_F(Replay, BadFilesAndSettingsAreRefusedWithOneLine)
         {"foreign", std::string("GIF89a\x01\x00\x01\x00", 10),
          "is not a recording (it does not start with BCREPLAY)"},
         {"another version", versioned,
-         "is a recording of format version 9; this build reads version 1"},
+         "is a recording of format version 9; this build reads version 2"},
+        {"format version 1", first,
+         "is a recording of format version 1, made by an earlier build; this build reads "
+         "version 2 (record the run again)"},
         {"cut in its header", whole.substr(0, 12), "is cut short inside its header"},
         {"an unknown entry", unknown,
          "is damaged at byte " + std::to_string(header.size() + 1) + " (an unknown entry)"},

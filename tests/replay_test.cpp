@@ -331,46 +331,59 @@ TEST_F(RecordHeadless, TheGifDecodesToTheCapturedFrames)
     EXPECT_EQ(names.back(), "frame-000069.png");
     std::vector<int> delays;
     const std::vector<std::vector<std::uint32_t>> decoded = GifFrames(gif, delays);
-    ASSERT_EQ(decoded.size(), names.size());
+    ASSERT_FALSE(decoded.empty());
+    // Frames that came less than 2 cs apart are merged, the later one
+    // shown: each GIF frame is one of the captured frames, in order, the
+    // last the last; exact where it has up to 256 colours, within 2 a
+    // channel on average where more.
+    std::size_t at = 0;
     int exact = 0;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        std::vector<std::uint32_t> png = Picture(frames + "/" + names[i]);
-        ASSERT_EQ(png.size(), decoded[i].size());
-        for (std::uint32_t& p : png) p &= 0xFFFFFF;
-        const std::set<std::uint32_t> colours(png.begin(), png.end());
-        if (colours.size() <= 256) {
-            EXPECT_TRUE(png == decoded[i]) << names[i] << " is not exact in the GIF";
-            ++exact;
-            continue;
-        }
-        // More colours than a GIF frame holds: the nearest of the fixed cube.
-        for (std::size_t p = 0; p < png.size(); ++p)
-            for (int shift : {0, 8, 16}) {
-                const int a = int(png[p] >> shift & 0xFF), b = int(decoded[i][p] >> shift & 0xFF);
-                ASSERT_LE(std::abs(a - b), 22) << names[i] << " pixel " << p;
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        EXPECT_GE(delays[i], 2) << "GIF frame " << i;
+        bool found = false;
+        for (; at < names.size() && !found; ++at) {
+            std::vector<std::uint32_t> png = Picture(frames + "/" + names[at]);
+            ASSERT_EQ(png.size(), decoded[i].size());
+            for (std::uint32_t& p : png) p &= 0xFFFFFF;
+            const std::set<std::uint32_t> colours(png.begin(), png.end());
+            if (colours.size() <= 256) {
+                found = png == decoded[i];
+                exact += found ? 1 : 0;
+                continue;
             }
+            std::uint64_t error = 0;
+            for (std::size_t p = 0; p < png.size(); ++p)
+                for (int shift : {0, 8, 16})
+                    error += std::uint64_t(
+                        std::abs(int(png[p] >> shift & 0xFF) - int(decoded[i][p] >> shift & 0xFF)));
+            found = double(error) <= 2.0 * 3.0 * double(png.size());
+        }
+        EXPECT_TRUE(found) << "GIF frame " << i << " is none of the captured frames after the last";
     }
+    EXPECT_EQ(at, names.size()) << "the GIF does not end at the last frame";
     EXPECT_GT(exact, 0);
-    // PIL reads the same frames.
+    // PIL reads the same frames, each one of the captured frames in order.
     const std::string script =
         "import sys\nfrom PIL import Image\n"
-        "gif = Image.open(sys.argv[1]); n = 0; exact = 0\n"
+        "gif = Image.open(sys.argv[1]); n = 0; at = 10; found = 0\n"
         "while True:\n"
-        "    png = Image.open('%s/frame-%06d.png' % (sys.argv[2], 10 + n)).convert('RGB')\n"
-        "    if len(set(png.getdata())) <= 256:\n"
-        "        exact += gif.convert('RGB').tobytes() == png.tobytes()\n"
-        "    else:\n"
-        "        exact += 1\n"
+        "    shown = gif.convert('RGB').tobytes()\n"
+        "    while at <= 69:\n"
+        "        png = Image.open('%s/frame-%06d.png' % (sys.argv[2], at)).convert('RGB')\n"
+        "        at += 1\n"
+        "        if len(set(png.getdata())) > 256 or png.tobytes() == shown:\n"
+        "            found += 1\n"
+        "            break\n"
         "    n += 1\n"
         "    try:\n        gif.seek(n)\n    except EOFError:\n        break\n"
-        "print(n, exact)\n";
+        "print(n == found, at)\n";
     const std::string scriptPath = folder.path() + "/check.py", out = folder.path() + "/pil.txt";
     std::ofstream(scriptPath) << script;
     ASSERT_EQ(std::system(("/usr/bin/python3 '" + scriptPath + "' '" + gif + "' '" + frames +
                            "' > '" + out + "'")
                               .c_str()),
               0);
-    EXPECT_EQ(Bytes(out), "60 60\n");
+    EXPECT_EQ(Bytes(out), "True 70\n");
 }
 
 // A tmpfs of `kib` KiB at `path`, unmounted again; Ok() false where no
@@ -505,9 +518,9 @@ TEST_F(RecordHeadless, AnotherProgramOrAnotherRunIsToldInOneLine)
         Replay(BC_BREAKOUT, {"--autoplay", "50", "--out", "/dev/null"}, {"BC_REPLAY=" + file});
     ASSERT_TRUE(other.ended);
     EXPECT_EQ(other.status, 1);
-    EXPECT_EQ(other.out.rfind("Error in Replay : CSDL::", 0), 0u) << other.out;
-    EXPECT_NE(other.out.find(" differs from the recording at frame "), std::string::npos)
-        << other.out;
+    EXPECT_EQ(other.out.rfind("Error in Replay : at frame ", 0), 0u) << other.out;
+    EXPECT_NE(other.out.find(" where the recording has "), std::string::npos) << other.out;
+    EXPECT_NE(other.out.find("; the recording: CSDL::"), std::string::npos) << other.out;
     EXPECT_EQ(std::count(other.out.begin(), other.out.end(), '\n'), 1) << other.out;
 }
 
