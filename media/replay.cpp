@@ -329,6 +329,15 @@ void OpenReplay(const char* path)
     mode = Mode::Replay;
 }
 
+// A recorded reading as the clock's own value: the frame clock's in its
+// steps, held within 64 bits whatever a damaged file says.
+std::int64_t Scaled(Call call, std::int64_t value)
+{
+    if (call != Clock) return value;
+    const std::int64_t most = INT64_MAX / kClockStep;
+    return (value > most ? most : value < -most ? -most : value) * kClockStep;
+}
+
 std::int64_t PastTheEnd(Call call)
 {
     // The clocks go on at 60 frames a second, so that a program's waits end.
@@ -360,27 +369,31 @@ std::int64_t Time(Call call, std::int64_t real)
     if (setup > 0) return real;
     (void)Current();
     if (mode == Mode::Record) {
+        // The frame clock's readings are kept in its steps (replay_file.h),
+        // and the recording run sees them so too.
+        const std::int64_t kept = call == Clock ? real / kClockStep : real;
+        const std::int64_t seen = call == Clock ? kept * kClockStep : real;
         if (tape.runCall == call) {  // only the run's last read is kept
             tape.pending = true;
-            tape.pendingValue = real;
-            return real;
+            tape.pendingValue = kept;
+            return seen;
         }
-        Put(call, &real, 1);
+        Put(call, &kept, 1);
         tape.runCall = call;
-        return real;
+        return seen;
     }
     if (mode != Mode::Replay) return real;
     if (tape.runCall == call) {
         if (Peek() && tape.next.call == RunEnd && tape.next.clock == call) {
             tape.peeked = false;
             tape.frozen = 0;
-            return tape.served[call] = tape.next.values[0];
+            return tape.served[call] = Scaled(call, tape.next.values[0]);
         }
         if (tape.atEnd) return tape.served[call] = PastTheEnd(call);
         if (++tape.frozen > kFrozenReads) Mismatch(call, Peek() ? tape.next.call : Call(0));
         return tape.served[call];
     }
-    const std::int64_t value = Take(call) ? tape.next.values[0] : PastTheEnd(call);
+    const std::int64_t value = Take(call) ? Scaled(call, tape.next.values[0]) : PastTheEnd(call);
     tape.runCall = call;
     tape.frozen = 0;
     return tape.served[call] = value;
@@ -458,9 +471,12 @@ bool Wait(Call call)
 {
     if (setup > 0) return true;
     (void)Current();
-    if (mode == Mode::Record) Put(call, nullptr, 0);
+    // A sleep between reads of one clock (a wait that sleeps until it is
+    // nearly time, then reads the clock until it is) belongs to their run.
+    const bool inRun = call == Sleep && tape.runCall != Call(0);
+    if (mode == Mode::Record && !inRun) Put(call, nullptr, 0);
     if (mode != Mode::Replay) return true;
-    (void)Take(call);
+    if (!inRun) (void)Take(call);
     return false;
 }
 

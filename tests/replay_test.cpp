@@ -456,25 +456,29 @@ TEST_F(RecordHeadless, AFullDiskStopsARecordingAndWhatWasWrittenReplays)
     SmallDisk small(disk, 4);
     if (!small.Ok()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
     const std::string file = disk + "/run.replay";
-    ChildProgram program(BC_BREAKOUT, {"--watch", "--mute"},
+    // The autoplayer's frames, as fast as they go: a few thousand fit in
+    // 4 KiB (idle frames take a byte each); the rest does not.
+    const std::vector<std::string> game = {"--autoplay", "20000", "--mute", "--out",
+                                           folder.path() + "/last.png"};
+    ChildProgram program(BC_BREAKOUT, game,
                          {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "BC_RECORD=" + file});
-    // 4 KiB hold a few hundred frames; the rest does not fit.
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (program.Err().find("stopped recording") == std::string::npos &&
-           Clock::now() < deadline && !program.Ended(milliseconds(50))) {}
-    program.Signal(SIGTERM);
-    ASSERT_TRUE(program.Wait(std::chrono::seconds(5)));
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(30)));
     EXPECT_EQ(program.status(), 0);
     EXPECT_EQ(std::count(program.Err().begin(), program.Err().end(), '\n'), 1) << program.Err();
     EXPECT_EQ(program.Err().rfind("Record: stopped recording at frame ", 0), 0u) << program.Err();
     EXPECT_NE(program.Err().find("No space left on device"), std::string::npos);
     const replay::Summary summary = Summarise(file);
     EXPECT_GT(summary.frames, 20);
-    const Timed replay = Replay(BC_BREAKOUT, {"--watch", "--mute"},
-                                {"BC_REPLAY=" + file, "BC_CAPTURE=" + folder.path() + "/frames"});
+    const std::string last = std::to_string(summary.frames - 1);
+    const Timed replay = Replay(BC_BREAKOUT, game,
+                                {"BC_REPLAY=" + file, "BC_CAPTURE=" + folder.path() + "/frames",
+                                 "BC_CAPTURE_FRAMES=" + last + "-" + last});
     ASSERT_TRUE(replay.ended);
     EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
-    EXPECT_GE(std::int64_t(Pngs(folder.path() + "/frames").size()), summary.frames);
+    // It reaches the last frame written.
+    EXPECT_EQ(
+        Pngs(folder.path() + "/frames"),
+        std::vector<std::string>{"frame-" + std::string(6 - last.size(), '0') + last + ".png"});
 }
 
 // A file the user may not write: root may write any, so as root the program
