@@ -25,6 +25,10 @@ install(TARGETS bc_platform bc_media_api bc_media bc_draw bc_display bc_font bc_
         EXPORT BresenhamCircleTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+if(TARGET bresenham-circle-compare)
+  install(TARGETS bresenham-circle-compare EXPORT BresenhamCircleTargets
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 set(BC_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/BresenhamCircle)
 install(EXPORT BresenhamCircleTargets NAMESPACE BresenhamCircle:: DESTINATION ${BC_CMAKE_DIR})
@@ -36,6 +40,8 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/BresenhamCircleConfigVers
 install(FILES ${PROJECT_BINARY_DIR}/BresenhamCircleConfig.cmake
               ${PROJECT_BINARY_DIR}/BresenhamCircleConfigVersion.cmake
               ${PROJECT_SOURCE_DIR}/cmake/BresenhamCircleWebPage.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/BresenhamCircleReplayTest.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/BresenhamCircleReplayTestRun.cmake
               ${PROJECT_SOURCE_DIR}/cmake/harfbuzz.cmake
               ${PROJECT_SOURCE_DIR}/cmake/sndfile.cmake
         DESTINATION ${BC_CMAKE_DIR})

@@ -1,8 +1,12 @@
 // The edges of a recording: its numbers at their limits (a clock may jump
 // anywhere in 64 bits), a program that ignores the quit request at the end
-// of a replay, and the frames BC_CAPTURE_FRAMES names, one frame included.
-// Programs run in child processes on SDL's dummy video driver.
+// of a replay, the frames BC_CAPTURE_FRAMES names, one frame included; and
+// a gamepad, played on SDL's virtual joystick while recording, back frame
+// for frame in the replay without one. Programs run in child processes on
+// SDL's dummy video driver.
 #include "display/screen.h"
+#include "input/gamepads.h"
+#include "input/input.h"
 #include "media/csdl.h"
 #include "media/replay.h"
 #include "media/replay_file.h"
@@ -126,6 +130,74 @@ TEST(ReplayEnd, AProgramThatWillNotQuitIsEndedAfter120FramesMore)
                              "of the recording (frame 5)\n";
     ASSERT_GE(replayed.out.size(), tail.size()) << replayed.out;
     EXPECT_EQ(replayed.out.substr(replayed.out.size() - tail.size()), tail);
+}
+
+// The pad plugged in at frame 3, A pressed at 8 and released at 12, the
+// left stick swept from frame 6, unplugged at 30; what Input answers, each
+// frame, printed.
+void PlayPad(bool play)
+{
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    screen.Open("replay edges", 32, 24);
+    SDL_Joystick* pad = nullptr;
+    int device = -1;
+    for (int f = 0; f < 36; ++f) {
+        if (f == 0) (void)input.Gamepads();  // starts the pads
+        if (play && f == 3) {
+            SDL_VirtualJoystickDesc desc{};
+            desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+            desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+            desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+            desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+            desc.name = "virtual pad";
+            device = SDL_JoystickAttachVirtualEx(&desc);
+            pad = device >= 0 ? SDL_JoystickOpen(device) : nullptr;
+        }
+        if (pad != nullptr && (f == 8 || f == 12))
+            SDL_JoystickSetVirtualButton(pad, GamepadA, f == 8 ? SDL_PRESSED : SDL_RELEASED);
+        if (pad != nullptr && f >= 6)
+            SDL_JoystickSetVirtualAxis(pad, 0, std::int16_t(f * 900 - 20000));
+        if (pad != nullptr && f == 30) {
+            SDL_JoystickClose(pad);
+            pad = nullptr;
+            (void)SDL_JoystickDetachVirtual(device);
+        }
+        SDL_PumpEvents();
+        input.Update();
+        std::printf("%d: pads %d A %d%d%d x %.5f\n", f, input.Gamepads(),
+                    int(input.GamepadHeld(0, GamepadA)), int(input.GamepadPressed(0, GamepadA)),
+                    int(input.GamepadReleased(0, GamepadA)),
+                    double(input.GamepadAxis(0, GamepadLeftX)));
+        screen.Present();
+    }
+    std::fflush(stdout);
+    screen.Close();
+}
+
+TEST(ReplayGamepad, APadPlayedWhileRecordingComesBackInTheReplay)
+{
+    TempFolder folder("bc-replay-edges");
+    const std::string file = folder.path() + "/pad.replay";
+    const auto run = [&](const char* variable, bool play) {
+        return RunInChild([=] {
+            Headless();
+            if (variable[0] != '\0') setenv(variable, file.c_str(), 1);
+            PlayPad(play);
+        });
+    };
+    const ChildResult recorded = run("BC_RECORD", true);
+    ASSERT_TRUE(recorded.exited && recorded.status == 0) << recorded.out << recorded.err;
+    // The pad was there and did what it was told.
+    ASSERT_NE(recorded.out.find("8: pads 1 A 110"), std::string::npos) << recorded.out;
+    ASSERT_NE(recorded.out.find("12: pads 1 A 001"), std::string::npos) << recorded.out;
+    ASSERT_NE(recorded.out.find("31: pads 0"), std::string::npos) << recorded.out;
+    const ChildResult replayed = run("BC_REPLAY", false);
+    ASSERT_TRUE(replayed.exited);
+    EXPECT_EQ(replayed.status, 0) << replayed.out << replayed.err;
+    EXPECT_EQ(replayed.out, recorded.out);
+    // Without the recording the same program sees no pad.
+    const ChildResult plain = run("", false);
+    EXPECT_EQ(plain.out.find("pads 1"), std::string::npos) << plain.out;
 }
 
 std::set<std::string> Files(const std::string& path)

@@ -317,6 +317,65 @@ std::vector<std::vector<std::uint32_t>> GifFrames(const std::string& path, std::
     return frames;
 }
 
+// Breakout's F12: a clip starts under the first free name and the next F12
+// ends it; two clips, each a whole GIF of the frames between, no delay under
+// 2 cs, as long as it was played. Replayed headless in another folder, the
+// same clips come out byte for byte (their times are the recorded ones).
+TEST_F(RecordUnderX, BreakoutsF12ClipsPlayAtTheirSpeedAndReplayTheSame)
+{
+    const std::string file = folder.path() + "/clips.replay";
+    const std::string here = folder.path() + "/played", there = folder.path() + "/replayed";
+    ASSERT_EQ(mkdir(here.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(there.c_str(), 0755), 0);
+    const auto in = [](const std::string& dir) {
+        return std::vector<std::string>{"-c", "cd '" + dir +
+                                                  "' && exec '" BC_BREAKOUT "' --seed 5 --mute"};
+    };
+    ChildProgram program("/bin/sh", in(here),
+                         {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER", "BC_RECORD=" + file});
+    int w = 0, h = 0;
+    ASSERT_FALSE(client.CaptureSettled("Breakout", w, h, std::chrono::seconds(10)).empty())
+        << program.Err();
+    client.Focus(client.CurrentWindow("Breakout"));
+    const int lengths[] = {900, 400};  // milliseconds between the two F12
+    for (const int ms : lengths) {
+        ASSERT_TRUE(client.Tap("F12"));
+        ASSERT_TRUE(client.Key("Right", true));
+        Pause(ms);
+        ASSERT_TRUE(client.Key("Right", false));
+        ASSERT_TRUE(client.Tap("F12"));
+        Pause(200);
+    }
+    ASSERT_TRUE(client.Tap("Escape"));
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(10))) << "still running after Escape";
+    ASSERT_EQ(program.status(), 0) << program.Out() << program.Err();
+    EXPECT_EQ(program.Out(), "clip started: breakout-1.gif\nclip saved: breakout-1.gif\n"
+                             "clip started: breakout-2.gif\nclip saved: breakout-2.gif\n");
+    for (int clip = 0; clip < 2; ++clip) {
+        SCOPED_TRACE(clip);
+        const std::string name = "/breakout-" + std::to_string(clip + 1) + ".gif";
+        std::vector<int> delays;
+        const auto frames = GifFrames(here + name, delays);
+        ASSERT_GT(frames.size(), 5u);
+        int total = 0;
+        for (const int delay : delays) {
+            EXPECT_GE(delay, 2);
+            total += delay;
+        }
+        // As long as it was played, give or take the key's way through X
+        // and the last frame's own tenth of a second.
+        EXPECT_GT(total, lengths[clip] / 10 - 5) << "cs";
+        EXPECT_LT(total, lengths[clip] / 10 + 40) << "cs";
+        EXPECT_TRUE(frames.front() != frames.back()) << "the paddle did not move in the clip";
+    }
+    const Timed replay = Replay("/bin/sh", in(there), {"BC_REPLAY=" + file});
+    ASSERT_TRUE(replay.ended);
+    EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
+    EXPECT_EQ(replay.out, program.Out());
+    for (const char* name : {"/breakout-1.gif", "/breakout-2.gif"})
+        EXPECT_TRUE(Bytes(here + name) == Bytes(there + name)) << name << " differs in the replay";
+}
+
 TEST_F(RecordHeadless, TheGifDecodesToTheCapturedFrames)
 {
     const std::string gif = folder.path() + "/breakout.gif", frames = folder.path() + "/frames";
