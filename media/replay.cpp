@@ -118,6 +118,8 @@ const Words kWords[CallCount] = {
 // A replay whose program goes on this many frames past the end of the
 // recording, the quit request ignored, is ended.
 constexpr int kFramesPastEnd = 120;
+// The longest time a replayed frame is taken to have lasted (a day).
+constexpr std::int64_t kLongestFrameCs = 8640000;
 // Reads of one clock in a row beyond what the recording holds.
 constexpr int kFrozenReads = 1000000;
 
@@ -485,7 +487,9 @@ void Present()
     const Mode now = Current();
     if (now == Mode::Replay) {
         if (Take(Frame)) {
-            tape.frameMs += 10 * tape.next.values[0];
+            // A damaged file's time may say anything: held to a day a frame.
+            const std::int64_t cs = tape.next.values[0];
+            tape.frameMs += 10 * (cs < 0 ? 0 : cs > kLongestFrameCs ? kLongestFrameCs : cs);
         } else if (++tape.framesPastEnd > kFramesPastEnd) {
             char line[160];
             (void)std::snprintf(line, sizeof line,

@@ -13,12 +13,14 @@
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -98,6 +100,55 @@ TEST(ReplayNumbers, AClockJumpAcrossTheWholeRangeReplays)
     ASSERT_TRUE(replayed.exited);
     EXPECT_EQ(replayed.status, 0) << replayed.out << replayed.err;
     EXPECT_EQ(replayed.out, recorded.out);
+}
+
+// A damaged file's frame times at the ends of 64 bits: the replay goes on,
+// and its GIF, whose delays come from those times, is whole.
+TEST(ReplayNumbers, FrameTimesAtTheLimitsGiveAWholeGif)
+{
+    TempFolder folder("bc-replay-edges");
+    const std::string file = folder.path() + "/times.replay", gif = folder.path() + "/times.gif";
+    std::string bytes(replay::kMagic, sizeof replay::kMagic);
+    bytes.push_back(char(replay::kVersion));
+    const std::string name = "replay_edges_test";
+    replay::PutVarint(bytes, name.size());
+    bytes += name;
+    replay::PutVarint(bytes, 32);
+    replay::PutVarint(bytes, 24);
+    for (const std::int64_t change :
+         {INT64_MAX, std::int64_t(1), std::int64_t(-7), INT64_MIN, std::int64_t(3)}) {
+        bytes += std::string{char(replay::Poll), '\0', char(replay::Frame)};
+        replay::PutSigned(bytes, change);
+    }
+    bytes.push_back(char(replay::End));
+    std::ofstream(file, std::ios::binary) << bytes;
+    const ChildResult replayed = RunInChild([&] {
+        Headless();
+        setenv("BC_REPLAY", file.c_str(), 1);
+        setenv("BC_CAPTURE_GIF", gif.c_str(), 1);
+        screen.Open("replay edges", 32, 24);
+        screen.CreateBuffer();
+        for (int f = 0; f < 5; ++f) {
+            SDL_Event event;
+            while (sdl.PollEvent(&event) != 0) {}
+            screen.Clear(Color(std::uint8_t(40 * f), 0, 0));
+            screen.Present();
+        }
+        screen.Close();
+    });
+    ASSERT_TRUE(replayed.exited);
+    EXPECT_EQ(replayed.status, 0) << replayed.out << replayed.err;
+    int error = 0;
+    GifFileType* clip = DGifOpenFileName(gif.c_str(), &error);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(DGifSlurp(clip), GIF_OK);
+    EXPECT_GE(clip->ImageCount, 1);
+    for (int i = 0; i < clip->ImageCount; ++i) {
+        GraphicsControlBlock control{};
+        (void)DGifSavedExtensionToGCB(clip, i, &control);
+        EXPECT_GE(control.DelayTime, 2) << i;
+    }
+    (void)DGifCloseFile(clip, &error);
 }
 
 // At the end of a replay the program is asked to quit; one that goes on
