@@ -66,7 +66,12 @@ out=$(replay_test) && status=0 || status=$?
 expect 8 "frame 900 was not captured" "$out" $status
 [ "$(cd "$replay/golden" && echo *)" = "frame-000010.png frame-000011.png frame-000012.png" ] ||
     { echo "check.sh: a failed update changed the golden folder" >&2; exit 1; }
-if out=$(cmake "$replay" -DFRAMES=12-10 -DBC_UPDATE_GOLDEN=OFF 2>&1); then
+# A golden frame of another size (the consumer's 40 x 24 picture).
+cp "$work/consumer/consumer.png" "$replay/golden/frame-000011.png"
+cmake "$replay" -DFRAMES=10-12 -DBC_UPDATE_GOLDEN=OFF >/dev/null
+out=$(replay_test) && status=0 || status=$?
+expect 8 "frame 11: 64 x 48 where the golden frame is 40 x 24" "$out" $status
+if out=$(cmake "$replay" -DFRAMES=12-10 2>&1); then
     echo "check.sh: FRAMES 12-10 was taken" >&2
     exit 1
 fi
