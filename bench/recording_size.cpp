@@ -63,7 +63,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: recording_size SECONDS BREAKOUT SKETCH [BREAKOUT.EXE]\n");
         return 2;
     }
-    const int seconds = std::atoi(argv[1]);
+    const int seconds = int(std::strtol(argv[1], nullptr, 10));
     const std::string stem = "/tmp/bc-recording-size-" + std::to_string(getpid());
     std::vector<Run> runs = {{"breakout", {argv[2], "--watch", "--mute"}, stem + "-breakout"},
                              {"sketch", {argv[3]}, stem + "-sketch"}};

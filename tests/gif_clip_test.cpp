@@ -111,6 +111,7 @@ double MeanError(const std::string& path, const std::vector<std::uint32_t>& argb
                  int height)
 {
     std::vector<Color> pixels;
+    pixels.reserve(argb.size());
     for (const std::uint32_t p : argb) pixels.emplace_back(p | 0xFF000000u);
     {
         GifWriter writer;
@@ -133,6 +134,7 @@ double MeanError(const std::string& path, const std::vector<std::uint32_t>& argb
 std::size_t Colours(const std::vector<std::uint32_t>& argb)
 {
     std::vector<std::uint32_t> sorted;
+    sorted.reserve(argb.size());
     for (const std::uint32_t p : argb) sorted.push_back(p & 0xFFFFFF);
     std::sort(sorted.begin(), sorted.end());
     return std::size_t(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
@@ -152,6 +154,7 @@ TEST(GifClip, FramesOfManyColoursGetAPaletteOfTheirOwn)
     ASSERT_TRUE(font.Load("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 28))
         << font.Error();
     std::vector<Color> scored;
+    scored.reserve(breakout.size());
     for (const std::uint32_t p : breakout) scored.emplace_back(p | 0xFF000000u);
     TextOptions options;
     options.font = &font;
@@ -159,6 +162,7 @@ TEST(GifClip, FramesOfManyColoursGetAPaletteOfTheirOwn)
     (void)DrawText(canvas, 16, 8, "SCORE 012340  LIVES 3", Color(250, 230, 90), options);
     (void)DrawText(canvas, bw / 3, bh / 2, "Level 2", Color(120, 200, 255), options);
     std::vector<std::uint32_t> frame;
+    frame.reserve(scored.size());
     for (const Color c : scored) frame.push_back(c.argb);
     const struct {
         const char* name;
@@ -174,6 +178,7 @@ TEST(GifClip, FramesOfManyColoursGetAPaletteOfTheirOwn)
         EXPECT_LE(error, 2.0);
     }
     std::vector<std::uint32_t> few;
+    few.reserve(64 * 32);
     for (int i = 0; i < 64 * 32; ++i)
         few.push_back(std::uint32_t(i % 256) * 0x010307u + std::uint32_t(i % 256 / 16));
     ASSERT_EQ(Colours(few), 256u);

@@ -99,11 +99,17 @@ std::vector<long long> Frames(const std::string& folder)
 #endif
     std::vector<long long> frames;
     for (const std::string& name : names) {
-        unsigned long long number = 0;
-        int used = 0;
-        if (name.size() == 16 &&
-            std::sscanf(name.c_str(), "frame-%6llu.png%n", &number, &used) == 1 && used == 16)
-            frames.push_back((long long)number);
+        // frame-NNNNNN.png: six digits between.
+        if (name.size() != 16 || name.compare(0, 6, "frame-") != 0 ||
+            name.compare(12, 4, ".png") != 0)
+            continue;
+        long long number = 0;
+        bool digits = true;
+        for (std::size_t i = 6; i < 12; ++i) {
+            digits = digits && name[i] >= '0' && name[i] <= '9';
+            number = number * 10 + (name[i] - '0');
+        }
+        if (digits) frames.push_back(number);
     }
     std::sort(frames.begin(), frames.end());
     return frames;

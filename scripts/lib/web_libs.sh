@@ -195,7 +195,11 @@ web_lib_sound() {
 build_web_libs() {
     local root=$1
     local prefix=$root/prefix
-    local stamp="emscripten $(emcc --version 2>/dev/null | head -n 1); ${web_lib_sources[*]}"
+    # This recipe's own text too: a library built another way (giflib with its
+    # quantizer) is built again.
+    local recipe
+    recipe=$(sha256sum "${BASH_SOURCE[0]}" | cut -c 1-16)
+    local stamp="emscripten $(emcc --version 2>/dev/null | head -n 1); ${web_lib_sources[*]}; recipe $recipe"
     if [ -f "$prefix/built" ] && [ "$(cat "$prefix/built")" = "$stamp" ]; then
         return 0
     fi

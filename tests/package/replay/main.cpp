@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+#ifndef BOX_COLOUR
+#define BOX_COLOUR 0x286E32  // the build gives it
+#endif
+
 int main(int, char*[])
 {
     screen.Open("Replay consumer", 64, 48);
