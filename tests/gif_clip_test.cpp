@@ -178,7 +178,7 @@ TEST(GifClip, FramesOfManyColoursGetAPaletteOfTheirOwn)
         EXPECT_LE(error, 2.0);
     }
     std::vector<std::uint32_t> few;
-    few.reserve(64 * 32);
+    few.reserve(std::size_t(64) * 32);
     for (int i = 0; i < 64 * 32; ++i)
         few.push_back(std::uint32_t(i % 256) * 0x010307u + std::uint32_t(i % 256 / 16));
     ASSERT_EQ(Colours(few), 256u);
