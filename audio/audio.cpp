@@ -23,6 +23,7 @@ double Clamp(double v, double low, double high) { return !(v >= low) ? low : v >
 
 bool Audio::Open()
 {
+    const DoorCaller by("audio.Open");
     if (open_) return true;
     if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
         (void)std::snprintf(error_, sizeof error_, "no audio: %s", sdl.GetError());

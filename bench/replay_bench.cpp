@@ -5,9 +5,10 @@
 //                    (the wait's first, the one after its sleep, and a spin)
 //   Door/recording   the same through the door with BC_RECORD set: each value
 //                    written down, the frame written out and flushed
-//   Capture/gif/...  one 640 x 480 frame added to an animated GIF: a frame of
+//   Capture/gif/...  one 640 x 480 frame added to an animated GIF, 20 ms
+//                    after the one before (none merged): a frame of
 //                    breakout's few colours (kept exactly) and a noisy one
-//                    (mapped onto the colour cube)
+//                    (a palette of its own from giflib's quantizer)
 //   Capture/png      one frame saved as a PNG, as BC_CAPTURE does
 //
 // The recording goes to a file under /tmp, removed at the end.
@@ -100,7 +101,7 @@ void Gif(benchmark::State& state, bool few)
     }
     std::int64_t ms = 0;
     for (auto _ : state)
-        if (!gif.Add(frame.data(), ms += 17, error, sizeof error)) state.SkipWithError(error);
+        if (!gif.Add(frame.data(), ms += 20, error, sizeof error)) state.SkipWithError(error);
     (void)gif.Close(error, sizeof error);
     std::remove(path.c_str());
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Turns the benchmark runs into docs/PERFORMANCE.md's results and its chart.
 
-usage: report.py [--frames=FRAMES.json] [--audio=AUDIO.json] TOOLKIT.json SWEEP.json PROCESS.json PERFORMANCE.md
+usage: report.py [--frames=FRAMES.json] [--audio=AUDIO.json] [--replay=REPLAY.json]
+                 [--recording=RECORDING.json] TOOLKIT.json SWEEP.json PROCESS.json PERFORMANCE.md
                  CHART.png SWEEP.png [MORE.json...]
 
 Exits with status 1, after one line on standard error for each, when a
@@ -11,7 +12,7 @@ TOOLKIT.json and SWEEP.json are Google Benchmark's JSON output of
 toolkit_bench and sweep_bench (with interleaved repetitions: every ratio is
 taken between the best rounds of ours and of its peer, from the same run);
 PROCESS.json is process_bench's output (with breakout's rows when it ran), FRAMES.json frame_bench's,
-AUDIO.json audio_bench's; each
+AUDIO.json audio_bench's, REPLAY.json replay_bench's, RECORDING.json recording_size's; each
 MORE.json (text_bench's, blit_bench's, region_bench's, rotate_bench's, curves_bench's, font_bench's, triangles_bench's, imgui_bench's, game_bench's) adds its cases to TOOLKIT.json's. The results go
 between the <!-- results --> and <!-- /results --> lines of PERFORMANCE.md;
 the chart is drawn by gnuplot.
@@ -297,21 +298,79 @@ def audio(path, misses):
     return out + [""]
 
 
+def replay(path):
+    """replay_bench's figures: recording's cost a frame, and capturing's."""
+    _, runs = best_rounds(path)
+    plain, recorded = ns(runs["Door/plain"]), ns(runs["Door/recording"])
+    rows = [("one breakout frame's media traffic (an empty poll, 24 clock readings), straight to SDL",
+             fmt_ns(plain)),
+            ("the same through the door, recording (each value written down, the frame written and "
+             "flushed)", fmt_ns(recorded)),
+            ("recording's cost a frame (the difference)", fmt_ns(recorded - plain)),
+            ("GIF capture, a 640 x 480 frame of breakout's few colours (`GifWriter::Add`)",
+             fmt_ns(ns(runs["Capture/gif/few colours"]))),
+            ("GIF capture, a noisy frame (its own palette from giflib's quantizer)",
+             fmt_ns(ns(runs["Capture/gif/noisy"]))),
+            ("PNG capture, one frame (`BC_CAPTURE`)", fmt_ns(ns(runs["Capture/png"])))]
+    out = ["", "### Record and capture", "", "`replay_bench`, the best of its interleaved rounds.", "",
+           "| measure | figure |", "| --- | --- |"]
+    out += [f"| {label} | {value} |" for label, value in rows]
+    return out + [""]
+
+
+def recording(path, misses):
+    """recording_size's figures, and the recordings' targets; misses are appended."""
+    with open(path) as f:
+        run = json.load(f)
+    rows = [("breakout `--watch` (60 frames a second)", run["breakout"], 16000),
+            ("the sketch idle", run["sketch"], 6000)]
+    if "wine_breakout" in run:
+        rows.append(("breakout `--watch` under Wine (breakout.exe)", run["wine_breakout"], 16000))
+    out = ["", "### Recording sizes", "",
+           f"`recording_size`: each program recorded headless (`SDL_VIDEODRIVER=offscreen`) for "
+           f"{run['seconds']} s at the same time, ended by its quit request; the bytes a minute are "
+           "the file's size over those seconds.", "",
+           "| recording | frames | bytes | a minute | target | holds |", "| --- | --- | --- | --- | --- | --- |"]
+    for label, r, target in rows:
+        ok = r["bytes_a_minute"] <= target and not r.get("damaged")
+        if not ok:
+            misses.append(f"recording, {label}: {r['bytes_a_minute'] / 1000:.1f} KB a minute, "
+                          f"target ≤ {target // 1000} KB")
+        out.append(f"| {label} | {r['frames']} | {r['bytes']} | {r['bytes_a_minute'] / 1000:.1f} KB | "
+                   f"≤ {target // 1000} KB | {'yes' if ok else '**no**'} |")
+    if "wine_breakout" in run:
+        ratio = run["wine_breakout"]["bytes_a_minute"] / run["breakout"]["bytes_a_minute"]
+        ok = 0.8 <= ratio <= 1.2
+        if not ok:
+            misses.append(f"recording, breakout under Wine / on Linux = {ratio:.2f}, target 0.8 to 1.2")
+        out.append(f"| breakout, under Wine / on Linux | | | {ratio:.2f} | 0.8 to 1.2 | "
+                   f"{'yes' if ok else '**no**'} |")
+    return out + [""]
+
+
 def main():
     frames_json = None
     audio_json = None
+    recording_json = None
+    replay_json = None
     args = []
     for arg in sys.argv[1:]:
         if arg.startswith("--frames="):
             frames_json = arg[len("--frames="):]
         elif arg.startswith("--audio="):
             audio_json = arg[len("--audio="):]
+        elif arg.startswith("--recording="):
+            recording_json = arg[len("--recording="):]
+        elif arg.startswith("--replay="):
+            replay_json = arg[len("--replay="):]
         else:
             args.append(arg)
     toolkit_json, sweep_json, process_json, doc, chart, sweep_chart = args[:6]
     misses = []
     frame_rows = frames(frames_json, misses) if frames_json else []
     frame_rows += audio(audio_json, misses) if audio_json else []
+    frame_rows += replay(replay_json) if replay_json else []
+    frame_rows += recording(recording_json, misses) if recording_json else []
     sweep_rows = sweep(sweep_json, sweep_chart, misses)
     context, runs = best_rounds(toolkit_json)
     for more in args[6:]:

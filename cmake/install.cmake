@@ -37,6 +37,10 @@ install(TARGETS ${_bc_installed}
         EXPORT BresenhamCircleTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+if(TARGET bresenham-circle-compare)
+  install(TARGETS bresenham-circle-compare EXPORT BresenhamCircleTargets
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 set(BC_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/BresenhamCircle)
 install(EXPORT BresenhamCircleTargets NAMESPACE BresenhamCircle:: DESTINATION ${BC_CMAKE_DIR})
@@ -49,6 +53,8 @@ install(FILES ${PROJECT_BINARY_DIR}/BresenhamCircleConfig.cmake
               ${PROJECT_BINARY_DIR}/BresenhamCircleConfigVersion.cmake
               ${PROJECT_SOURCE_DIR}/cmake/BresenhamCircleWebPage.cmake
               ${PROJECT_SOURCE_DIR}/cmake/BresenhamCirclePackage.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/BresenhamCircleReplayTest.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/BresenhamCircleReplayTestRun.cmake
               ${PROJECT_SOURCE_DIR}/cmake/harfbuzz.cmake
               ${PROJECT_SOURCE_DIR}/cmake/imgui.cmake
               ${PROJECT_SOURCE_DIR}/cmake/sndfile.cmake

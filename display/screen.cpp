@@ -182,6 +182,7 @@ void Screen::Clear(Color color)
 
 void Screen::Present()
 {
+    const DoorCaller by("Screen::Present");
     if (renderer == nullptr) NotOpen("Screen::Present");
     if (fitting) Letterbox();
     if (pixels != nullptr) {
@@ -192,9 +193,10 @@ void Screen::Present()
     CaptureFrame(*this);  // BC_CAPTURE and StartGif's clip
 }
 
-bool Screen::SetVsync(bool on)
+namespace {
+
+bool FindVsync(SDL_Renderer* renderer, SDL_Window* window, bool on)
 {
-    if (renderer == nullptr) return false;
     if (on) {
         // The software renderer has no refresh to wait for: SDL would only
         // sleep. SDL accepts vsync for displays without a refresh rate too,
@@ -212,6 +214,18 @@ bool Screen::SetVsync(bool on)
         }
     }
     return sdl.RenderSetVSync(renderer, on ? 1 : 0) == 0;
+}
+
+}  // namespace
+
+bool Screen::SetVsync(bool on)
+{
+    if (renderer == nullptr) return false;
+    // Whether the display waits is a question of the system's: the search
+    // is setup, its answer what the program sees.
+    const DoorCaller by("Screen::SetVsync");
+    sdl.BeginSetup();
+    return sdl.EndSetup(FindVsync(renderer, window, on) ? 1 : 0) != 0;
 }
 
 void Screen::SetPixel(int x, int y, Color color)

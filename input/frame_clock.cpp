@@ -61,6 +61,7 @@ std::int64_t FrameClock::Deadline() const
 
 void FrameClock::Wait()
 {
+    const DoorCaller by("FrameClock::Wait");
     std::int64_t now = source.now(source.context);
     if (period > 0) {
         const std::int64_t deadline = Deadline();

@@ -118,6 +118,7 @@ void Input::AddText(const char* typed, int size)
 
 void Input::Update()
 {
+    const DoorCaller by("input.Update");
     pressed = 0;
     released = 0;
     buttonsPressed = 0;
@@ -187,12 +188,21 @@ void Input::Update()
     }
 }
 
-void Input::Delay(std::uint32_t ms) { sdl.Delay(ms); }
+void Input::Delay(std::uint32_t ms)
+{
+    const DoorCaller by("input.Delay");
+    sdl.Delay(ms);
+}
 
-void Input::StartTimer() { timerStart = sdl.GetPerformanceCounter(); }
+void Input::StartTimer()
+{
+    const DoorCaller by("input.StartTimer");
+    timerStart = sdl.GetPerformanceCounter();
+}
 
 float Input::ElapsedMs()
 {
+    const DoorCaller by("input.ElapsedMs");
     std::uint64_t ticks = sdl.GetPerformanceCounter() - timerStart;  // wraps, never negative
     float roundedTicks = float(ticks);
     double ms = double(roundedTicks) * 1000.0;

@@ -332,6 +332,18 @@ void CSDL::Sleep(void (*sleep)(std::int64_t nanoseconds, void* context), std::in
     if (replay::Wait(replay::Sleep)) sleep(nanoseconds, nullptr);
 }
 std::int64_t CSDL::PresentMilliseconds() { return replay::FrameMilliseconds(); }
+void CSDL::BeginSetup() { ++replay::setup; }
+const char* CSDL::Caller(const char* name)
+{
+    const char* was = replay::caller;
+    replay::caller = name;
+    return was;
+}
+int CSDL::EndSetup(int result)
+{
+    --replay::setup;
+    return int(replay::Value(replay::SetupAnswer, result));
+}
 bool CSDL::SetHint(const char* name, const char* value)
 {
     return SDL_SetHint(name, value) == SDL_TRUE;
@@ -355,14 +367,11 @@ int CSDL::GetCurrentDisplayMode(int displayIndex, SDL_DisplayMode* mode)
     mode->format = std::uint32_t(v[3]);
     return int(v[4]);
 }
+// Which renderer SDL picked, and what it can, is the toolkit's own choice
+// (the same pixels either way), and differs between systems: not recorded.
 int CSDL::GetRendererInfo(SDL_Renderer* renderer, SDL_RendererInfo* info)
 {
-    const int result = SDL_GetRendererInfo(renderer, info);
-    if (replay::Off()) return result;
-    std::int64_t v[2] = {info->flags, result};
-    replay::Values(replay::RendererInfo, v, 2);
-    info->flags = std::uint32_t(v[0]);
-    return int(v[1]);
+    return SDL_GetRendererInfo(renderer, info);
 }
 const char* CSDL::GetHint(const char* name) { return SDL_GetHint(name); }
 const char* CSDL::GL_GetString(unsigned name)
@@ -467,10 +476,8 @@ template <class T> T* Handle(replay::Call call, T* real)
 
 }  // namespace
 
-std::uint32_t CSDL::WasInit(std::uint32_t flags)
-{
-    return std::uint32_t(replay::Value(replay::WasInit, SDL_WasInit(flags)));
-}
+// Asked by the gamepads' own start only: not recorded (see InitSubSystem).
+std::uint32_t CSDL::WasInit(std::uint32_t flags) { return SDL_WasInit(flags); }
 SDL_GameController* CSDL::GameControllerOpen(int joystickIndex)
 {
     return Handle(replay::PadOpen,
@@ -542,6 +549,14 @@ void KeepFailure()
 int CSDL::InitSubSystem(std::uint32_t flags)
 {
     (void)replay::Current();  // a replay picks the silent audio driver first
+    // Whether audio starts reaches the program (audio.Open's answer); how
+    // the gamepads' subsystem comes up is the toolkit's, and differs
+    // between systems.
+    if ((flags & SDL_INIT_AUDIO) == 0) {
+        const int started = SDL_InitSubSystem(flags);
+        if (started != 0) KeepFailure();
+        return started;
+    }
     const int result = int(replay::Value(replay::InitSubSystem, SDL_InitSubSystem(flags)));
     if (result != 0) KeepFailure();
     return result;

@@ -71,6 +71,18 @@ public:
     // through SDL_GL_GetProcAddress; null without a context or without the
     // function. E.g. GL_RENDERER (0x1F01) names what draws.
     const char* GL_GetString(unsigned name);
+    // A step of the toolkit's own setup (Screen::SetVsync's search for a
+    // refresh to wait for): the calls between BeginSetup and EndSetup go to
+    // SDL unrecorded, also in a replay, since they differ between systems
+    // without reaching the program. EndSetup returns `result`, the one
+    // answer the program sees, which a recording keeps and a replay gives
+    // back. Steps nest.
+    void BeginSetup();
+    int EndSetup(int result);
+    // The toolkit call on whose behalf the next door calls are made ("input.Update"),
+    // for a replay's line when they differ from the recording; null for the
+    // program's own. Returns the one before. See DoorCaller, below.
+    const char* Caller(const char* name);
 
     // The window calls of Screen::SetResizable, SetFullscreen, ShowCursor
     // and SetTitle, and the fit of the buffer into a window of any size.
@@ -173,3 +185,15 @@ public:
 };
 
 extern CSDL sdl;
+
+// Names the toolkit call that makes the door calls in its scope.
+class DoorCaller {
+public:
+    explicit DoorCaller(const char* name) : was(sdl.Caller(name)) {}
+    ~DoorCaller() { (void)sdl.Caller(was); }
+    DoorCaller(const DoorCaller&) = delete;
+    DoorCaller& operator=(const DoorCaller&) = delete;
+
+private:
+    const char* was;
+};

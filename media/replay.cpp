@@ -14,6 +14,8 @@
 namespace replay {
 
 Mode mode = Mode::Unread;
+int setup = 0;
+const char* caller = nullptr;
 
 namespace {
 
@@ -58,11 +60,66 @@ const char* const kNames[CallCount] = {
     "CSDL::FadeInMusic",
     "CSDL::FadeOutMusic",
     "CSDL::GetError",
+    "CSDL::EndSetup",
+};
+
+// Each entry in the toolkit's words: what a program does that asks for it,
+// what the recording then holds, and the toolkit's call that makes it as a
+// rule (the program's side names the call that made it, CSDL::Caller).
+struct Words {
+    const char* did;
+    const char* holds;
+    const char* by;  // "" where the program calls the door itself
+};
+const Words kWords[CallCount] = {
+    {"did something unknown", "something unknown", ""},
+    {"presented a frame", "the next frame", "Screen::Present"},
+    {"read the next events", "the next events", "input.Update"},
+    {"read the performance counter", "a reading of the performance counter", "input.ElapsedMs"},
+    {"asked the counter's frequency", "the counter's frequency", "input.ElapsedMs"},
+    {"read the ticks", "a reading of the ticks", ""},
+    {"read the clock", "a reading of the clock", "FrameClock::Wait"},
+    {"ended a run of clock reads", "the end of a run of clock reads", "FrameClock::Wait"},
+    {"slept", "a sleep", "FrameClock::Wait"},
+    {"waited", "a wait", "input.Delay"},
+    {"set the vsync", "the vsync's answer", "Screen::SetVsync"},
+    {"asked for the window's display", "the window's display", "Screen"},
+    {"asked for the display's mode", "the display's mode", "Screen"},
+    {"asked for the renderer", "the renderer's answer", "Screen"},
+    {"asked for the window's pixels", "the window's pixels", "Screen"},
+    {"asked for the window's place", "the window's place", "Screen"},
+    {"asked for the window's size", "the window's size", "Screen"},
+    {"asked for the display's bounds", "the display's bounds", "Screen"},
+    {"set the full screen", "the full screen's answer", "Screen"},
+    {"asked whether a subsystem runs", "whether a subsystem runs", ""},
+    {"started a subsystem", "a subsystem's start", "audio.Open"},
+    {"opened a gamepad", "a gamepad's opening", "input's gamepads"},
+    {"looked up a gamepad", "a gamepad's lookup", "input's gamepads"},
+    {"asked for a gamepad's joystick", "a gamepad's joystick", "input's gamepads"},
+    {"asked for a joystick's id", "a joystick's id", "input's gamepads"},
+    {"read a gamepad's stick", "a gamepad's stick", "input's gamepads"},
+    {"read a gamepad's button", "a gamepad's button", "input's gamepads"},
+    {"asked for the audio driver", "the audio driver", "audio.Open"},
+    {"opened the audio device", "the audio device's opening", "audio.Open"},
+    {"asked for mixer channels", "the mixer's channels", "audio"},
+    {"played a sound", "a sound's start", "audio"},
+    {"stopped a sound", "a sound's stop", "audio"},
+    {"asked whether a sound plays", "whether a sound plays", "audio"},
+    {"set a volume", "a volume's answer", "audio"},
+    {"set a panning", "a panning's answer", "audio"},
+    {"closed the screen", "the end of the run", "Screen::Close"},
+    {"asked whether the music plays", "whether the music plays", "audio.MusicPlaying"},
+    {"started the music", "the music's start", "audio.PlayMusic"},
+    {"faded out the music", "the music's fade", "audio"},
+    {"read SDL's error", "SDL's error", ""},
+    {"finished a setup step", "a setup step's answer", "Screen::SetVsync"},
 };
 
 // A replay whose program goes on this many frames past the end of the
 // recording, the quit request ignored, is ended.
 constexpr int kFramesPastEnd = 120;
+// The longest time a replayed frame is taken to have lasted (a day).
+constexpr std::int64_t kLongestFrameCs = 8640000;
 // Reads of one clock in a row beyond what the recording holds.
 constexpr int kFrozenReads = 1000000;
 
@@ -110,13 +167,24 @@ struct Tape {
     int frozen = 0, framesPastEnd = 0;
 } tape;
 
-[[noreturn]] void Mismatch(Call call)
+std::string Said(const char* what, const char* by)
 {
-    char line[256];
-    (void)std::snprintf(line, sizeof line, "%s differs from the recording at frame %lld",
-                        Name(call), (long long)tape.frames);
+    return by[0] != '\0' ? std::string(what) + " (" + by + ")" : std::string(what);
+}
+
+// `recorded`: the entry the recording has there, 0 at its end.
+[[noreturn]] void Mismatch(Call call, Call recorded)
+{
+    const Words& did = kWords[call < CallCount ? call : 0];
+    const Words& holds = kWords[recorded < CallCount ? recorded : 0];
+    const bool ended = recorded == Call(0);
+    const std::string line =
+        "at frame " + std::to_string(tape.frames) + " the program " +
+        Said(did.did, caller != nullptr ? caller : "") + " where the recording has " +
+        (ended ? std::string("ended") : Said(holds.holds, holds.by)) + " (" + Name(call) +
+        "; the recording: " + (ended ? "its end" : Name(recorded)) + ")";
     mode = Mode::Off;  // the exit's own calls pass straight through
-    sdl.Error("Replay", line);
+    sdl.Error("Replay", line.c_str());
 }
 
 // Recording.
@@ -204,7 +272,7 @@ bool Take(Call call)
     while (Peek()) {
         tape.peeked = false;
         if (tape.next.call == RunEnd) continue;  // the program read that run fewer times
-        if (tape.next.call != call) Mismatch(call);
+        if (tape.next.call != call) Mismatch(call, tape.next.call);
         tape.runCall = Call(0);
         return true;
     }
@@ -263,6 +331,15 @@ void OpenReplay(const char* path)
     mode = Mode::Replay;
 }
 
+// A recorded reading as the clock's own value: the frame clock's in its
+// steps, held within 64 bits whatever a damaged file says.
+std::int64_t Scaled(Call call, std::int64_t value)
+{
+    if (call != Clock) return value;
+    const std::int64_t most = INT64_MAX / kClockStep;
+    return (value > most ? most : value < -most ? -most : value) * kClockStep;
+}
+
 std::int64_t PastTheEnd(Call call)
 {
     // The clocks go on at 60 frames a second, so that a program's waits end.
@@ -291,29 +368,34 @@ Mode Begin()
 
 std::int64_t Time(Call call, std::int64_t real)
 {
+    if (setup > 0) return real;
     (void)Current();
     if (mode == Mode::Record) {
+        // The frame clock's readings are kept in its steps (replay_file.h),
+        // and the recording run sees them so too.
+        const std::int64_t kept = call == Clock ? real / kClockStep : real;
+        const std::int64_t seen = call == Clock ? kept * kClockStep : real;
         if (tape.runCall == call) {  // only the run's last read is kept
             tape.pending = true;
-            tape.pendingValue = real;
-            return real;
+            tape.pendingValue = kept;
+            return seen;
         }
-        Put(call, &real, 1);
+        Put(call, &kept, 1);
         tape.runCall = call;
-        return real;
+        return seen;
     }
     if (mode != Mode::Replay) return real;
     if (tape.runCall == call) {
         if (Peek() && tape.next.call == RunEnd && tape.next.clock == call) {
             tape.peeked = false;
             tape.frozen = 0;
-            return tape.served[call] = tape.next.values[0];
+            return tape.served[call] = Scaled(call, tape.next.values[0]);
         }
         if (tape.atEnd) return tape.served[call] = PastTheEnd(call);
-        if (++tape.frozen > kFrozenReads) Mismatch(call);
+        if (++tape.frozen > kFrozenReads) Mismatch(call, Peek() ? tape.next.call : Call(0));
         return tape.served[call];
     }
-    const std::int64_t value = Take(call) ? tape.next.values[0] : PastTheEnd(call);
+    const std::int64_t value = Take(call) ? Scaled(call, tape.next.values[0]) : PastTheEnd(call);
     tape.runCall = call;
     tape.frozen = 0;
     return tape.served[call] = value;
@@ -321,6 +403,7 @@ std::int64_t Time(Call call, std::int64_t real)
 
 void Values(Call call, std::int64_t* values, int count)
 {
+    if (setup > 0) return;
     (void)Current();
     if (mode == Mode::Record) Put(call, values, count);
     if (mode == Mode::Replay && Take(call))
@@ -335,6 +418,7 @@ std::int64_t Value(Call call, std::int64_t real)
 
 const char* Text(Call call, const char* real)
 {
+    if (setup > 0) return real;
     (void)Current();
     if (mode == Mode::Record) {
         EndRun();
@@ -387,10 +471,14 @@ int Event(SDL_Event* event, int got)
 
 bool Wait(Call call)
 {
+    if (setup > 0) return true;
     (void)Current();
-    if (mode == Mode::Record) Put(call, nullptr, 0);
+    // A sleep between reads of one clock (a wait that sleeps until it is
+    // nearly time, then reads the clock until it is) belongs to their run.
+    const bool inRun = call == Sleep && tape.runCall != Call(0);
+    if (mode == Mode::Record && !inRun) Put(call, nullptr, 0);
     if (mode != Mode::Replay) return true;
-    (void)Take(call);
+    if (!inRun) (void)Take(call);
     return false;
 }
 
@@ -399,7 +487,9 @@ void Present()
     const Mode now = Current();
     if (now == Mode::Replay) {
         if (Take(Frame)) {
-            tape.frameMs += 10 * tape.next.values[0];
+            // A damaged file's time may say anything: held to a day a frame.
+            const std::int64_t cs = tape.next.values[0];
+            tape.frameMs += 10 * (cs < 0 ? 0 : cs > kLongestFrameCs ? kLongestFrameCs : cs);
         } else if (++tape.framesPastEnd > kFramesPastEnd) {
             char line[160];
             (void)std::snprintf(line, sizeof line,

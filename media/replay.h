@@ -56,7 +56,10 @@ enum Call : unsigned char {
     PlayingMusic,
     FadeInMusic,
     FadeOutMusic,
-    Failure,  // the reason SDL gave for a failed call, where the program reads it
+    Failure,      // the reason SDL gave for a failed call, where the program reads it
+    SetupAnswer,  // what a step of the toolkit's own setup told the program
+    // New calls come here, before CallCount: a reader refuses what it does
+    // not know with one line, and no entry byte reaches kAgain (0x70).
     CallCount
 };
 
@@ -71,6 +74,15 @@ Mode Begin();
 inline Mode Current() { return mode == Mode::Unread ? Begin() : mode; }
 inline bool Off() { return Current() == Mode::Off; }
 inline bool Replaying() { return Current() == Mode::Replay; }
+
+// The toolkit's own setup (CSDL::BeginSetup to EndSetup): steps whose door
+// calls differ between systems without reaching the program, such as how
+// vsync is found on the renderer SDL picked. While setup > 0 every hook
+// passes `real` on, neither recorded nor replayed; the step's result, what
+// the program sees, is kept as one SetupAnswer.
+extern int setup;
+// The toolkit call making the door calls now (CSDL::Caller), or null.
+extern const char* caller;
 
 // The hooks. Each passes `real` on when recording (after writing it down)
 // and returns the recorded value when replaying.

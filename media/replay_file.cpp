@@ -178,6 +178,14 @@ bool ReadHeader(Cursor& in, Summary& summary, std::string& why)
         why = "is cut short inside its header";
         return false;
     }
+    if (version == 1) {
+        // Version 1 kept the toolkit's own setup calls too, which version 2
+        // leaves out: its entries no longer meet the calls a program makes.
+        why = "is a recording of format version 1, made by an earlier build; this build reads "
+              "version " +
+              std::to_string(kVersion) + " (record the run again)";
+        return false;
+    }
     if (version != kVersion) {
         why = "is a recording of format version " + std::to_string(version) +
               "; this build reads version " + std::to_string(kVersion);

@@ -1,12 +1,22 @@
 // The recording's file format, shared by the writer and the reader.
 //
-//   "BCREPLAY", a version byte, the program's name (a varint length and its
-//   bytes), the first window's width and height (varints; 0 without one),
+//   "BCREPLAY", a version byte (2), the program's name (a varint length and
+//   its bytes; ".exe" left off, so that one program is one name on every
+//   system), the first window's width and height (varints; 0 without one),
 //   then entries: a call byte (replay::Call) and its values, each a zigzag
 //   varint of its difference from the same call's previous value.
+// Only what reaches the program is kept: the toolkit's own setup (which
+// renderer SDL picked and what it can, the gamepads' subsystem, the search
+// for a refresh to wait for) differs between systems and is left out, its
+// answer kept as one SetupAnswer. Version 1 kept those calls too; it is
+// refused with a line that says so.
 // A PollEvent entry holds the event type (0: none), a mask of the event's
 // 32-bit words that differ from the previous event of that type, and those
-// words' differences; a dropped file's name follows as a string.
+// words' differences; a dropped file's name follows as a string. Any SDL
+// event type is kept so, new ones (touch, pen) included, with no change to
+// the format; a new call is a new entry byte (see replay::Call).
+// Of a run of reads of one clock with nothing but the frame clock's sleeps
+// between, the first and the last are kept (the last as a RunEnd).
 // A frame whose bytes are those of one of the last kFrameCache (8) different
 // frames (an idle frame, as a rule) is written as one byte, kAgain + its
 // place among them, most recent first.
@@ -21,10 +31,16 @@
 namespace replay {
 
 constexpr char kMagic[8] = {'B', 'C', 'R', 'E', 'P', 'L', 'A', 'Y'};
-constexpr unsigned char kVersion = 1;
+constexpr unsigned char kVersion = 2;
 constexpr int kEventWords = int(sizeof(SDL_Event) / 4);
 constexpr unsigned char kAgain = 0x70;
 constexpr int kFrameCache = 8;
+// The frame clock's readings are kept in steps of 100 µs, whole steps toward
+// zero, and the recording run itself sees them so. That changes nothing a
+// program can count on: a browser hands pages its clock in such steps (or
+// coarser), and the frame clock's sleeps wake later than that anyway; what
+// it spares is the readings' noise, which took most of a recording.
+constexpr std::int64_t kClockStep = 100000;  // nanoseconds
 
 // How many values an entry of each call holds (-1: its own layout).
 int Slots(Call call);

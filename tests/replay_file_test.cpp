@@ -191,11 +191,15 @@ TEST_F(Replay, AskingForAnotherValueEndsWithOneLineNamingTheCallAndTheFrame)
     const ChildResult replayed = RunScenario("BC_REPLAY", file, false, kFrames, 2);
     ASSERT_TRUE(replayed.exited);
     EXPECT_EQ(replayed.status, 1);
+    // The program read the counter itself (no toolkit call to name); the
+    // recording holds what input.Update reads.
     const std::string line =
-        "Error in Replay : CSDL::GetPerformanceCounter differs from the recording at frame 2\n";
+        "Error in Replay : at frame 2 the program read the performance counter where the "
+        "recording has the next events (input.Update) (CSDL::GetPerformanceCounter; the "
+        "recording: CSDL::PollEvent)\n";
     ASSERT_GE(replayed.out.size(), line.size());
     EXPECT_EQ(replayed.out.substr(replayed.out.size() - line.size()), line);
-    EXPECT_EQ(replayed.out.find("frame 2 "), std::string::npos);
+    EXPECT_EQ(replayed.out.find("frame 2 seconds"), std::string::npos);
 }
 
 // Each idle frame repeats one of the latest: one byte in the file.
@@ -314,9 +318,10 @@ TEST(ReplayMusic, WhetherTheMusicPlaysComesBackFrameForFrame)
     EXPECT_EQ(replayed.out, recorded.out);
 }
 
-// A frame of 256 colours is kept exactly, every pixel; one of 257 is shown
-// in the fixed cube, each pixel within half a level of its own colour.
-TEST(ScreenGif, UpTo256ColoursAreExactAndMoreTakeTheCube)
+// A frame of 256 colours is kept exactly, every pixel; one of 257 gets a
+// palette of its own, each pixel near its own colour. The frames are 30 ms
+// apart: closer ones would be merged into one.
+TEST(ScreenGif, UpTo256ColoursAreExactAndMoreGetAPaletteOfTheirOwn)
 {
     TempFolder folder("bc-gif");
     const std::string clip = folder.path() + "/colours.gif";
@@ -331,6 +336,7 @@ TEST(ScreenGif, UpTo256ColoursAreExactAndMoreTakeTheCube)
         for (const int colours : {256, 257}) {
             for (int i = 0; i < 32 * 16; ++i) screen.SetPixel(i % 32, i / 32, colour(i % colours));
             screen.Present();
+            SDL_Delay(30);
         }
         std::printf("stop %d\n", screen.StopGif() ? 1 : 0);
         screen.Close();
@@ -348,7 +354,7 @@ TEST(ScreenGif, UpTo256ColoursAreExactAndMoreTakeTheCube)
         for (int i = 0; i < 32 * 16; ++i) {
             const GifColorType c = image.ImageDesc.ColorMap->Colors[image.RasterBits[i]];
             const Color want = colour(i % (frame == 0 ? 256 : 257));
-            const int slack = frame == 0 ? 0 : 22;  // half a level of 6, 256 / 12
+            const int slack = frame == 0 ? 0 : 8;
             if (std::abs(c.Red - int(want.Red())) > slack ||
                 std::abs(c.Green - int(want.Green())) > slack ||
                 std::abs(c.Blue - int(want.Blue())) > slack)
@@ -397,6 +403,7 @@ TEST(ScreenGif, ANewStartGifFinishesTheClipBefore)
         for (const Color c : {Color(200, 0, 0), Color(0, 200, 0)}) {
             screen.Clear(c);
             screen.Present();
+            SDL_Delay(30);  // closer frames would be merged into one
         }
         std::printf("start %d\n", screen.StartGif(second.c_str()) ? 1 : 0);
         screen.Clear(Color(0, 0, 200));
@@ -434,6 +441,7 @@ TEST(ScreenGif, AClipHoldsTheFramesPresentedBetweenStartAndStop)
         for (const Color c : {Color(200, 0, 0), Color(0, 200, 0), Color(0, 0, 200)}) {
             screen.Clear(c);
             screen.Present();
+            SDL_Delay(30);  // closer frames would be merged into one
         }
         std::printf("stop %d\n", screen.StopGif() ? 1 : 0);
         screen.Clear(Color(255, 255, 255));
@@ -514,8 +522,9 @@ TEST_F(Replay, BadFilesAndSettingsAreRefusedWithOneLine)
         std::string bytes;
         std::string line;  // after "Error in Replay : FILE "
     };
-    std::string versioned = whole;
+    std::string versioned = whole, first = whole;
     versioned[8] = 9;
+    first[8] = 1;
     std::string unknown = header + std::string(1, char(0x7f));
     std::string afterEnd = whole + std::string(1, char(replay::Frame)) + std::string(1, '\0');
     // A mouse motion (type 0x400) whose mask names 16 words.
@@ -532,7 +541,10 @@ TEST_F(Replay, BadFilesAndSettingsAreRefusedWithOneLine)
         {"foreign", std::string("GIF89a\x01\x00\x01\x00", 10),
          "is not a recording (it does not start with BCREPLAY)"},
         {"another version", versioned,
-         "is a recording of format version 9; this build reads version 1"},
+         "is a recording of format version 9; this build reads version 2"},
+        {"format version 1", first,
+         "is a recording of format version 1, made by an earlier build; this build reads "
+         "version 2 (record the run again)"},
         {"cut in its header", whole.substr(0, 12), "is cut short inside its header"},
         {"an unknown entry", unknown,
          "is damaged at byte " + std::to_string(header.size() + 1) + " (an unknown entry)"},

@@ -317,6 +317,65 @@ std::vector<std::vector<std::uint32_t>> GifFrames(const std::string& path, std::
     return frames;
 }
 
+// Breakout's F12: a clip starts under the first free name and the next F12
+// ends it; two clips, each a whole GIF of the frames between, no delay under
+// 2 cs, as long as it was played. Replayed headless in another folder, the
+// same clips come out byte for byte (their times are the recorded ones).
+TEST_F(RecordUnderX, BreakoutsF12ClipsPlayAtTheirSpeedAndReplayTheSame)
+{
+    const std::string file = folder.path() + "/clips.replay";
+    const std::string here = folder.path() + "/played", there = folder.path() + "/replayed";
+    ASSERT_EQ(mkdir(here.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(there.c_str(), 0755), 0);
+    const auto in = [](const std::string& dir) {
+        return std::vector<std::string>{"-c", "cd '" + dir +
+                                                  "' && exec '" BC_BREAKOUT "' --seed 5 --mute"};
+    };
+    ChildProgram program("/bin/sh", in(here),
+                         {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER", "BC_RECORD=" + file});
+    int w = 0, h = 0;
+    ASSERT_FALSE(client.CaptureSettled("Breakout", w, h, std::chrono::seconds(10)).empty())
+        << program.Err();
+    client.Focus(client.CurrentWindow("Breakout"));
+    const int lengths[] = {900, 400};  // milliseconds between the two F12
+    for (const int ms : lengths) {
+        ASSERT_TRUE(client.Tap("F12"));
+        ASSERT_TRUE(client.Key("Right", true));
+        Pause(ms);
+        ASSERT_TRUE(client.Key("Right", false));
+        ASSERT_TRUE(client.Tap("F12"));
+        Pause(200);
+    }
+    ASSERT_TRUE(client.Tap("Escape"));
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(10))) << "still running after Escape";
+    ASSERT_EQ(program.status(), 0) << program.Out() << program.Err();
+    EXPECT_EQ(program.Out(), "clip started: breakout-1.gif\nclip saved: breakout-1.gif\n"
+                             "clip started: breakout-2.gif\nclip saved: breakout-2.gif\n");
+    for (int clip = 0; clip < 2; ++clip) {
+        SCOPED_TRACE(clip);
+        const std::string name = "/breakout-" + std::to_string(clip + 1) + ".gif";
+        std::vector<int> delays;
+        const auto frames = GifFrames(here + name, delays);
+        ASSERT_GT(frames.size(), 5u);
+        int total = 0;
+        for (const int delay : delays) {
+            EXPECT_GE(delay, 2);
+            total += delay;
+        }
+        // As long as it was played, give or take the key's way through X
+        // and the last frame's own tenth of a second.
+        EXPECT_GT(total, lengths[clip] / 10 - 5) << "cs";
+        EXPECT_LT(total, lengths[clip] / 10 + 40) << "cs";
+        EXPECT_TRUE(frames.front() != frames.back()) << "the paddle did not move in the clip";
+    }
+    const Timed replay = Replay("/bin/sh", in(there), {"BC_REPLAY=" + file});
+    ASSERT_TRUE(replay.ended);
+    EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
+    EXPECT_EQ(replay.out, program.Out());
+    for (const char* name : {"/breakout-1.gif", "/breakout-2.gif"})
+        EXPECT_TRUE(Bytes(here + name) == Bytes(there + name)) << name << " differs in the replay";
+}
+
 TEST_F(RecordHeadless, TheGifDecodesToTheCapturedFrames)
 {
     const std::string gif = folder.path() + "/breakout.gif", frames = folder.path() + "/frames";
@@ -331,46 +390,59 @@ TEST_F(RecordHeadless, TheGifDecodesToTheCapturedFrames)
     EXPECT_EQ(names.back(), "frame-000069.png");
     std::vector<int> delays;
     const std::vector<std::vector<std::uint32_t>> decoded = GifFrames(gif, delays);
-    ASSERT_EQ(decoded.size(), names.size());
+    ASSERT_FALSE(decoded.empty());
+    // Frames that came less than 2 cs apart are merged, the later one
+    // shown: each GIF frame is one of the captured frames, in order, the
+    // last the last; exact where it has up to 256 colours, within 2 a
+    // channel on average where more.
+    std::size_t at = 0;
     int exact = 0;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        std::vector<std::uint32_t> png = Picture(frames + "/" + names[i]);
-        ASSERT_EQ(png.size(), decoded[i].size());
-        for (std::uint32_t& p : png) p &= 0xFFFFFF;
-        const std::set<std::uint32_t> colours(png.begin(), png.end());
-        if (colours.size() <= 256) {
-            EXPECT_TRUE(png == decoded[i]) << names[i] << " is not exact in the GIF";
-            ++exact;
-            continue;
-        }
-        // More colours than a GIF frame holds: the nearest of the fixed cube.
-        for (std::size_t p = 0; p < png.size(); ++p)
-            for (int shift : {0, 8, 16}) {
-                const int a = int(png[p] >> shift & 0xFF), b = int(decoded[i][p] >> shift & 0xFF);
-                ASSERT_LE(std::abs(a - b), 22) << names[i] << " pixel " << p;
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        EXPECT_GE(delays[i], 2) << "GIF frame " << i;
+        bool found = false;
+        for (; at < names.size() && !found; ++at) {
+            std::vector<std::uint32_t> png = Picture(frames + "/" + names[at]);
+            ASSERT_EQ(png.size(), decoded[i].size());
+            for (std::uint32_t& p : png) p &= 0xFFFFFF;
+            const std::set<std::uint32_t> colours(png.begin(), png.end());
+            if (colours.size() <= 256) {
+                found = png == decoded[i];
+                exact += found ? 1 : 0;
+                continue;
             }
+            std::uint64_t error = 0;
+            for (std::size_t p = 0; p < png.size(); ++p)
+                for (int shift : {0, 8, 16})
+                    error += std::uint64_t(
+                        std::abs(int(png[p] >> shift & 0xFF) - int(decoded[i][p] >> shift & 0xFF)));
+            found = double(error) <= 2.0 * 3.0 * double(png.size());
+        }
+        EXPECT_TRUE(found) << "GIF frame " << i << " is none of the captured frames after the last";
     }
+    EXPECT_EQ(at, names.size()) << "the GIF does not end at the last frame";
     EXPECT_GT(exact, 0);
-    // PIL reads the same frames.
+    // PIL reads the same frames, each one of the captured frames in order.
     const std::string script =
         "import sys\nfrom PIL import Image\n"
-        "gif = Image.open(sys.argv[1]); n = 0; exact = 0\n"
+        "gif = Image.open(sys.argv[1]); n = 0; at = 10; found = 0\n"
         "while True:\n"
-        "    png = Image.open('%s/frame-%06d.png' % (sys.argv[2], 10 + n)).convert('RGB')\n"
-        "    if len(set(png.getdata())) <= 256:\n"
-        "        exact += gif.convert('RGB').tobytes() == png.tobytes()\n"
-        "    else:\n"
-        "        exact += 1\n"
+        "    shown = gif.convert('RGB').tobytes()\n"
+        "    while at <= 69:\n"
+        "        png = Image.open('%s/frame-%06d.png' % (sys.argv[2], at)).convert('RGB')\n"
+        "        at += 1\n"
+        "        if len(set(png.getdata())) > 256 or png.tobytes() == shown:\n"
+        "            found += 1\n"
+        "            break\n"
         "    n += 1\n"
         "    try:\n        gif.seek(n)\n    except EOFError:\n        break\n"
-        "print(n, exact)\n";
+        "print(n == found, at)\n";
     const std::string scriptPath = folder.path() + "/check.py", out = folder.path() + "/pil.txt";
     std::ofstream(scriptPath) << script;
     ASSERT_EQ(std::system(("/usr/bin/python3 '" + scriptPath + "' '" + gif + "' '" + frames +
                            "' > '" + out + "'")
                               .c_str()),
               0);
-    EXPECT_EQ(Bytes(out), "60 60\n");
+    EXPECT_EQ(Bytes(out), "True 70\n");
 }
 
 // A tmpfs of `kib` KiB at `path`, unmounted again; Ok() false where no
@@ -443,25 +515,29 @@ TEST_F(RecordHeadless, AFullDiskStopsARecordingAndWhatWasWrittenReplays)
     SmallDisk small(disk, 4);
     if (!small.Ok()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
     const std::string file = disk + "/run.replay";
-    ChildProgram program(BC_BREAKOUT, {"--watch", "--mute"},
+    // The autoplayer's frames, as fast as they go: a few thousand fit in
+    // 4 KiB (idle frames take a byte each); the rest does not.
+    const std::vector<std::string> game = {"--autoplay", "20000", "--mute", "--out",
+                                           folder.path() + "/last.png"};
+    ChildProgram program(BC_BREAKOUT, game,
                          {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "BC_RECORD=" + file});
-    // 4 KiB hold a few hundred frames; the rest does not fit.
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (program.Err().find("stopped recording") == std::string::npos &&
-           Clock::now() < deadline && !program.Ended(milliseconds(50))) {}
-    program.Signal(SIGTERM);
-    ASSERT_TRUE(program.Wait(std::chrono::seconds(5)));
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(30)));
     EXPECT_EQ(program.status(), 0);
     EXPECT_EQ(std::count(program.Err().begin(), program.Err().end(), '\n'), 1) << program.Err();
     EXPECT_EQ(program.Err().rfind("Record: stopped recording at frame ", 0), 0u) << program.Err();
     EXPECT_NE(program.Err().find("No space left on device"), std::string::npos);
     const replay::Summary summary = Summarise(file);
     EXPECT_GT(summary.frames, 20);
-    const Timed replay = Replay(BC_BREAKOUT, {"--watch", "--mute"},
-                                {"BC_REPLAY=" + file, "BC_CAPTURE=" + folder.path() + "/frames"});
+    const std::string last = std::to_string(summary.frames - 1);
+    const Timed replay = Replay(BC_BREAKOUT, game,
+                                {"BC_REPLAY=" + file, "BC_CAPTURE=" + folder.path() + "/frames",
+                                 "BC_CAPTURE_FRAMES=" + last + "-" + last});
     ASSERT_TRUE(replay.ended);
     EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
-    EXPECT_GE(std::int64_t(Pngs(folder.path() + "/frames").size()), summary.frames);
+    // It reaches the last frame written.
+    EXPECT_EQ(
+        Pngs(folder.path() + "/frames"),
+        std::vector<std::string>{"frame-" + std::string(6 - last.size(), '0') + last + ".png"});
 }
 
 // A file the user may not write: root may write any, so as root the program
@@ -505,9 +581,9 @@ TEST_F(RecordHeadless, AnotherProgramOrAnotherRunIsToldInOneLine)
         Replay(BC_BREAKOUT, {"--autoplay", "50", "--out", "/dev/null"}, {"BC_REPLAY=" + file});
     ASSERT_TRUE(other.ended);
     EXPECT_EQ(other.status, 1);
-    EXPECT_EQ(other.out.rfind("Error in Replay : CSDL::", 0), 0u) << other.out;
-    EXPECT_NE(other.out.find(" differs from the recording at frame "), std::string::npos)
-        << other.out;
+    EXPECT_EQ(other.out.rfind("Error in Replay : at frame ", 0), 0u) << other.out;
+    EXPECT_NE(other.out.find(" where the recording has "), std::string::npos) << other.out;
+    EXPECT_NE(other.out.find("; the recording: CSDL::"), std::string::npos) << other.out;
     EXPECT_EQ(std::count(other.out.begin(), other.out.end(), '\n'), 1) << other.out;
 }
 

@@ -53,21 +53,44 @@ bool ExactColours(const std::vector<Color>& pixels, ColorMapObject& map,
     return true;
 }
 
-// The fixed cube: 6 reds, 7 greens, 6 blues, each level's middle.
-void CubeColours(const std::vector<Color>& pixels, ColorMapObject& map,
-                 std::vector<unsigned char>& indices)
+// A palette of its own for a frame of more colours: giflib's median cut
+// (integer arithmetic, the same on every system), then each entry moved to
+// the mean of the pixels it stands for. The cut works on 5 bits a channel;
+// the means give back the low bits, so a flat colour alone in its box comes
+// out exact. No dithering: the frames of a game are mostly flat colours,
+// which a dither would speckle.
+bool OwnPalette(const std::vector<Color>& pixels, int width, int height, ColorMapObject& map,
+                std::vector<unsigned char>& indices)
 {
-    for (int r = 0; r < 6; ++r)
-        for (int g = 0; g < 7; ++g)
-            for (int b = 0; b < 6; ++b)
-                map.Colors[(r * 7 + g) * 6 + b] = {GifByteType((r * 256 + 128) / 6),
-                                                   GifByteType((g * 256 + 128) / 7),
-                                                   GifByteType((b * 256 + 128) / 6)};
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        const Color c = pixels[i];
-        indices[i] = (unsigned char)(((c.Red() * 6 / 256) * 7 + c.Green() * 7 / 256) * 6 +
-                                     c.Blue() * 6 / 256);
+    const std::size_t count = pixels.size();
+    std::vector<GifByteType> planes(3 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        planes[i] = pixels[i].Red();
+        planes[count + i] = pixels[i].Green();
+        planes[2 * count + i] = pixels[i].Blue();
     }
+    int size = 256;
+    if (GifQuantizeBuffer(unsigned(width), unsigned(height), &size, planes.data(),
+                          planes.data() + count, planes.data() + 2 * count, indices.data(),
+                          map.Colors) == GIF_ERROR)
+        return false;
+    std::uint64_t sums[256][4] = {};
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint64_t* sum = sums[indices[i]];
+        sum[0] += pixels[i].Red();
+        sum[1] += pixels[i].Green();
+        sum[2] += pixels[i].Blue();
+        ++sum[3];
+    }
+    for (int i = 0; i < 256; ++i) {
+        const std::uint64_t* sum = sums[i];
+        if (sum[3] == 0) continue;
+        const std::uint64_t half = sum[3] / 2;
+        map.Colors[i] = {GifByteType((sum[0] + half) / sum[3]),
+                         GifByteType((sum[1] + half) / sum[3]),
+                         GifByteType((sum[2] + half) / sum[3])};
+    }
+    return true;
 }
 
 }  // namespace
@@ -158,14 +181,18 @@ bool GifWriter::Open(const char* file, int w, int h, char* error, std::size_t si
 
 bool GifWriter::Write(std::int64_t untilMs, char* error, std::size_t size)
 {
-    // Delays in whole centiseconds that add up to the frames' own times.
+    // Delays in whole centiseconds that add up to the frames' own times;
+    // the last frame's too is at least the shortest one players keep.
     const std::int64_t untilCs = (untilMs - firstMs + 5) / 10;
     std::int64_t delay = untilCs - shownCs;
-    delay = delay < 0 ? 0 : delay > 65535 ? 65535 : delay;
+    delay = delay < kShortestCs ? kShortestCs : delay > 65535 ? 65535 : delay;
     shownCs += delay;
     ColorMapObject* map = GifMakeMapObject(256, nullptr);
     if (map == nullptr) return Fail("out of memory", error, size);
-    if (!ExactColours(held, *map, indices)) CubeColours(held, *map, indices);
+    if (!ExactColours(held, *map, indices) && !OwnPalette(held, width, height, *map, indices)) {
+        GifFreeMapObject(map);
+        return Fail("out of memory", error, size);
+    }
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.DelayTime = int(delay);
@@ -187,7 +214,11 @@ bool GifWriter::Write(std::int64_t untilMs, char* error, std::size_t size)
 bool GifWriter::Add(const Color* pixels, std::int64_t milliseconds, char* error, std::size_t size)
 {
     if (gif == nullptr) return false;
-    if (holding && !Write(milliseconds, error, size)) return false;
+    // A frame that comes sooner than the shortest delay after the held one
+    // began takes its place, which then lasts until the next: the GIF's
+    // time stays within a centisecond of the frames' own.
+    const bool merged = holding && (milliseconds - firstMs + 5) / 10 - shownCs < kShortestCs;
+    if (holding && !merged && !Write(milliseconds, error, size)) return false;
     if (!holding) firstMs = milliseconds;
     held.assign(pixels, pixels + held.size());
     heldMs = milliseconds;

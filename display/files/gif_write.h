@@ -1,7 +1,9 @@
 // GifWriter: frames of one size into an animated GIF file as they come,
 // through giflib, looping. Each frame waits for the next one's time to know
-// its own delay. A frame of up to 256 colours is kept exactly (its own
-// colour table); one with more is mapped onto a fixed 6 x 7 x 6 colour cube.
+// its own delay; one that comes less than kShortestCs after the frame shown
+// replaces it (players show shorter delays as 10 cs). A frame of up to 256
+// colours is kept exactly (its own colour table); one with more gets a
+// palette of its own from giflib's quantizer.
 // Internal: not installed.
 #pragma once
 
@@ -16,6 +18,8 @@ struct GifFileType;
 
 class GifWriter {
 public:
+    static constexpr std::int64_t kShortestCs = 2;  // centiseconds
+
     GifWriter() = default;
     ~GifWriter();
     GifWriter(const GifWriter&) = delete;

@@ -198,7 +198,11 @@ web_lib_sound() {
 build_web_libs() {
     local root=$1
     local prefix=$root/prefix
-    local stamp="emscripten $(emcc --version 2>/dev/null | head -n 1); ${web_lib_sources[*]}"
+    # This recipe's own text too: a library built another way (giflib with its
+    # quantizer) is built again.
+    local recipe
+    recipe=$(sha256sum "${BASH_SOURCE[0]}" | cut -c 1-16)
+    local stamp="emscripten $(emcc --version 2>/dev/null | head -n 1); ${web_lib_sources[*]}; recipe $recipe"
     if [ -f "$prefix/built" ] && [ "$(cat "$prefix/built")" = "$stamp" ]; then
         return 0
     fi
@@ -224,7 +228,7 @@ build_web_libs() {
         pngrio.c pngrtran.c pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c || return 1
     cp "$png/png.h" "$png/pngconf.h" "$png/pnglibconf.h" "$prefix/include/"
     web_lib_archive "$gif" "$prefix" libgif -- dgif_lib.c egif_lib.c gifalloc.c gif_err.c gif_font.c \
-        gif_hash.c openbsd-reallocarray.c || return 1
+        gif_hash.c openbsd-reallocarray.c quantize.c || return 1
     cp "$gif/gif_lib.h" "$prefix/include/"
 
     # SDL2's configure probes a few hundred things: a few minutes, once.

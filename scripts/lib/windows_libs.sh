@@ -125,7 +125,7 @@ build_windows_libs() {
     # FindPNG and FreeType look for libpng16 too; libpng's own name for it.
     cp "$prefix/lib/libpng.a" "$prefix/lib/libpng16.a"
     windows_lib_archive "$gif" "$prefix" libgif -- dgif_lib.c egif_lib.c gifalloc.c gif_err.c gif_font.c \
-        gif_hash.c openbsd-reallocarray.c || return 1
+        gif_hash.c openbsd-reallocarray.c quantize.c || return 1
     cp "$gif/gif_lib.h" "$prefix/include/"
 
     # The plain C code paths (no nasm): the same decoded pixels as the SIMD ones.

@@ -85,6 +85,55 @@ fi
 out=$(cd "$played_from" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null timeout 30 \
     "$work/unpacked/game-linux/game" 30 2>/dev/null) ||
     { echo "check.sh: the unpacked game failed: $out" >&2; exit 1; }
+echo "== bresenham_circle_replay_test: golden frames written, matched, and a changed colour told"
+replay=$work/replay
+cmake -S "$source/tests/package/replay" -B "$replay" -DCMAKE_PREFIX_PATH="$work/prefix" \
+    -DRECORDING="$replay/level1.replay" -DGOLDEN="$replay/golden" >/dev/null
+cmake --build "$replay" >/dev/null
+(cd "$replay" && BC_RECORD=level1.replay timeout 30 ./replay-consumer)
+# ctest's output of a failed test: the compare program's lines are in it.
+replay_test() { (cd "$replay" && timeout 120 ctest --output-on-failure "$@" 2>&1); }
+expect() {  # expect STATUS TEXT OUTPUT
+    if [ "$1" != "$4" ] || [[ "$3" != *"$2"* ]]; then
+        echo "check.sh: bresenham_circle_replay_test: status $4, not $1, or no '$2' in:" >&2
+        printf '%s\n' "$3" >&2
+        exit 1
+    fi
+}
+out=$(replay_test) && status=0 || status=$?
+expect 8 "the golden folder $replay/golden is missing" "$out" $status
+[ ! -e "$replay/golden" ] || { echo "check.sh: a failed test made a golden folder" >&2; exit 1; }
+cmake "$replay" -DBC_UPDATE_GOLDEN=ON >/dev/null
+out=$(replay_test) && status=0 || status=$?
+expect 0 "" "$out" $status
+[ "$(cd "$replay/golden" && echo *)" = "frame-000010.png frame-000011.png frame-000012.png" ] ||
+    { echo "check.sh: -DBC_UPDATE_GOLDEN=ON wrote $(ls "$replay/golden")" >&2; exit 1; }
+cmake "$replay" -DBC_UPDATE_GOLDEN=OFF >/dev/null
+out=$(replay_test) && status=0 || status=$?
+expect 0 "" "$out" $status
+# The box drawn in (21,128,64) where it was (40,110,50): 40 pixels of each frame.
+cmake "$replay" -DBOX_COLOUR=0x158040 >/dev/null
+cmake --build "$replay" >/dev/null
+out=$(replay_test) && status=0 || status=$?
+expect 8 "frame 10: 40 pixels differ, the first at (15, 6): 21,128,64 where the golden frame has 40,110,50" "$out" $status
+expect 8 "frame 12: 40 pixels differ, the first at (17, 6)" "$out" $status
+[ -s "$replay/level1-frames/diff-000010.png" ] || { echo "check.sh: no diff picture" >&2; exit 1; }
+# An update from a replay that captured none of the frames writes nothing.
+cmake "$replay" -DFRAMES=900-901 -DBC_UPDATE_GOLDEN=ON >/dev/null
+out=$(replay_test) && status=0 || status=$?
+expect 8 "frame 900 was not captured" "$out" $status
+[ "$(cd "$replay/golden" && echo *)" = "frame-000010.png frame-000011.png frame-000012.png" ] ||
+    { echo "check.sh: a failed update changed the golden folder" >&2; exit 1; }
+# A golden frame of another size (the consumer's 40 x 24 picture).
+cp "$work/consumer/consumer.png" "$replay/golden/frame-000011.png"
+cmake "$replay" -DFRAMES=10-12 -DBC_UPDATE_GOLDEN=OFF >/dev/null
+out=$(replay_test) && status=0 || status=$?
+expect 8 "frame 11: 64 x 48 where the golden frame is 40 x 24" "$out" $status
+if out=$(cmake "$replay" -DFRAMES=12-10 2>&1); then
+    echo "check.sh: FRAMES 12-10 was taken" >&2
+    exit 1
+fi
+expect 1 "FRAMES 12-10 is not a range of frames" "$out" 1
 
 echo "== the pkg-config line of docs/own-project.md"
 line='c++ main.cpp $(pkg-config --cflags --libs bresenham-circle)'

@@ -221,6 +221,9 @@ void CSDL::Sleep(void (*sleep)(std::int64_t, void*), std::int64_t nanoseconds)
     sleep(nanoseconds, nullptr);
 }
 std::int64_t CSDL::PresentMilliseconds() { return 0; }
+void CSDL::BeginSetup() {}
+const char* CSDL::Caller(const char*) { return nullptr; }
+int CSDL::EndSetup(int result) { return result; }
 
 bool CSDL::SetHint(const char* name, const char* value)
 {
