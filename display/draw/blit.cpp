@@ -1,6 +1,7 @@
 #include "display/blit.h"
 
 #include "display/blend.h"
+#include "display/pixels/offset.h"
 #include "display/pixels/store_row.h"
 
 #include <algorithm>
@@ -313,8 +314,10 @@ bool Place(const Canvas& target, const Canvas& source, i64& dr, i64& dc)
 
 }  // namespace
 
-void Blit(const Canvas& target, int x, int y, const Canvas& source, const BlitOptions& options)
+void Blit(const Canvas& view, int x, int y, const Canvas& source, const BlitOptions& options)
 {
+    Canvas target;
+    if (!raster::Unshift(view, target, x, y)) return;
     if (target.Empty() || source.Empty() || options.scale < 1) return;
     if (target.mode != DrawMode::Copy && options.tint.Alpha() == 0) return;  // every alpha 0
     const i64 scale = options.scale;

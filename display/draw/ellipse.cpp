@@ -18,6 +18,7 @@
 
 #include "display/draw/isqrt.h"
 #include "display/pixels/block.h"
+#include "display/pixels/offset.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -134,8 +135,10 @@ template <class Row> void VisibleRows(const Target& t, i64 cy, i64 ry, Row&& row
 }
 
 // The ring between the fills of (rx, ry) and (rx - width, ry - width).
-void Ring(const Canvas& canvas, int cx, int cy, int rx, int ry, int width, Color color)
+void Ring(const Canvas& view, int cx, int cy, int rx, int ry, int width, Color color)
 {
+    Canvas canvas;
+    if (!Unshift(view, canvas, cx, cy)) return;
     Target t;
     if (!GetTarget(canvas, t) || rx < 0 || ry < 0 || width < 1) return;
     WithPen(canvas.mode, color, [=](auto pen) {
@@ -155,8 +158,10 @@ void Ring(const Canvas& canvas, int cx, int cy, int rx, int ry, int width, Color
 
 }  // namespace
 
-void FillEllipse(const Canvas& canvas, int cx, int cy, int rx, int ry, Color color)
+void FillEllipse(const Canvas& view, int cx, int cy, int rx, int ry, Color color)
 {
+    Canvas canvas;
+    if (!Unshift(view, canvas, cx, cy)) return;
     Target t;
     if (!GetTarget(canvas, t) || rx < 0 || ry < 0) return;
     WithPen(canvas.mode, color, [=](auto pen) {
@@ -188,8 +193,10 @@ void FillEllipse(const Canvas& canvas, int cx, int cy, int rx, int ry, Color col
     });
 }
 
-void DrawEllipse(const Canvas& canvas, int cx, int cy, int rx, int ry, Color color)
+void DrawEllipse(const Canvas& view, int cx, int cy, int rx, int ry, Color color)
 {
+    Canvas canvas;
+    if (!Unshift(view, canvas, cx, cy)) return;
     Target t;
     if (!GetTarget(canvas, t) || rx < 0 || ry < 0) return;
     WithPen(canvas.mode, color, [=](auto pen) {

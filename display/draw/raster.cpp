@@ -3,6 +3,7 @@
 
 #include "display/pixels/block.h"
 #include "display/pixels/line.h"
+#include "display/pixels/offset.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -23,8 +24,10 @@ template <class Pen> void Column(const Target& t, i64 x, i64 ya, i64 yb, Pen pen
 
 }  // namespace
 
-void DrawRect(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
+void DrawRect(const Canvas& view, int x1, int y1, int x2, int y2, Color color)
 {
+    Canvas canvas;
+    if (!Unshift(view, canvas, x1, y1, x2, y2)) return;
     Target t;
     if (!GetTarget(canvas, t)) return;
     WithPen(canvas.mode, color, [=](auto pen) {
@@ -51,15 +54,19 @@ void DrawRect(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
     });
 }
 
-void FillRect(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
+void FillRect(const Canvas& view, int x1, int y1, int x2, int y2, Color color)
 {
+    Canvas canvas;
+    if (!Unshift(view, canvas, x1, y1, x2, y2)) return;
     Target t;
     if (!GetTarget(canvas, t)) return;
     WithPen(canvas.mode, color, [=](auto pen) { Block(t, x1, y1, x2, y2, pen); });
 }
 
-void DrawLine(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
+void DrawLine(const Canvas& view, int x1, int y1, int x2, int y2, Color color)
 {
+    Canvas canvas;
+    if (!Unshift(view, canvas, x1, y1, x2, y2)) return;
     Target t;
     if (!GetTarget(canvas, t)) return;
     WithPen(canvas.mode, color, [=](auto pen) { Line(t, x1, y1, x2, y2, pen); });
@@ -77,14 +84,18 @@ void Clear(const Canvas& canvas, Color color)
     });
 }
 
-void SetPixel(const Canvas& canvas, int x, int y, Color color)
+void SetPixel(const Canvas& view, int x, int y, Color color)
 {
+    Canvas canvas;
+    if (!Unshift(view, canvas, x, y)) return;  // off every canvas
     if (canvas.Empty() || x < 0 || x >= canvas.width || y < 0 || y >= canvas.height) return;
     WithPen(canvas.mode, color, [=](auto pen) { pen.Put(canvas.Row(y) + x); });
 }
 
-Color GetPixel(const Canvas& canvas, int x, int y)
+Color GetPixel(const Canvas& view, int x, int y)
 {
+    Canvas canvas;
+    if (!Unshift(view, canvas, x, y)) return Color(0u);
     if (canvas.Empty() || x < 0 || x >= canvas.width || y < 0 || y >= canvas.height)
         return Color(0u);
     return canvas.Row(y)[x];

@@ -1,0 +1,62 @@
+// The one step every drawing call takes for an offset canvas (Canvas::Offset):
+// at its entry, the canvas becomes its plain pixels and the coordinates are
+// moved by the origin, so the code behind the entry never sees an origin.
+// Only the primitives' own files include this.
+#pragma once
+
+#include "display/canvas.h"
+#include "display/point.h"
+
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+namespace raster {
+
+// v - origin, when that fits an int.
+inline bool MoveBy(std::int64_t origin, int& v)
+{
+    const std::int64_t moved = std::int64_t(v) - origin;
+    if (moved < INT_MIN || moved > INT_MAX) return false;
+    v = int(moved);
+    return true;
+}
+
+// `plain` is the canvas's pixels with no origin; the coordinates, given as
+// x, y, x, y, ..., are moved from the canvas's coordinates into plain's, in
+// 64 bits. False when a moved coordinate does not fit an int: the caller
+// then draws nothing (the rule every drawing call states for an offset
+// canvas), so nothing is drawn in a wrong place. A canvas without an offset
+// costs one test.
+template <class... Ints> inline bool Unshift(const Canvas& canvas, Canvas& plain, Ints&... xy)
+{
+    plain = canvas;
+    if ((canvas.originX | canvas.originY) == 0) return true;
+    plain.originX = plain.originY = 0;
+    [[maybe_unused]] const std::int64_t origins[2] = {canvas.originX, canvas.originY};
+    [[maybe_unused]] int axis = 0;
+    bool fits = true;
+    ((fits = fits && MoveBy(origins[axis++ & 1], xy)), ...);
+    return fits;
+}
+
+// The points moved likewise: `points` itself for a canvas without an offset,
+// else `moved` filled with them; null when one does not fit an int.
+inline const Point* UnshiftPoints(const Canvas& canvas, const Point* points, int count,
+                                  std::vector<Point>& moved)
+{
+    if ((canvas.originX | canvas.originY) == 0 || points == nullptr || count < 1) return points;
+    moved.assign(points, points + count);
+    for (Point& p : moved)
+        if (!MoveBy(canvas.originX, p.x) || !MoveBy(canvas.originY, p.y)) return nullptr;
+    return moved.data();
+}
+
+// A position in plain's coordinates back in the canvas's, held to the ints.
+inline int Reshift(std::int64_t origin, int v)
+{
+    const std::int64_t back = std::int64_t(v) + origin;
+    return int(back < INT_MIN ? INT_MIN : back > INT_MAX ? INT_MAX : back);
+}
+
+}  // namespace raster
