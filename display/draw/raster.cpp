@@ -84,21 +84,22 @@ void Clear(const Canvas& canvas, Color color)
     });
 }
 
-void SetPixel(const Canvas& view, int x, int y, Color color)
+// In 64 bits straight from the caller's coordinates: whatever lies beyond
+// an int once moved is off the canvas anyway.
+void SetPixel(const Canvas& canvas, int x, int y, Color color)
 {
-    Canvas canvas;
-    if (!Unshift(view, canvas, x, y)) return;  // off every canvas
-    if (canvas.Empty() || x < 0 || x >= canvas.width || y < 0 || y >= canvas.height) return;
-    WithPen(canvas.mode, color, [=](auto pen) { pen.Put(canvas.Row(y) + x); });
+    const std::int64_t px = x - canvas.originX, py = y - canvas.originY;
+    if (canvas.Empty() || px < 0 || px >= canvas.width || py < 0 || py >= canvas.height) return;
+    WithPen(canvas.mode, color,
+            [=](auto pen) { pen.Put(canvas.pixels + py * canvas.stride + px); });
 }
 
-Color GetPixel(const Canvas& view, int x, int y)
+Color GetPixel(const Canvas& canvas, int x, int y)
 {
-    Canvas canvas;
-    if (!Unshift(view, canvas, x, y)) return Color(0u);
-    if (canvas.Empty() || x < 0 || x >= canvas.width || y < 0 || y >= canvas.height)
+    const std::int64_t px = x - canvas.originX, py = y - canvas.originY;
+    if (canvas.Empty() || px < 0 || px >= canvas.width || py < 0 || py >= canvas.height)
         return Color(0u);
-    return canvas.Row(y)[x];
+    return canvas.pixels[py * canvas.stride + px];
 }
 
 // The forms without a canvas: thin wrappers that draw into the screen.

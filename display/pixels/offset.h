@@ -13,13 +13,13 @@
 
 namespace raster {
 
-// v - origin, when that fits an int.
-inline bool MoveBy(std::int64_t origin, int& v)
+// v - origin into v; nonzero when that does not fit an int. Branch-free:
+// an offset canvas's entry costs a few adds, not a jump per coordinate.
+inline std::uint64_t MoveBy(std::int64_t origin, int& v)
 {
     const std::int64_t moved = std::int64_t(v) - origin;
-    if (moved < INT_MIN || moved > INT_MAX) return false;
     v = int(moved);
-    return true;
+    return (std::uint64_t(moved) + 0x80000000u) >> 32;
 }
 
 // `plain` is the canvas's pixels with no origin; the coordinates, given as
@@ -35,9 +35,9 @@ template <class... Ints> inline bool Unshift(const Canvas& canvas, Canvas& plain
     plain.originX = plain.originY = 0;
     [[maybe_unused]] const std::int64_t origins[2] = {canvas.originX, canvas.originY};
     [[maybe_unused]] int axis = 0;
-    bool fits = true;
-    ((fits = fits && MoveBy(origins[axis++ & 1], xy)), ...);
-    return fits;
+    std::uint64_t outside = 0;
+    ((outside |= MoveBy(origins[axis++ & 1], xy)), ...);
+    return outside == 0;
 }
 
 // The points moved likewise: `points` itself for a canvas without an offset,
@@ -48,7 +48,7 @@ inline const Point* UnshiftPoints(const Canvas& canvas, const Point* points, int
     if ((canvas.originX | canvas.originY) == 0 || points == nullptr || count < 1) return points;
     moved.assign(points, points + count);
     for (Point& p : moved)
-        if (!MoveBy(canvas.originX, p.x) || !MoveBy(canvas.originY, p.y)) return nullptr;
+        if ((MoveBy(canvas.originX, p.x) | MoveBy(canvas.originY, p.y)) != 0) return nullptr;
     return moved.data();
 }
 
