@@ -1,6 +1,7 @@
 // Breakout: a paddle, a ball, six rows of bricks and sparks where they break.
 //
 //   mouse, Left / Right   move the paddle      Space    serve, or play again
+//   a finger              moves the paddle     a tap    serves
 //   a gamepad's stick or d-pad, and A             F11, Alt+Enter   full screen
 //   F12                   start, then stop, a GIF clip (breakout-N.gif)
 //   Escape                quit
@@ -529,6 +530,12 @@ int main(int argc, char* argv[])
             controls.aimX = input.mouseX;
             lastMouseX = input.mouseX;
         }
+        // A finger: the paddle follows the first one down, a tap serves.
+        if (input.TouchCount() > 0) {
+            controls.aim = true;
+            controls.aimX = input.GetTouch(0).x;
+        }
+        for (int i = 0; i < input.TouchCount(); ++i) serve = serve || input.GetTouch(i).pressed;
         const int steps = account.Take(clock.FrameSeconds());
         serve = serve || input.KeyPressed(KeySpace);
         for (int pad = 0; pad < Input::gamepadCapacity; ++pad) {  // any pad
