@@ -1,12 +1,17 @@
 // ProgramFolder: the executable's own folder, with its separator, wherever
 // the program is started from: the file ProgramFolder() + ProgramName() is
-// this very program.
+// this very program. In wasm, the folder the files are put in before main
+// (the current one at start-up): a file made there is found through it.
 #include "platform/files.h"
 #include "platform/program_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#ifdef __EMSCRIPTEN__
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -19,7 +24,18 @@ TEST(ProgramFolder, HoldsTheRunningProgramAndEndsWithTheSeparator)
 #else
     EXPECT_EQ(folder.back(), '/') << folder;
 #endif
+#ifdef __EMSCRIPTEN__
+    char current[4096];
+    ASSERT_NE(getcwd(current, sizeof current), nullptr);
+    EXPECT_EQ(folder, std::string(current) + (std::string(current) == "/" ? "" : "/"));
+    const std::string name = "program_folder_test.probe";
+    std::FILE* probe = std::fopen(name.c_str(), "wb");  // beside the program's files
+    ASSERT_NE(probe, nullptr);
+    std::fputs("here", probe);
+    std::fclose(probe);
+#else
     const std::string name = platform::ProgramName();
+#endif
     ASSERT_FALSE(name.empty());
     const std::string self = folder + name;
     const int fd = platform::OpenToRead(self.c_str());
@@ -29,6 +45,9 @@ TEST(ProgramFolder, HoldsTheRunningProgramAndEndsWithTheSeparator)
     EXPECT_TRUE(facts.regular);
     EXPECT_GT(facts.size, 0);
     platform::Close(fd);
+#ifdef __EMSCRIPTEN__
+    std::remove(name.c_str());
+#endif
     EXPECT_EQ(&platform::ProgramFolder(), &folder) << "found once and kept";
 }
 
