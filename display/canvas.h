@@ -25,7 +25,11 @@ enum class DrawMode : std::uint8_t {
 // drawing call, a blit's target position, a flood fill's seed, SetPixel,
 // GetPixel or Region stands for pixel (x - originX, y - originY), worked out
 // in 64 bits. pixels, width, height, Row and Empty are the pixels
-// themselves, whatever the origin; a blit's source is read whole.
+// themselves, whatever the origin; a blit's source is read whole. A drawing
+// call whose moved coordinates do not all fit an int draws nothing at all
+// (DrawText still returns where its text ends), so nothing is ever drawn in
+// a wrong place; SetPixel, GetPixel and Region need no such rule, as
+// anything that far is off the canvas.
 struct Canvas {
     Color* pixels = nullptr;
     int width = 0;
