@@ -43,6 +43,7 @@ const std::vector<Point>& Positions()
 {
     static const std::vector<Point> points = [] {
         std::vector<Point> out;
+        out.reserve(64);
         for (int i = 0; i < 64; ++i)
             out.push_back({kLeft + 40 + (i * 37) % 500, kTop + 40 + (i * 53) % 360});
         return out;

@@ -103,8 +103,8 @@ TEST(Camera, ToWorldAndToScreenAreInverseAndHeldToTheInts)
 {
     Camera camera(100, 80);
     camera.MoveTo(-1000, 2000);
-    const Point screen{12, 34};
-    const Point world = camera.ToWorld(screen);
+    const Point pixel{12, 34};
+    const Point world = camera.ToWorld(pixel);
     EXPECT_EQ(world.x, -988);
     EXPECT_EQ(world.y, 2034);
     EXPECT_EQ(camera.ToScreen(world).x, 12);
@@ -118,7 +118,7 @@ TEST(Camera, ToWorldAndToScreenAreInverseAndHeldToTheInts)
 
 TEST(Camera, ApplyDrawsWorldCoordinatesAtTheirScreenPixels)
 {
-    std::vector<Color> viaCamera(40 * 30), direct(40 * 30);
+    std::vector<Color> viaCamera(1200), direct(1200);  // 40 x 30
     const Canvas a{viaCamera.data(), 40, 30, 40}, b{direct.data(), 40, 30, 40};
     Camera camera(40, 30);
     camera.CenterOn(5000, -7000);
@@ -130,7 +130,7 @@ TEST(Camera, ApplyDrawsWorldCoordinatesAtTheirScreenPixels)
     FillCircle(b, c.x, c.y, 9, colors::white);
     DrawLine(b, p.x, p.y, q.x, q.y, colors::red);
     EXPECT_EQ(viaCamera, direct);
-    EXPECT_NE(direct, std::vector<Color>(40 * 30));
+    EXPECT_NE(direct, std::vector<Color>(1200));
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ struct Primitive {
 // A small sprite with holes (alpha 0) and some half-transparent pixels.
 std::vector<Color> SpritePixels()
 {
-    std::vector<Color> pixels(6 * 5);
+    std::vector<Color> pixels(30);
     for (int i = 0; i < 30; ++i)
         pixels[std::size_t(i)] = i % 7 == 0 ? Color(0u) : Color(0x80000000u | (0x0A0B0Cu * i));
     return pixels;

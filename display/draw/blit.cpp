@@ -314,10 +314,9 @@ bool Place(const Canvas& target, const Canvas& source, i64& dr, i64& dc)
 
 }  // namespace
 
-void Blit(const Canvas& view, int x, int y, const Canvas& source, const BlitOptions& options)
+void Blit(const Canvas& target, int x, int y, const Canvas& source, const BlitOptions& options)
 {
-    Canvas target;
-    if (!raster::Unshift(view, target, x, y)) return;
+    if (!raster::Unshift(target, x, y)) return;
     if (target.Empty() || source.Empty() || options.scale < 1) return;
     if (target.mode != DrawMode::Copy && options.tint.Alpha() == 0) return;  // every alpha 0
     const i64 scale = options.scale;

@@ -383,11 +383,10 @@ bool SharePixels(const Canvas& target, const Canvas& source)
 
 }  // namespace
 
-void BlitRotated(const Canvas& view, int x, int y, const Canvas& source, double degrees,
+void BlitRotated(const Canvas& target, int x, int y, const Canvas& source, double degrees,
                  double scale, const BlitOptions& options)
 {
-    Canvas target;
-    if (!raster::Unshift(view, target, x, y)) return;
+    if (!raster::Unshift(target, x, y)) return;
     if (target.Empty() || source.Empty() || options.scale < 1) return;
     if (!std::isfinite(degrees) || !std::isfinite(scale) || !(scale > 0)) return;
     if (target.mode != DrawMode::Copy && options.tint.Alpha() == 0) return;  // every alpha 0

@@ -233,10 +233,9 @@ template <class Pen> bool Trivial(const Target& t, i64 cx, i64 cy, i64 r, Pen pe
 
 }  // namespace
 
-void DrawCircle(const Canvas& view, int cx, int cy, int r, Color color)
+void DrawCircle(const Canvas& canvas, int cx, int cy, int r, Color color)
 {
-    Canvas canvas;
-    if (!Unshift(view, canvas, cx, cy)) return;
+    if (!Unshift(canvas, cx, cy)) return;
     Target t;
     if (!GetTarget(canvas, t)) return;
     WithPen(canvas.mode, color, [=](auto pen) {
@@ -334,10 +333,9 @@ template <class Pen> bool InlineDiscRows(const Target&, const Circle&, i64, i64,
 
 }  // namespace
 
-void FillCircle(const Canvas& view, int cx, int cy, int r, Color color)
+void FillCircle(const Canvas& canvas, int cx, int cy, int r, Color color)
 {
-    Canvas canvas;
-    if (!Unshift(view, canvas, cx, cy)) return;
+    if (!Unshift(canvas, cx, cy)) return;
     Target t;
     if (!GetTarget(canvas, t)) return;
     WithPen(canvas.mode, color, [=](auto pen) {

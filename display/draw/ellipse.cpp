@@ -135,10 +135,9 @@ template <class Row> void VisibleRows(const Target& t, i64 cy, i64 ry, Row&& row
 }
 
 // The ring between the fills of (rx, ry) and (rx - width, ry - width).
-void Ring(const Canvas& view, int cx, int cy, int rx, int ry, int width, Color color)
+void Ring(const Canvas& canvas, int cx, int cy, int rx, int ry, int width, Color color)
 {
-    Canvas canvas;
-    if (!Unshift(view, canvas, cx, cy)) return;
+    if (!Unshift(canvas, cx, cy)) return;
     Target t;
     if (!GetTarget(canvas, t) || rx < 0 || ry < 0 || width < 1) return;
     WithPen(canvas.mode, color, [=](auto pen) {
@@ -158,10 +157,9 @@ void Ring(const Canvas& view, int cx, int cy, int rx, int ry, int width, Color c
 
 }  // namespace
 
-void FillEllipse(const Canvas& view, int cx, int cy, int rx, int ry, Color color)
+void FillEllipse(const Canvas& canvas, int cx, int cy, int rx, int ry, Color color)
 {
-    Canvas canvas;
-    if (!Unshift(view, canvas, cx, cy)) return;
+    if (!Unshift(canvas, cx, cy)) return;
     Target t;
     if (!GetTarget(canvas, t) || rx < 0 || ry < 0) return;
     WithPen(canvas.mode, color, [=](auto pen) {
@@ -193,10 +191,9 @@ void FillEllipse(const Canvas& view, int cx, int cy, int rx, int ry, Color color
     });
 }
 
-void DrawEllipse(const Canvas& view, int cx, int cy, int rx, int ry, Color color)
+void DrawEllipse(const Canvas& canvas, int cx, int cy, int rx, int ry, Color color)
 {
-    Canvas canvas;
-    if (!Unshift(view, canvas, cx, cy)) return;
+    if (!Unshift(canvas, cx, cy)) return;
     Target t;
     if (!GetTarget(canvas, t) || rx < 0 || ry < 0) return;
     WithPen(canvas.mode, color, [=](auto pen) {

@@ -219,10 +219,9 @@ void Fill(const Target& t, i64 x, i64 y, Connectivity connectivity, const Pen& p
 
 }  // namespace
 
-void FloodFill(const Canvas& view, int x, int y, Color color, Connectivity connectivity)
+void FloodFill(const Canvas& canvas, int x, int y, Color color, Connectivity connectivity)
 {
-    Canvas canvas;
-    if (!Unshift(view, canvas, x, y)) return;
+    if (!Unshift(canvas, x, y)) return;
     Target t;
     if (!GetTarget(canvas, t) || x < 0 || x >= t.width || y < 0 || y >= t.height) return;
     WithPen(canvas.mode, color, [=](auto pen) { Fill(t, x, y, connectivity, pen); });

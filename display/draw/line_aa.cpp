@@ -77,10 +77,9 @@ template <bool kAdd> void Wu(const Target& t, Axis major, Axis minor, i64 n, i64
 
 }  // namespace
 
-void DrawLineAA(const Canvas& view, int x1, int y1, int x2, int y2, Color color)
+void DrawLineAA(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
 {
-    Canvas canvas;
-    if (!Unshift(view, canvas, x1, y1, x2, y2)) return;
+    if (!Unshift(canvas, x1, y1, x2, y2)) return;
     Target t;
     if (!GetTarget(canvas, t) || color.Alpha() == 0) return;
     const i64 dx = i64(x2) - x1, dy = i64(y2) - y1;

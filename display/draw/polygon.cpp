@@ -126,23 +126,19 @@ template <class Pen> void Outline(const Target& t, const Point* points, int coun
 
 }  // namespace
 
-void FillPolygon(const Canvas& view, const Point* points, int count, Color color, FillRule rule)
+void FillPolygon(const Canvas& canvas, const Point* points, int count, Color color, FillRule rule)
 {
-    Canvas canvas;
-    (void)Unshift(view, canvas);
     std::vector<Point> moved;
-    points = UnshiftPoints(view, points, count, moved);
+    points = UnshiftPoints(canvas, points, count, moved);
     Target t;
     if (!GetTarget(canvas, t) || points == nullptr || count < 3) return;
     WithPen(canvas.mode, color, [=](auto pen) { Polygon(t, points, count, rule, pen); });
 }
 
-void DrawPolygon(const Canvas& view, const Point* points, int count, Color color)
+void DrawPolygon(const Canvas& canvas, const Point* points, int count, Color color)
 {
-    Canvas canvas;
-    (void)Unshift(view, canvas);
     std::vector<Point> moved;
-    points = UnshiftPoints(view, points, count, moved);
+    points = UnshiftPoints(canvas, points, count, moved);
     Target t;
     if (!GetTarget(canvas, t) || points == nullptr || count < 1) return;
     WithPen(canvas.mode, color, [=](auto pen) { Outline(t, points, count, pen); });

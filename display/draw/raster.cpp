@@ -24,10 +24,9 @@ template <class Pen> void Column(const Target& t, i64 x, i64 ya, i64 yb, Pen pen
 
 }  // namespace
 
-void DrawRect(const Canvas& view, int x1, int y1, int x2, int y2, Color color)
+void DrawRect(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
 {
-    Canvas canvas;
-    if (!Unshift(view, canvas, x1, y1, x2, y2)) return;
+    if (!Unshift(canvas, x1, y1, x2, y2)) return;
     Target t;
     if (!GetTarget(canvas, t)) return;
     WithPen(canvas.mode, color, [=](auto pen) {
@@ -54,19 +53,17 @@ void DrawRect(const Canvas& view, int x1, int y1, int x2, int y2, Color color)
     });
 }
 
-void FillRect(const Canvas& view, int x1, int y1, int x2, int y2, Color color)
+void FillRect(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
 {
-    Canvas canvas;
-    if (!Unshift(view, canvas, x1, y1, x2, y2)) return;
+    if (!Unshift(canvas, x1, y1, x2, y2)) return;
     Target t;
     if (!GetTarget(canvas, t)) return;
     WithPen(canvas.mode, color, [=](auto pen) { Block(t, x1, y1, x2, y2, pen); });
 }
 
-void DrawLine(const Canvas& view, int x1, int y1, int x2, int y2, Color color)
+void DrawLine(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
 {
-    Canvas canvas;
-    if (!Unshift(view, canvas, x1, y1, x2, y2)) return;
+    if (!Unshift(canvas, x1, y1, x2, y2)) return;
     Target t;
     if (!GetTarget(canvas, t)) return;
     WithPen(canvas.mode, color, [=](auto pen) { Line(t, x1, y1, x2, y2, pen); });

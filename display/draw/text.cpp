@@ -1034,7 +1034,7 @@ Point DrawText(const Canvas& target, int x, int y, std::string_view text, Color 
     if ((target.originX | target.originY) != 0) {  // drawn on the plain pixels, the end moved back
         Canvas plain;
         int px = x, py = y;
-        if (Unshift(target, plain, px, py)) {
+        if (UnshiftInto(target, plain, px, py)) {
             const Point end = DrawText(plain, px, py, text, color, options);
             if (end.x != INT_MIN && end.x != INT_MAX && end.y != INT_MIN && end.y != INT_MAX)
                 return {Reshift(target.originX, end.x), Reshift(target.originY, end.y)};

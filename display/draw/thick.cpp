@@ -170,10 +170,9 @@ void Polyline(const Target& t, const Point* points, int count, i64 width, Pen pe
 
 }  // namespace
 
-void DrawRect(const Canvas& view, int x1, int y1, int x2, int y2, int width, Color color)
+void DrawRect(const Canvas& canvas, int x1, int y1, int x2, int y2, int width, Color color)
 {
-    Canvas canvas;
-    if (!Unshift(view, canvas, x1, y1, x2, y2)) return;
+    if (!Unshift(canvas, x1, y1, x2, y2)) return;
     Target t;
     if (!GetTarget(canvas, t) || width < 1 || x1 > x2 || y1 > y2) return;
     WithPen(canvas.mode, color, [=](auto pen) {
@@ -191,10 +190,9 @@ void DrawRect(const Canvas& view, int x1, int y1, int x2, int y2, int width, Col
     });
 }
 
-void DrawThickLine(const Canvas& view, int x1, int y1, int x2, int y2, int width, Color color)
+void DrawThickLine(const Canvas& canvas, int x1, int y1, int x2, int y2, int width, Color color)
 {
-    Canvas canvas;
-    if (!Unshift(view, canvas, x1, y1, x2, y2)) return;
+    if (!Unshift(canvas, x1, y1, x2, y2)) return;
     Target t;
     if (!GetTarget(canvas, t) || width < 1) return;
     WithPen(canvas.mode, color, [=](auto pen) {
@@ -205,12 +203,10 @@ void DrawThickLine(const Canvas& view, int x1, int y1, int x2, int y2, int width
     });
 }
 
-void DrawPolyline(const Canvas& view, const Point* points, int count, int width, Color color)
+void DrawPolyline(const Canvas& canvas, const Point* points, int count, int width, Color color)
 {
-    Canvas canvas;
-    (void)Unshift(view, canvas);
     std::vector<Point> moved;
-    points = UnshiftPoints(view, points, count, moved);
+    points = UnshiftPoints(canvas, points, count, moved);
     Target t;
     if (!GetTarget(canvas, t) || points == nullptr || count < 1 || width < 1) return;
     bool near = Near(width);

@@ -62,10 +62,9 @@ void Triangle(const Target& t, int x1, int y1, int x2, int y2, int x3, int y3, P
 
 }  // namespace
 
-void FillTriangle(const Canvas& view, int x1, int y1, int x2, int y2, int x3, int y3, Color color)
+void FillTriangle(const Canvas& canvas, int x1, int y1, int x2, int y2, int x3, int y3, Color color)
 {
-    Canvas canvas;
-    if (!Unshift(view, canvas, x1, y1, x2, y2, x3, y3)) return;
+    if (!Unshift(canvas, x1, y1, x2, y2, x3, y3)) return;
     Target t;
     if (!GetTarget(canvas, t)) return;
     WithPen(canvas.mode, color, [=](auto pen) { Triangle(t, x1, y1, x2, y2, x3, y3, pen); });

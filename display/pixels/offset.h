@@ -1,6 +1,6 @@
 // The one step every drawing call takes for an offset canvas (Canvas::Offset):
-// at its entry, the canvas becomes its plain pixels and the coordinates are
-// moved by the origin, so the code behind the entry never sees an origin.
+// at its entry the coordinates are moved by the origin, so the code behind
+// the entry never sees one.
 // Only the primitives' own files include this.
 #pragma once
 
@@ -22,22 +22,30 @@ inline std::uint64_t MoveBy(std::int64_t origin, int& v)
     return (std::uint64_t(moved) + 0x80000000u) >> 32;
 }
 
-// `plain` is the canvas's pixels with no origin; the coordinates, given as
-// x, y, x, y, ..., are moved from the canvas's coordinates into plain's, in
-// 64 bits. False when a moved coordinate does not fit an int: the caller
-// then draws nothing (the rule every drawing call states for an offset
-// canvas), so nothing is drawn in a wrong place. A canvas without an offset
+// The coordinates, given as x, y, x, y, ..., moved from the canvas's
+// coordinates into those of its pixels, in 64 bits: what every drawing call
+// does first, after which its code reads only the canvas's pixels, sizes,
+// stride and mode, never the origin. False when a moved coordinate does not
+// fit an int: the caller then draws nothing (the rule display/canvas.h
+// states), so nothing is drawn in a wrong place. A canvas without an offset
 // costs one test.
-template <class... Ints> inline bool Unshift(const Canvas& canvas, Canvas& plain, Ints&... xy)
+template <class... Ints> inline bool Unshift(const Canvas& canvas, Ints&... xy)
 {
-    plain = canvas;
     if ((canvas.originX | canvas.originY) == 0) return true;
-    plain.originX = plain.originY = 0;
     [[maybe_unused]] const std::int64_t origins[2] = {canvas.originX, canvas.originY};
     [[maybe_unused]] int axis = 0;
     std::uint64_t outside = 0;
     ((outside |= MoveBy(origins[axis++ & 1], xy)), ...);
     return outside == 0;
+}
+
+// The same with the canvas's pixels as a canvas without an origin, for a
+// call that hands them on to other drawing calls (text's backgrounds).
+template <class... Ints> inline bool UnshiftInto(const Canvas& canvas, Canvas& plain, Ints&... xy)
+{
+    plain = canvas;
+    plain.originX = plain.originY = 0;
+    return Unshift(canvas, xy...);
 }
 
 // The points moved likewise: `points` itself for a canvas without an offset,
