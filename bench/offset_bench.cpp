@@ -1,8 +1,9 @@
 // Drawing through an offset canvas (a camera's view) beside the same calls
 // with the coordinates shifted by hand, in one run: the offset costs one
 // conversion at each call's entry. Each case is "Offset/primitive/who", who
-// being "offset" or "shifted"; both walk the same world positions, so the
-// pixels written are the same.
+// being "ours" (through the offset canvas) or "shifted" (the plain canvas at
+// the positions less the camera's corner, as a careful user writes it); both
+// walk the same world positions, so the pixels written are the same.
 #include "bench/best_of.h"
 #include "display/blit.h"
 #include "display/image.h"
@@ -71,7 +72,7 @@ template <class Draw> void Case(benchmark::State& state, bool offset, Draw draw)
 
 template <class Draw> void Register(const std::string& name, Draw draw)
 {
-    Add("Offset/" + name + "/offset", [draw](benchmark::State& state) { Case(state, true, draw); });
+    Add("Offset/" + name + "/ours", [draw](benchmark::State& state) { Case(state, true, draw); });
     Add("Offset/" + name + "/shifted",
         [draw](benchmark::State& state) { Case(state, false, draw); });
 }
@@ -79,18 +80,17 @@ template <class Draw> void Register(const std::string& name, Draw draw)
 void RegisterAll()
 {
     Register("SetPixel", [](const Canvas& c, int x, int y) { SetPixel(c, x, y, kInk); });
-    Register("FillRect 16x16",
+    Register("FillRect16x16",
              [](const Canvas& c, int x, int y) { FillRect(c, x, y, x + 16, y + 16, kInk); });
-    Register("DrawLine 100",
+    Register("DrawLine100",
              [](const Canvas& c, int x, int y) { DrawLine(c, x, y, x + 100, y + 37, kInk); });
-    Register("FillCircle r20",
-             [](const Canvas& c, int x, int y) { FillCircle(c, x, y, 20, kInk); });
+    Register("FillCircle20", [](const Canvas& c, int x, int y) { FillCircle(c, x, y, 20, kInk); });
     Register("FillTriangle", [](const Canvas& c, int x, int y) {
         FillTriangle(c, x, y, x + 30, y + 5, x + 10, y + 28, kInk);
     });
-    Register("DrawText 12",
+    Register("DrawText12",
              [](const Canvas& c, int x, int y) { DrawText(c, x, y, "Score 012345", kInk); });
-    Register("Blit 32x32", [](const Canvas& c, int x, int y) { Blit(c, x, y, Sprite().Canvas()); });
+    Register("Blit32x32", [](const Canvas& c, int x, int y) { Blit(c, x, y, Sprite().Canvas()); });
 }
 
 }  // namespace
