@@ -203,6 +203,9 @@ def sketch_draws_with_two_fingers_at_their_buffer_pixels(browser, url):
            "for a tap: %r" % browser.evaluate("window.mouseDowns"))
 
 
+PADDLE_WIDTH = 80
+
+
 def paddle_left(shot):
     """The paddle's left edge: the first bright pixel of its middle row."""
     for x in range(shot.width):
@@ -236,6 +239,36 @@ def breakout_answers_the_arrows_and_space(browser, url):
     end = time.monotonic() + 10
     while band(shot()) == waiting:
         expect(time.monotonic() < end, "Space served (the prompt's band gone)")
+        time.sleep(0.1)
+
+
+@check
+def breakout_follows_a_finger_and_a_tap_serves(browser, url):
+    browser.open(url + "breakout.html")
+    shot = lambda: browser.screenshot(0, 0, 640, 480)  # noqa: E731
+    band = lambda s: s.rgb(4, 310)  # noqa: E731  (darkened while it waits for a serve)
+    end = time.monotonic() + 15
+    while paddle_left(shot()) is None:
+        expect(time.monotonic() < end, "breakout's first frame within 15 s")
+        time.sleep(0.1)
+    waiting = band(shot())
+    # The paddle's centre goes under the finger, wherever it moves.
+    for x in (150, 450):
+        browser.touch("touchStart" if x == 150 else "touchMove", [(1, x, 420)])
+        end = time.monotonic() + 10
+        while (left := paddle_left(shot())) is None or abs(left + PADDLE_WIDTH // 2 - x) > 1:
+            expect(time.monotonic() < end, "the paddle's centre under the finger at %d (its "
+                   "left edge at %s)" % (x, left))
+            time.sleep(0.1)
+    expect(band(shot()) == waiting, "a finger served as it came down")
+    browser.touch("touchEnd", [])
+    time.sleep(0.3)
+    expect(band(shot()) == waiting, "a drag served")
+    browser.touch("touchStart", [(2, 300, 200)])
+    browser.touch("touchEnd", [])
+    end = time.monotonic() + 10
+    while band(shot()) == waiting:
+        expect(time.monotonic() < end, "a tap served (the prompt's band gone)")
         time.sleep(0.1)
 
 
