@@ -419,6 +419,7 @@ void Usage(std::FILE* to)
         "usage: breakout [--seed N] [--autoplay FRAMES] [--out FILE] [--record DIR]\n"
         "                [--watch] [--mute]\n"
         "  mouse or Left/Right move the paddle, Space serves, Escape quits\n"
+        "  a finger moves the paddle, a tap serves\n"
         "  a gamepad's stick or d-pad moves, A serves; F11 or Alt+Enter: full screen\n"
         "  F12 starts a GIF clip (breakout-N.gif in the current folder), F12 again ends it\n"
         "  --seed N          random parts (default 1)\n"
