@@ -1,13 +1,12 @@
 // ProgramFolder: the executable's own folder, with its separator, wherever
 // the program is started from: the file ProgramFolder() + ProgramName() is
 // this very program. In wasm, the folder the files are put in before main
-// (the current one at start-up): a file made there is found through it.
+// (the current one at start-up), where the wasm test runs beside its .js.
 #include "platform/files.h"
 #include "platform/program_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #ifdef __EMSCRIPTEN__
 #include <unistd.h>
@@ -28,11 +27,8 @@ TEST(ProgramFolder, HoldsTheRunningProgramAndEndsWithTheSeparator)
     char current[4096];
     ASSERT_NE(getcwd(current, sizeof current), nullptr);
     EXPECT_EQ(folder, std::string(current) + (std::string(current) == "/" ? "" : "/"));
-    const std::string name = "program_folder_test.probe";
-    std::FILE* probe = std::fopen(name.c_str(), "wb");  // beside the program's files
-    ASSERT_NE(probe, nullptr);
-    std::fputs("here", probe);
-    std::fclose(probe);
+    // The test runs in the folder of its build, which its own .js file is in.
+    const std::string name = "wasm_program_folder_test.js";
 #else
     const std::string name = platform::ProgramName();
 #endif
@@ -45,9 +41,6 @@ TEST(ProgramFolder, HoldsTheRunningProgramAndEndsWithTheSeparator)
     EXPECT_TRUE(facts.regular);
     EXPECT_GT(facts.size, 0);
     platform::Close(fd);
-#ifdef __EMSCRIPTEN__
-    std::remove(name.c_str());
-#endif
     EXPECT_EQ(&platform::ProgramFolder(), &folder) << "found once and kept";
 }
 
