@@ -28,8 +28,8 @@ enum class DrawMode : std::uint8_t {
 // themselves, whatever the origin; a blit's source is read whole. A drawing
 // call whose moved coordinates do not all fit an int draws nothing at all
 // (DrawText still returns where its text ends), so nothing is ever drawn in
-// a wrong place; SetPixel, GetPixel and Region need no such rule, as
-// anything that far is off the canvas.
+// a wrong place. FillRect, SetPixel, GetPixel and Region need no such rule:
+// they work in 64 bits throughout, exact at any origin.
 struct Canvas {
     Color* pixels = nullptr;
     int width = 0;

@@ -2,8 +2,8 @@
 // exactly the pixels the same call writes on the plain canvas at the shifted
 // coordinates, for offsets and coordinates up to the ints' ends, composed
 // offsets too; where a shifted coordinate would not fit an int nothing at all
-// is written. The shifted call is the model: each primitive's own tests
-// check its pixels.
+// is written (FillRect: exactly its pixels all the same). The shifted call is the model: each
+// primitive's own tests check its pixels.
 #include "display/blit.h"
 #include "display/ellipse.h"
 #include "display/flood_fill.h"
@@ -33,6 +33,10 @@ struct Primitive {
     const char* name;
     int points;  // how many of the three it uses
     std::function<void(const Canvas&, const Point*)> draw;
+    // Exact at any ints in 64 bits, not drawing nothing beyond them: there the
+    // model is the call with the moved coordinates held to the ints (which
+    // on a canvas this small cuts the same pixels).
+    bool exact = false;
 };
 
 // A small sprite with holes (alpha 0) and some half-transparent pixels.
@@ -59,9 +63,8 @@ std::vector<Primitive> Primitives()
              DrawRect(c, p[0].x, p[0].y, p[1].x, p[1].y, 3, kInk);
          }},
         {"FillRect", 2,
-         [](const Canvas& c, const Point* p) {
-             FillRect(c, p[0].x, p[0].y, p[1].x, p[1].y, kInk);
-         }},
+         [](const Canvas& c, const Point* p) { FillRect(c, p[0].x, p[0].y, p[1].x, p[1].y, kInk); },
+         true},
         {"DrawLine", 2,
          [](const Canvas& c, const Point* p) {
              DrawLine(c, p[0].x, p[0].y, p[1].x, p[1].y, kInk);
@@ -172,7 +175,7 @@ TEST(Offset, EveryCallDrawsTheShiftedCallsPixelsOrNothing)
                     // The points given to the offset canvas: its view of the screen
                     // points, where that fits an int; the shifted call's are those
                     // moved back, which may not fit.
-                    Point world[3] = {}, shifted[3] = {};
+                    Point world[3] = {}, shifted[3] = {}, held[3] = {};
                     bool fits = true;
                     for (int i = 0; i < primitive.points; ++i) {
                         const auto hold = [](i64 v) {
@@ -183,6 +186,7 @@ TEST(Offset, EveryCallDrawsTheShiftedCallsPixelsOrNothing)
                         fits = fits && sx >= INT_MIN && sx <= INT_MAX && sy >= INT_MIN &&
                                sy <= INT_MAX;
                         shifted[i] = {int(sx), int(sy)};
+                        held[i] = {hold(sx), hold(sy)};
                     }
                     // Region's size is no coordinate: the same on both sides. (A
                     // corner beyond an int once shifted is more than any int's
@@ -194,12 +198,28 @@ TEST(Offset, EveryCallDrawsTheShiftedCallsPixelsOrNothing)
                         viaOffset.Get(mode).Offset(o.left1, o.top1).Offset(o.left2, o.top2);
                     primitive.draw(view, world);
                     if (fits) primitive.draw(expected.Get(mode), shifted);
+                    if (!fits && primitive.exact) primitive.draw(expected.Get(mode), held);
                     SCOPED_TRACE(std::string(primitive.name) + " offset " + std::to_string(left) +
                                  ", " + std::to_string(top) + " at " + std::to_string(world[0].x) +
                                  ", " + std::to_string(world[0].y));
                     EXPECT_TRUE(SamePixels(viaOffset, expected));
                     EXPECT_TRUE(viaOffset.GuardIntact());
                 }
+}
+
+// A corner INT_MIN on a canvas offset by nearly INT_MAX lies 2^32 pixels to
+// the left: FillRect still fills the part on the canvas; a line drawn the
+// same way is no int call at all and draws nothing.
+TEST(Offset, PastTheIntsFillRectIsExactAndALineDrawsNothing)
+{
+    GuardedCanvas picture = Picture(), expected = Picture();
+    const Canvas view = picture.Get().Offset(INT_MAX - 20, -5);
+    FillRect(view, INT_MIN, 3, INT_MAX, 9, kInk);  // x from -2^32 + 21 to 20, y 8 to 14
+    FillRect(expected.Get(), INT_MIN, 8, 20, 14, kInk);
+    EXPECT_TRUE(SamePixels(picture, expected));
+    DrawLine(view, INT_MIN, 3, INT_MAX, 9, kInk);
+    EXPECT_TRUE(SamePixels(picture, expected));
+    EXPECT_TRUE(picture.GuardIntact());
 }
 
 TEST(Offset, GetPixelAndTextsEndAreInTheViewsCoordinates)

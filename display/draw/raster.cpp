@@ -53,12 +53,15 @@ void DrawRect(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
     });
 }
 
+// The block is cut in 64 bits anyway: an offset moves it there exactly, at
+// any ints, with no test.
 void FillRect(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
 {
-    if (!Unshift(canvas, x1, y1, x2, y2)) return;
     Target t;
     if (!GetTarget(canvas, t)) return;
-    WithPen(canvas.mode, color, [=](auto pen) { Block(t, x1, y1, x2, y2, pen); });
+    const i64 left = x1 - canvas.originX, top = y1 - canvas.originY;
+    const i64 right = x2 - canvas.originX, bottom = y2 - canvas.originY;
+    WithPen(canvas.mode, color, [=](auto pen) { Block(t, left, top, right, bottom, pen); });
 }
 
 void DrawLine(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
