@@ -13,7 +13,7 @@ toolkit_bench and sweep_bench (with interleaved repetitions: every ratio is
 taken between the best rounds of ours and of its peer, from the same run);
 PROCESS.json is process_bench's output (with breakout's rows when it ran), FRAMES.json frame_bench's,
 AUDIO.json audio_bench's, REPLAY.json replay_bench's, RECORDING.json recording_size's; each
-MORE.json (text_bench's, blit_bench's, region_bench's, rotate_bench's, curves_bench's, font_bench's, triangles_bench's, imgui_bench's, game_bench's) adds its cases to TOOLKIT.json's. The results go
+MORE.json (text_bench's, blit_bench's, region_bench's, rotate_bench's, curves_bench's, font_bench's, triangles_bench's, imgui_bench's, game_bench's, offset_bench's) adds its cases to TOOLKIT.json's. The results go
 between the <!-- results --> and <!-- /results --> lines of PERFORMANCE.md;
 the chart is drawn by gnuplot.
 """
@@ -82,6 +82,13 @@ TARGETS = [
     ("FillPolygon/16-gon", "SDL2_gfx", 0.30, "≤ 0.3× SDL2_gfx's filledPolygonRGBA"),
     ("FloodFill/640x480", "two-Clears", 2.00, "≤ 2× two Clears of the canvas"),
     ("FloodFill/maze", "OpenCV", 1.00, "at or ahead of OpenCV's floodFill, per filled pixel"),
+    ("Offset/SetPixel", "shifted", 1.01, "≤ 1.01× the hand-shifted call"),
+    ("Offset/FillRect16x16", "shifted", 1.01, "≤ 1.01× the hand-shifted call"),
+    ("Offset/DrawLine100", "shifted", 1.01, "≤ 1.01× the hand-shifted call"),
+    ("Offset/FillCircle20", "shifted", 1.01, "≤ 1.01× the hand-shifted call"),
+    ("Offset/FillTriangle", "shifted", 1.01, "≤ 1.01× the hand-shifted call"),
+    ("Offset/DrawText12", "shifted", 1.01, "≤ 1.01× the hand-shifted call"),
+    ("Offset/Blit32x32", "shifted", 1.01, "≤ 1.01× the hand-shifted call"),
     ("FillEllipse/200x120", "rows", 1.10, "≤ 1.1× FillRect of its own rows"),
     ("FillEllipse/200x120", "SDL2_gfx", 0.30, "≤ 0.3× SDL2_gfx's filledEllipseRGBA"),
     ("DrawThickLine/random-500", "SDL2_gfx", 0.30, "≤ 0.3× SDL2_gfx's thickLineRGBA"),

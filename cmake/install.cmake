@@ -22,6 +22,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/game/vec2.h ${PROJECT_SOURCE_DIR}/game/colli
 install(FILES ${PROJECT_SOURCE_DIR}/input/input.h ${PROJECT_SOURCE_DIR}/input/keys.h ${PROJECT_SOURCE_DIR}/input/gamepads.h
               ${PROJECT_SOURCE_DIR}/input/frame_clock.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/input)
+install(FILES ${PROJECT_SOURCE_DIR}/game/camera.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/game)
+install(FILES ${PROJECT_SOURCE_DIR}/platform/program_folder.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/platform)
 install(FILES ${PROJECT_SOURCE_DIR}/audio/sound.h ${PROJECT_SOURCE_DIR}/audio/audio.h ${PROJECT_SOURCE_DIR}/audio/music.h
         DESTINATION ${BC_INSTALL_INCLUDEDIR}/audio)
 install(FILES ${PROJECT_SOURCE_DIR}/media/csdl.h DESTINATION ${BC_INSTALL_INCLUDEDIR}/media)

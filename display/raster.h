@@ -9,7 +9,8 @@
 // buffer ends the program with one line (display/screen.h). Any int
 // arguments are accepted, and the work done is bounded by the pixels
 // written. Each pixel of the set is written once, through the canvas's
-// DrawMode (display/canvas.h).
+// DrawMode (display/canvas.h). On an offset canvas (Canvas::Offset) the
+// coordinates are moved by its origin first, as display/canvas.h says.
 #pragma once
 
 #include "display/canvas.h"

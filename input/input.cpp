@@ -1,5 +1,6 @@
 #include "input/input.h"
 
+#include "display/screen.h"
 #include "media/csdl.h"
 
 #include <climits>
@@ -80,7 +81,50 @@ int Scancode(const SDL_Keysym& keysym)
     return number;
 }
 
+// A finger's coordinate, 0 to 1 across the buffer (SDL's renderer has
+// already mapped it through the logical size, letterbox included), as a
+// pixel of a side `size` pixels long; anything else, NaN too, held to it.
+int TouchPixel(float position, int size)
+{
+    if (size <= 0 || !(position > 0)) return 0;
+    if (position >= 1) return size - 1;
+    const int pixel = int(double(position) * size);
+    return pixel < size ? pixel : size - 1;
+}
+
 }  // namespace
+
+void Input::StartTouchDrain()
+{
+    int kept = 0;
+    for (int i = 0; i < touchCount; ++i) {
+        if (fingers[i].touch.released) continue;  // listed once, in the drain it left
+        fingers[kept] = fingers[i];
+        fingers[kept].touch.pressed = false;
+        ++kept;
+    }
+    touchCount = kept;
+}
+
+void Input::TouchEvent(const SDL_Event& event)
+{
+    const SDL_TouchFingerEvent& finger = event.tfinger;
+    if (finger.touchId == SDL_MOUSE_TOUCHID) return;  // the mouse, seen as a finger
+    Finger* found = nullptr;
+    for (int i = 0; i < touchCount; ++i)
+        if (fingers[i].device == finger.touchId && fingers[i].touch.id == finger.fingerId &&
+            !fingers[i].touch.released)
+            found = &fingers[i];
+    if (found == nullptr) {
+        if (event.type != SDL_FINGERDOWN || touchCount == touchCapacity) return;
+        found = &fingers[touchCount++];
+        *found = Finger{finger.touchId, Touch{finger.fingerId, 0, 0, false, false}};
+    }
+    found->touch.x = TouchPixel(finger.x, screen.width);
+    found->touch.y = TouchPixel(finger.y, screen.height);
+    if (event.type == SDL_FINGERDOWN) found->touch.pressed = true;
+    if (event.type == SDL_FINGERUP) found->touch.released = true;
+}
 
 void Input::Key(int key, bool down)
 {
@@ -130,6 +174,7 @@ void Input::Update()
     textLength = 0;
     text[0] = '\0';
     for (Gamepad& pad : gamepads) pad.pressed = pad.released = 0;
+    StartTouchDrain();
     SDL_Event event;
     while (sdl.PollEvent(&event) != 0) {
         switch (event.type) {
@@ -181,6 +226,11 @@ void Input::Update()
         case SDL_CONTROLLERBUTTONUP:
         case SDL_CONTROLLERAXISMOTION:
             GamepadEvent(event);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+            TouchEvent(event);
             break;
         default:
             break;

@@ -13,6 +13,20 @@
 
 union SDL_Event;
 
+// One finger on a touch screen (or on a page's canvas). id is the system's
+// number for the finger while it is down (a later finger may get it again);
+// x, y its position in buffer pixels, mapped through the window's scale and
+// letterbox as the mouse is and held to the buffer's edge; pressed and
+// released say it came down and went up during the latest Update, as for
+// keys (both for a tap within one frame).
+struct Touch {
+    std::int64_t id = 0;
+    int x = 0;
+    int y = 0;
+    bool pressed = false;
+    bool released = false;
+};
+
 // Bits of Input::held, Input::pressed and Input::released. Other buttons have
 // no bit.
 constexpr std::uint8_t ButtonLeft = 1;
@@ -88,6 +102,20 @@ public:
     float GamepadAxis(int pad, int axis);
     static constexpr int gamepadCapacity = 8;
 
+    // The fingers down during the latest Update, in the order they came
+    // down, and those that went up in it (released, listed this once, at
+    // the position where they left). GetTouch(i) for 0 <= i < TouchCount();
+    // any other i gives Touch{}. Up to touchCapacity fingers: one more is
+    // left out, its motion and its lift too. A finger that comes down again
+    // under an id still held (its lift was lost) is pressed again where it
+    // now is, not listed twice. The first finger also moves the mouse and a
+    // tap is a left click, once (SDL's default, SDL_HINT_TOUCH_MOUSE_EVENTS);
+    // the touches SDL makes from the mouse (SDL_HINT_MOUSE_TOUCH_EVENTS) are
+    // not listed here. Before Screen::Open positions are 0.
+    int TouchCount() const { return touchCount; }
+    Touch GetTouch(int i) const { return i >= 0 && i < touchCount ? fingers[i].touch : Touch{}; }
+    static constexpr int touchCapacity = 16;
+
     std::uint8_t held;      // buttons down, as far as the events tell
     std::uint8_t pressed;   // went down during the latest Update
     std::uint8_t released;  // went up during the latest Update
@@ -134,6 +162,15 @@ private:
     char text[textCapacity + 1];
     bool gamepadsStarted = false;
     Gamepad gamepads[gamepadCapacity] = {};
+
+    struct Finger {
+        std::int64_t device;  // SDL's touch device: ids are the device's own
+        Touch touch;
+    };
+    void TouchEvent(const SDL_Event& event);
+    void StartTouchDrain();
+    Finger fingers[touchCapacity] = {};
+    int touchCount = 0;
 };
 
 extern Input input;

@@ -90,6 +90,10 @@ std::size_t EventSize(std::uint32_t type)
     case SDL_DROPBEGIN:
     case SDL_DROPCOMPLETE:
         return sizeof(SDL_DropEvent);
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+        return sizeof(SDL_TouchFingerEvent);
     default:
         return sizeof(SDL_Event);
     }

@@ -1,5 +1,6 @@
 // The platform calls on POSIX systems (Linux, the BSDs, macOS, emscripten).
 #include "platform/files.h"
+#include "platform/program_folder.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -42,6 +44,44 @@ std::string ProgramName()
 #else
     return std::string();
 #endif
+}
+
+namespace {
+
+// The current folder with a '/' at its end; "" when it cannot be read.
+std::string CurrentFolder()
+{
+    std::vector<char> path(4096);
+    if (getcwd(path.data(), path.size()) == nullptr) return std::string();
+    std::string folder = path.data();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// Read as the program starts: where a page's files were put before main,
+// and the fallback where the executable's own path is not known.
+const std::string startFolder = CurrentFolder();
+
+std::string ExecutableFolder()
+{
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    std::vector<char> path(4096);
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    if (length > 0 && std::size_t(length) < path.size()) {
+        const std::string file(path.data(), std::size_t(length));
+        const std::size_t slash = file.rfind('/');
+        if (slash != std::string::npos) return file.substr(0, slash + 1);
+    }
+#endif
+    return startFolder;
+}
+
+}  // namespace
+
+const std::string& ProgramFolder()
+{
+    static const std::string folder = ExecutableFolder();
+    return folder;
 }
 
 bool Destination(const char* path, std::string& target, Kept& kept, bool& exists)

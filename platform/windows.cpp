@@ -2,6 +2,7 @@
 // through the wide-character calls, with the \\?\ form for long ones; files
 // binary and not inherited.
 #include "platform/files.h"
+#include "platform/program_folder.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -190,6 +191,19 @@ std::string ProgramName()
     std::wstring path(name.data(), length);
     const std::size_t slash = path.find_last_of(L"\\/");
     return Utf8(slash == std::wstring::npos ? path : path.substr(slash + 1));
+}
+
+const std::string& ProgramFolder()
+{
+    static const std::string folder = [] {
+        std::vector<wchar_t> name(32768);
+        const DWORD length = GetModuleFileNameW(nullptr, name.data(), DWORD(name.size()));
+        if (length == 0 || length >= name.size()) return std::string();
+        const std::wstring path(name.data(), length);
+        const std::size_t slash = path.find_last_of(L"\\/");
+        return slash == std::wstring::npos ? std::string() : Utf8(path.substr(0, slash + 1));
+    }();
+    return folder;
 }
 
 bool Destination(const char* path, std::string& target, Kept& kept, bool& exists)

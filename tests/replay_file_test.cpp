@@ -62,6 +62,14 @@ void PushEvents(int f)
     e.type = SDL_MOUSEWHEEL;
     e.wheel.y = f - 2;
     SDL_PushEvent(&e);
+    e = SDL_Event{};  // a finger: down, moved, lifted, frame by frame
+    e.type = f % 3 == 0 ? SDL_FINGERDOWN : f % 3 == 1 ? SDL_FINGERMOTION : SDL_FINGERUP;
+    e.tfinger.touchId = 3;
+    e.tfinger.fingerId = 100 + f / 3;
+    e.tfinger.x = 0.125f * float(f % 8);
+    e.tfinger.y = 0.75f;
+    e.tfinger.pressure = 1.0f;
+    SDL_PushEvent(&e);
     if (f == 2) {
         e = SDL_Event{};
         e.type = SDL_DROPFILE;
@@ -163,6 +171,8 @@ TEST_F(Replay, GivesTheProgramEverythingTheRecordingSawInOrder)
     ASSERT_NE(recorded.out.find("dropped '/home/someone/a picture.png'"), std::string::npos)
         << recorded.out;
     ASSERT_NE(recorded.out.find("event 300:"), std::string::npos) << "no key event came";
+    ASSERT_NE(recorded.out.find("event 700:"), std::string::npos) << "no finger came";
+    ASSERT_NE(recorded.out.find("event 702:"), std::string::npos) << "no finger moved";
     const ChildResult replayed = RunScenario("BC_REPLAY", file, false, kFrames);
     ASSERT_TRUE(replayed.exited) << replayed.err;
     EXPECT_EQ(replayed.status, 0) << replayed.err;
@@ -172,6 +182,7 @@ TEST_F(Replay, GivesTheProgramEverythingTheRecordingSawInOrder)
     const ChildResult plain = RunScenario("", "", false, kFrames);
     EXPECT_EQ(plain.out.find("dropped"), std::string::npos) << plain.out;
     EXPECT_EQ(plain.out.find("event 300:"), std::string::npos) << plain.out;
+    EXPECT_EQ(plain.out.find("event 700:"), std::string::npos) << plain.out;
 }
 
 TEST_F(Replay, EndsInAQuitRequestAfterTheLastFrame)

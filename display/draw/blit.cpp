@@ -1,6 +1,7 @@
 #include "display/blit.h"
 
 #include "display/blend.h"
+#include "display/pixels/offset.h"
 #include "display/pixels/store_row.h"
 
 #include <algorithm>
@@ -315,6 +316,7 @@ bool Place(const Canvas& target, const Canvas& source, i64& dr, i64& dc)
 
 void Blit(const Canvas& target, int x, int y, const Canvas& source, const BlitOptions& options)
 {
+    if (!raster::Unshift(target, x, y)) return;
     if (target.Empty() || source.Empty() || options.scale < 1) return;
     if (target.mode != DrawMode::Copy && options.tint.Alpha() == 0) return;  // every alpha 0
     const i64 scale = options.scale;

@@ -4,6 +4,7 @@
 #include "display/blend.h"
 #include "display/blit.h"
 #include "display/draw/screen_canvas.h"
+#include "display/pixels/offset.h"
 #include "display/pixels/store_row.h"
 
 #include <algorithm>
@@ -385,6 +386,7 @@ bool SharePixels(const Canvas& target, const Canvas& source)
 void BlitRotated(const Canvas& target, int x, int y, const Canvas& source, double degrees,
                  double scale, const BlitOptions& options)
 {
+    if (!raster::Unshift(target, x, y)) return;
     if (target.Empty() || source.Empty() || options.scale < 1) return;
     if (!std::isfinite(degrees) || !std::isfinite(scale) || !(scale > 0)) return;
     if (target.mode != DrawMode::Copy && options.tint.Alpha() == 0) return;  // every alpha 0

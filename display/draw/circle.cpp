@@ -17,6 +17,7 @@
 
 #include "display/draw/isqrt.h"
 #include "display/pixels/block.h"
+#include "display/pixels/offset.h"
 #include "display/pixels/row_loops.h"
 
 #include <cstdint>
@@ -234,6 +235,7 @@ template <class Pen> bool Trivial(const Target& t, i64 cx, i64 cy, i64 r, Pen pe
 
 void DrawCircle(const Canvas& canvas, int cx, int cy, int r, Color color)
 {
+    if (!Unshift(canvas, cx, cy)) return;
     Target t;
     if (!GetTarget(canvas, t)) return;
     WithPen(canvas.mode, color, [=](auto pen) {
@@ -333,6 +335,7 @@ template <class Pen> bool InlineDiscRows(const Target&, const Circle&, i64, i64,
 
 void FillCircle(const Canvas& canvas, int cx, int cy, int r, Color color)
 {
+    if (!Unshift(canvas, cx, cy)) return;
     Target t;
     if (!GetTarget(canvas, t)) return;
     WithPen(canvas.mode, color, [=](auto pen) {

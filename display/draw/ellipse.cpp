@@ -18,6 +18,7 @@
 
 #include "display/draw/isqrt.h"
 #include "display/pixels/block.h"
+#include "display/pixels/offset.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -136,6 +137,7 @@ template <class Row> void VisibleRows(const Target& t, i64 cy, i64 ry, Row&& row
 // The ring between the fills of (rx, ry) and (rx - width, ry - width).
 void Ring(const Canvas& canvas, int cx, int cy, int rx, int ry, int width, Color color)
 {
+    if (!Unshift(canvas, cx, cy)) return;
     Target t;
     if (!GetTarget(canvas, t) || rx < 0 || ry < 0 || width < 1) return;
     WithPen(canvas.mode, color, [=](auto pen) {
@@ -157,6 +159,7 @@ void Ring(const Canvas& canvas, int cx, int cy, int rx, int ry, int width, Color
 
 void FillEllipse(const Canvas& canvas, int cx, int cy, int rx, int ry, Color color)
 {
+    if (!Unshift(canvas, cx, cy)) return;
     Target t;
     if (!GetTarget(canvas, t) || rx < 0 || ry < 0) return;
     WithPen(canvas.mode, color, [=](auto pen) {
@@ -190,6 +193,7 @@ void FillEllipse(const Canvas& canvas, int cx, int cy, int rx, int ry, Color col
 
 void DrawEllipse(const Canvas& canvas, int cx, int cy, int rx, int ry, Color color)
 {
+    if (!Unshift(canvas, cx, cy)) return;
     Target t;
     if (!GetTarget(canvas, t) || rx < 0 || ry < 0) return;
     WithPen(canvas.mode, color, [=](auto pen) {

@@ -15,6 +15,7 @@
 #include "display/draw/screen_canvas.h"
 
 #include "display/pixels/block.h"
+#include "display/pixels/offset.h"
 #include "display/pixels/scan.h"
 
 #include <algorithm>
@@ -224,6 +225,7 @@ void Fill(const Target& t, i64 x, i64 y, Connectivity connectivity, const Pen& p
 
 void FloodFill(const Canvas& canvas, int x, int y, Color color, Connectivity connectivity)
 {
+    if (!Unshift(canvas, x, y)) return;
     Target t;
     if (!GetTarget(canvas, t) || x < 0 || x >= t.width || y < 0 || y >= t.height) return;
     WithPen(canvas.mode, color, [=](auto pen) { Fill(t, x, y, connectivity, pen); });

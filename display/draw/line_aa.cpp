@@ -8,6 +8,7 @@
 
 #include "display/blend.h"
 #include "display/pixels/block.h"
+#include "display/pixels/offset.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -78,6 +79,7 @@ template <bool kAdd> void Wu(const Target& t, Axis major, Axis minor, i64 n, i64
 
 void DrawLineAA(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
 {
+    if (!Unshift(canvas, x1, y1, x2, y2)) return;
     Target t;
     if (!GetTarget(canvas, t) || color.Alpha() == 0) return;
     const i64 dx = i64(x2) - x1, dy = i64(y2) - y1;

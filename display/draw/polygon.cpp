@@ -12,6 +12,7 @@
 #include "display/pixels/block.h"
 #include "display/pixels/edge.h"
 #include "display/pixels/line.h"
+#include "display/pixels/offset.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -127,6 +128,8 @@ template <class Pen> void Outline(const Target& t, const Point* points, int coun
 
 void FillPolygon(const Canvas& canvas, const Point* points, int count, Color color, FillRule rule)
 {
+    std::vector<Point> moved;
+    points = UnshiftPoints(canvas, points, count, moved);
     Target t;
     if (!GetTarget(canvas, t) || points == nullptr || count < 3) return;
     WithPen(canvas.mode, color, [=](auto pen) { Polygon(t, points, count, rule, pen); });
@@ -134,6 +137,8 @@ void FillPolygon(const Canvas& canvas, const Point* points, int count, Color col
 
 void DrawPolygon(const Canvas& canvas, const Point* points, int count, Color color)
 {
+    std::vector<Point> moved;
+    points = UnshiftPoints(canvas, points, count, moved);
     Target t;
     if (!GetTarget(canvas, t) || points == nullptr || count < 1) return;
     WithPen(canvas.mode, color, [=](auto pen) { Outline(t, points, count, pen); });

@@ -3,6 +3,7 @@
 
 #include "display/pixels/block.h"
 #include "display/pixels/line.h"
+#include "display/pixels/offset.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -51,37 +52,46 @@ template <class Pen> void Outline(const Target& t, i64 x1, i64 y1, i64 x2, i64 y
 
 void DrawRect(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
 {
+    if (!Unshift(canvas, x1, y1, x2, y2)) return;
     Target t;
     if (!GetTarget(canvas, t)) return;
     WithPen(canvas.mode, color, [=](auto pen) { Outline(t, x1, y1, x2, y2, pen); });
 }
 
+// The Rect forms work in 64 bits throughout: an offset moves them exactly.
 void DrawRect(const Canvas& canvas, const Rect& rect, Color color)
 {
     Target t;
     if (rect.Empty() || !GetTarget(canvas, t)) return;
-    WithPen(canvas.mode, color, [=](auto pen) {
-        Outline(t, rect.x, rect.y, rect.Right() - 1, rect.Bottom() - 1, pen);
-    });
+    const i64 left = rect.x - canvas.originX, top = rect.y - canvas.originY;
+    const i64 right = rect.Right() - canvas.originX, bottom = rect.Bottom() - canvas.originY;
+    WithPen(canvas.mode, color,
+            [=](auto pen) { Outline(t, left, top, right - 1, bottom - 1, pen); });
 }
 
 void FillRect(const Canvas& canvas, const Rect& rect, Color color)
 {
     Target t;
     if (rect.Empty() || !GetTarget(canvas, t)) return;
-    WithPen(canvas.mode, color,
-            [=](auto pen) { Block(t, rect.x, rect.y, rect.Right(), rect.Bottom(), pen); });
+    const i64 left = rect.x - canvas.originX, top = rect.y - canvas.originY;
+    const i64 right = rect.Right() - canvas.originX, bottom = rect.Bottom() - canvas.originY;
+    WithPen(canvas.mode, color, [=](auto pen) { Block(t, left, top, right, bottom, pen); });
 }
 
+// The block is cut in 64 bits anyway: an offset moves it there exactly, at
+// any ints, with no test.
 void FillRect(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
 {
     Target t;
     if (!GetTarget(canvas, t)) return;
-    WithPen(canvas.mode, color, [=](auto pen) { Block(t, x1, y1, x2, y2, pen); });
+    const i64 left = x1 - canvas.originX, top = y1 - canvas.originY;
+    const i64 right = x2 - canvas.originX, bottom = y2 - canvas.originY;
+    WithPen(canvas.mode, color, [=](auto pen) { Block(t, left, top, right, bottom, pen); });
 }
 
 void DrawLine(const Canvas& canvas, int x1, int y1, int x2, int y2, Color color)
 {
+    if (!Unshift(canvas, x1, y1, x2, y2)) return;
     Target t;
     if (!GetTarget(canvas, t)) return;
     WithPen(canvas.mode, color, [=](auto pen) { Line(t, x1, y1, x2, y2, pen); });
@@ -99,17 +109,22 @@ void Clear(const Canvas& canvas, Color color)
     });
 }
 
+// In 64 bits straight from the caller's coordinates: whatever lies beyond
+// an int once moved is off the canvas anyway.
 void SetPixel(const Canvas& canvas, int x, int y, Color color)
 {
-    if (canvas.Empty() || x < 0 || x >= canvas.width || y < 0 || y >= canvas.height) return;
-    WithPen(canvas.mode, color, [=](auto pen) { pen.Put(canvas.Row(y) + x); });
+    const std::int64_t px = x - canvas.originX, py = y - canvas.originY;
+    if (canvas.Empty() || px < 0 || px >= canvas.width || py < 0 || py >= canvas.height) return;
+    WithPen(canvas.mode, color,
+            [=](auto pen) { pen.Put(canvas.pixels + py * canvas.stride + px); });
 }
 
 Color GetPixel(const Canvas& canvas, int x, int y)
 {
-    if (canvas.Empty() || x < 0 || x >= canvas.width || y < 0 || y >= canvas.height)
+    const std::int64_t px = x - canvas.originX, py = y - canvas.originY;
+    if (canvas.Empty() || px < 0 || px >= canvas.width || py < 0 || py >= canvas.height)
         return Color(0u);
-    return canvas.Row(y)[x];
+    return canvas.pixels[py * canvas.stride + px];
 }
 
 // The forms without a canvas: thin wrappers that draw into the screen.

@@ -8,6 +8,7 @@
 #include "display/blend.h"
 #include "display/font.h"
 #include "display/pixels/block.h"
+#include "display/pixels/offset.h"
 #include "display/pixels/span.h"
 #include "display/raster.h"
 #include "display/screen.h"
@@ -637,6 +638,16 @@ Point DrawText(const Canvas& target, int x, int y, std::string_view text, Color 
                const TextOptions& options)
 {
     if (options.scale < 1) return {x, y};
+    if ((target.originX | target.originY) != 0) {  // drawn on the plain pixels, the end moved back
+        Canvas plain;
+        int px = x, py = y;
+        if (UnshiftInto(target, plain, px, py)) {
+            const Point end = DrawText(plain, px, py, text, color, options);
+            if (end.x != INT_MIN && end.x != INT_MAX && end.y != INT_MIN && end.y != INT_MAX)
+                return {Reshift(target.originX, end.x), Reshift(target.originY, end.y)};
+        }
+        return DrawText(Canvas{}, x, y, text, color, options);  // held to the ints there: measured
+    }
     if (InFont(options)) return DrawTextInFont(target, x, y, text, color, options);
     if (options.align != TextAlign::Left) return DrawAligned(target, x, y, text, color, options);
     const i64 scale = options.scale;

@@ -13,6 +13,7 @@
 
 #include "display/draw/isqrt.h"
 #include "display/pixels/block.h"
+#include "display/pixels/offset.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -171,6 +172,7 @@ void Polyline(const Target& t, const Point* points, int count, i64 width, Pen pe
 
 void DrawRect(const Canvas& canvas, int x1, int y1, int x2, int y2, int width, Color color)
 {
+    if (!Unshift(canvas, x1, y1, x2, y2)) return;
     Target t;
     if (!GetTarget(canvas, t) || width < 1 || x1 > x2 || y1 > y2) return;
     WithPen(canvas.mode, color, [=](auto pen) {
@@ -190,6 +192,7 @@ void DrawRect(const Canvas& canvas, int x1, int y1, int x2, int y2, int width, C
 
 void DrawThickLine(const Canvas& canvas, int x1, int y1, int x2, int y2, int width, Color color)
 {
+    if (!Unshift(canvas, x1, y1, x2, y2)) return;
     Target t;
     if (!GetTarget(canvas, t) || width < 1) return;
     WithPen(canvas.mode, color, [=](auto pen) {
@@ -202,6 +205,8 @@ void DrawThickLine(const Canvas& canvas, int x1, int y1, int x2, int y2, int wid
 
 void DrawPolyline(const Canvas& canvas, const Point* points, int count, int width, Color color)
 {
+    std::vector<Point> moved;
+    points = UnshiftPoints(canvas, points, count, moved);
     Target t;
     if (!GetTarget(canvas, t) || points == nullptr || count < 1 || width < 1) return;
     bool near = Near(width);

@@ -12,6 +12,7 @@
 
 #include "display/pixels/block.h"
 #include "display/pixels/edge.h"
+#include "display/pixels/offset.h"
 
 #include <cstdint>
 #include <utility>
@@ -63,6 +64,7 @@ void Triangle(const Target& t, int x1, int y1, int x2, int y2, int x3, int y3, P
 
 void FillTriangle(const Canvas& canvas, int x1, int y1, int x2, int y2, int x3, int y3, Color color)
 {
+    if (!Unshift(canvas, x1, y1, x2, y2, x3, y3)) return;
     Target t;
     if (!GetTarget(canvas, t)) return;
     WithPen(canvas.mode, color, [=](auto pen) { Triangle(t, x1, y1, x2, y2, x3, y3, pen); });

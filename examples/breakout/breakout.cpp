@@ -1,6 +1,7 @@
 // Breakout: a paddle, a ball, six rows of bricks and sparks where they break.
 //
 //   mouse, Left / Right   move the paddle      Space    serve, or play again
+//   a finger              moves the paddle     a tap    serves, or plays again
 //   a gamepad's stick or d-pad, and A             F11, Alt+Enter   full screen
 //   F12                   start, then stop, a GIF clip (breakout-N.gif)
 //   Escape                quit
@@ -38,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,6 +51,7 @@ constexpr int kBrickWidth = 48, kBrickHeight = 16, kGap = 4;
 constexpr int kBricksLeft = (kWidth - kColumns * kBrickWidth - (kColumns - 1) * kGap) / 2;
 constexpr int kBricksTop = 64;
 constexpr int kPaddleWidth = 80, kPaddleHeight = 10, kPaddleTop = 440, kPaddleStep = 7;
+constexpr int kTapReach = 12;  // how far a tap may slide and still serve
 constexpr int kBallRadius = 5, kServeSpeed = 5 * kSub, kMaxSideSpeed = 5 * kSub;
 constexpr int kLives = 3;
 constexpr int kMaxSparks = 512, kSparksPerBrick = 14;
@@ -418,6 +421,7 @@ void Usage(std::FILE* to)
         "usage: breakout [--seed N] [--autoplay FRAMES] [--out FILE] [--record DIR]\n"
         "                [--watch] [--mute]\n"
         "  mouse or Left/Right move the paddle, Space serves, Escape quits\n"
+        "  a finger moves the paddle, a tap serves\n"
         "  a gamepad's stick or d-pad moves, A serves; F11 or Alt+Enter: full screen\n"
         "  F12 starts a GIF clip (breakout-N.gif in the current folder), F12 again ends it\n"
         "  --seed N          random parts (default 1)\n"
@@ -517,6 +521,7 @@ int main(int argc, char* argv[])
     StepAccount account;
     bool serve = false;  // kept until a step takes it
     int lastMouseX = input.mouseX;
+    std::vector<Touch> landings;  // where each finger down came down
     long frame = 0;
     Autoplayer player;
     bool fullscreen = false, clipping = false;
@@ -530,6 +535,26 @@ int main(int argc, char* argv[])
             controls.aim = true;
             controls.aimX = input.mouseX;
             lastMouseX = input.mouseX;
+        }
+        // A finger: the paddle follows the first one down; a tap (a finger
+        // lifted near where it landed) serves, a drag does not.
+        if (input.TouchCount() > 0) {
+            controls.aim = true;
+            controls.aimX = input.GetTouch(0).x;
+        }
+        for (int i = 0; i < input.TouchCount(); ++i) {
+            const Touch t = input.GetTouch(i);
+            const auto same = [&](const Touch& l) { return l.id == t.id; };
+            if (t.pressed) {  // an id down again replaces its old landing
+                landings.erase(std::remove_if(landings.begin(), landings.end(), same),
+                               landings.end());
+                landings.push_back(t);
+            }
+            const auto landed = std::find_if(landings.begin(), landings.end(), same);
+            if (!t.released || landed == landings.end()) continue;
+            serve = serve || (std::abs(t.x - landed->x) <= kTapReach &&
+                              std::abs(t.y - landed->y) <= kTapReach);
+            landings.erase(landed);
         }
         const int steps = account.Take(clock.FrameSeconds());
         serve = serve || input.KeyPressed(KeySpace);

@@ -3,6 +3,7 @@
 // bottom.
 //
 //   left-drag        draw lines          right-click   place a shape
+//   fingers          draw lines, each its own
 //   wheel            shape size, or the brush's width after L
 //   O / T / E        disc / triangle / ellipse (the wheel sets their size)
 //   L                the brush: the wheel sets its width, for thick lines
@@ -131,6 +132,7 @@ int main(int argc, char* argv[])
     bool brush = false;          // the wheel sets the brush's width, not the shape's size
     int width = 1;
     int lastX = 0, lastY = 0;
+    std::vector<Touch> fingers;  // where each finger down was last frame
     DrawStatus(strip, colourIndex, shape, size, tool, corners.size(), brush, width, typed);
     screen.Present();
     input.Update();
@@ -223,19 +225,40 @@ int main(int argc, char* argv[])
         const int x = input.mouseX, y = input.mouseY;
         // Width 1 is the thin line; a wider brush draws capsules, which
         // meet without gaps at each mouse position.
-        if ((input.pressed & ButtonLeft) && width > 1) {
-            DrawThickLine(paper, x, y, x, y, width, colour);
-            Log("thickline", x, y, x, y, width, 0, colour);
-        } else if (input.pressed & ButtonLeft) {  // a dot where the stroke starts
-            FillRect(paper, x, y, x + 1, y + 1, colour);
-            Log("dot", x, y, 0, 0, 0, 0, colour);
-        } else if ((input.held & ButtonLeft) && (x != lastX || y != lastY) && width > 1) {
-            DrawThickLine(paper, lastX, lastY, x, y, width, colour);
-            Log("thickline", lastX, lastY, x, y, width, 0, colour);
-        } else if ((input.held & ButtonLeft) && (x != lastX || y != lastY)) {
-            DrawLine(paper, lastX, lastY, x, y, colour);
-            Log("line", lastX, lastY, x, y, 0, 0, colour);
+        const auto stroke = [&](bool start, int fromX, int fromY, int toX, int toY) {
+            if (start && width > 1) {
+                DrawThickLine(paper, toX, toY, toX, toY, width, colour);
+                Log("thickline", toX, toY, toX, toY, width, 0, colour);
+            } else if (start) {  // a dot where the stroke starts
+                FillRect(paper, toX, toY, toX + 1, toY + 1, colour);
+                Log("dot", toX, toY, 0, 0, 0, 0, colour);
+            } else if (width > 1) {
+                DrawThickLine(paper, fromX, fromY, toX, toY, width, colour);
+                Log("thickline", fromX, fromY, toX, toY, width, 0, colour);
+            } else {
+                DrawLine(paper, fromX, fromY, toX, toY, colour);
+                Log("line", fromX, fromY, toX, toY, 0, 0, colour);
+            }
+        };
+        // Each finger draws as the left button does. The first one also
+        // moves the mouse (SDL's default), which then draws nothing.
+        const bool touching = input.TouchCount() > 0;
+        if (!touching && (input.pressed & ButtonLeft))
+            stroke(true, x, y, x, y);
+        else if (!touching && (input.held & ButtonLeft) && (x != lastX || y != lastY))
+            stroke(false, lastX, lastY, x, y);
+        std::vector<Touch> fingersNow;
+        for (int i = 0; i < input.TouchCount(); ++i) {
+            const Touch t = input.GetTouch(i);
+            const auto before = std::find_if(fingers.begin(), fingers.end(),
+                                             [&](const Touch& f) { return f.id == t.id; });
+            if (t.pressed || before == fingers.end())
+                stroke(true, t.x, t.y, t.x, t.y);
+            else if (t.x != before->x || t.y != before->y)
+                stroke(false, before->x, before->y, t.x, t.y);
+            if (!t.released) fingersNow.push_back(t);
         }
+        fingers = fingersNow;
         if ((input.pressed & ButtonRight) && tool == Tool::Polygon) {
             // The outline so far shows where the polygon goes.
             if (corners.empty()) {

@@ -153,6 +153,60 @@ def sketch_draws_along_a_drag_saves_and_c_clears(browser, url):
     wait_paper(browser, lambda p: all(c == PAPER for c in p.values()), "the paper cleared by C")
 
 
+@check
+def sketch_draws_with_two_fingers_at_their_buffer_pixels(browser, url):
+    # --log: the page prints each drawing call, so the positions the program
+    # got are read exactly, beside the picture.
+    browser.open(url + "sketch.html?--log")
+    browser.wait_for("document.getElementById('output').textContent.includes('ready')",
+                     "the sketch ready", 20)
+    browser.evaluate("window.mouseDowns = 0; document.getElementById('canvas')"
+                     ".addEventListener('mousedown', () => { window.mouseDowns++; }); true")
+    expect(browser.evaluate("getComputedStyle(document.getElementById('canvas')).touchAction")
+           == "none", "the canvas lets the page scroll or zoom under a finger")
+    at = lambda x, y: (x * SKETCH_SCALE + 1, y * SKETCH_SCALE + 1)  # noqa: E731
+    a, b = [(20, 30), (60, 30)], [(200, 150), (250, 100)]  # each finger's start and end
+    browser.touch("touchStart", [(1, *at(*a[0])), (2, *at(*b[0]))])
+    time.sleep(0.1)
+    steps = 4
+    path = []
+    for i in range(1, steps + 1):
+        pa = (a[0][0] + (a[1][0] - a[0][0]) * i // steps, a[0][1] + (a[1][1] - a[0][1]) * i // steps)
+        pb = (b[0][0] + (b[1][0] - b[0][0]) * i // steps, b[0][1] + (b[1][1] - b[0][1]) * i // steps)
+        browser.touch("touchMove", [(1, *at(*pa)), (2, *at(*pb))])
+        path.append((pa, pb))
+        time.sleep(0.1)
+    browser.touch("touchEnd", [])
+    paper = wait_paper(browser, lambda p: all(p[xy] == INK for xy in a + b),
+                       "ink at both ends of both fingers' strokes")
+    log = browser.output().split("\n")
+    dots = [tuple(int(v) for v in line.split()[1:3]) for line in log if line.startswith("dot ")]
+    expect(sorted(dots) == sorted([a[0], b[0]]), "the fingers came down at %r, not %r"
+           % (dots, [a[0], b[0]]))
+    ends = {tuple(int(v) for v in line.split()[3:5]) for line in log if line.startswith("line ")}
+    expect(a[1] in ends and b[1] in ends, "the strokes end at %r, not at %r and %r"
+           % (sorted(ends), a[1], b[1]))
+    def distance(p, segment):
+        (x1, y1), (x2, y2) = segment
+        t = max(0, min(1, ((p[0] - x1) * (x2 - x1) + (p[1] - y1) * (y2 - y1)) /
+                       ((x2 - x1) ** 2 + (y2 - y1) ** 2)))
+        return ((p[0] - x1 - t * (x2 - x1)) ** 2 + (p[1] - y1 - t * (y2 - y1)) ** 2) ** 0.5
+    off = [xy for xy, c in paper.items() if c == INK and min(distance(xy, a), distance(xy, b)) > 1.5]
+    expect(not off, "ink off the two strokes at %r" % off[:5])
+    # A tap: one dot, and the browser's own mouse events held back (SDL's
+    # single click from the finger is the only one).
+    browser.touch("touchStart", [(3, *at(150, 200))])
+    browser.touch("touchEnd", [])
+    wait_paper(browser, lambda p: p[(150, 200)] == INK, "ink where the tap was")
+    taps = [line for line in browser.output().split("\n") if line.startswith("dot 150 200 ")]
+    expect(len(taps) == 1, "the tap drew %d dots" % len(taps))
+    expect(browser.evaluate("window.mouseDowns") == 0, "the browser sent its own mouse events "
+           "for a tap: %r" % browser.evaluate("window.mouseDowns"))
+
+
+PADDLE_WIDTH = 80
+
+
 def paddle_left(shot):
     """The paddle's left edge: the first bright pixel of its middle row."""
     for x in range(shot.width):
@@ -236,6 +290,36 @@ def circle_lab_steps_through_the_octant(browser, url):
             raise devtools.Timeout("three steps taken within 10 s")
         time.sleep(0.1)
     expect(all(colour(i) == INK for i in range(3)), "the three stepped pixels are not in ink")
+
+
+@check
+def breakout_follows_a_finger_and_a_tap_serves(browser, url):
+    browser.open(url + "breakout.html")
+    shot = lambda: browser.screenshot(0, 0, 640, 480)  # noqa: E731
+    band = lambda s: s.rgb(4, 310)  # noqa: E731  (darkened while it waits for a serve)
+    end = time.monotonic() + 15
+    while paddle_left(shot()) is None:
+        expect(time.monotonic() < end, "breakout's first frame within 15 s")
+        time.sleep(0.1)
+    waiting = band(shot())
+    # The paddle's centre goes under the finger, wherever it moves.
+    for x in (150, 450):
+        browser.touch("touchStart" if x == 150 else "touchMove", [(1, x, 420)])
+        end = time.monotonic() + 10
+        while (left := paddle_left(shot())) is None or abs(left + PADDLE_WIDTH // 2 - x) > 1:
+            expect(time.monotonic() < end, "the paddle's centre under the finger at %d (its "
+                   "left edge at %s)" % (x, left))
+            time.sleep(0.1)
+    expect(band(shot()) == waiting, "a finger served as it came down")
+    browser.touch("touchEnd", [])
+    time.sleep(0.3)
+    expect(band(shot()) == waiting, "a drag served")
+    browser.touch("touchStart", [(2, 300, 200)])
+    browser.touch("touchEnd", [])
+    end = time.monotonic() + 10
+    while band(shot()) == waiting:
+        expect(time.monotonic() < end, "a tap served (the prompt's band gone)")
+        time.sleep(0.1)
 
 
 @check

@@ -255,6 +255,13 @@ class Browser:
         self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button,
                   buttons=buttons, clickCount=1 if kind != "mouseMoved" else 0)
 
+    def touch(self, kind, points):
+        """kind touchStart, touchMove or touchEnd; points [(id, x, y)], the
+        fingers down (none for touchEnd: every finger lifts)."""
+        self.call("Input.dispatchTouchEvent", type=kind,
+                  touchPoints=[{"id": i, "x": x, "y": y, "radiusX": 1, "radiusY": 1, "force": 1}
+                               for i, x, y in points])
+
     def key(self, kind, key, code, key_code, text=None):
         params = {"type": kind, "key": key, "code": code, "windowsVirtualKeyCode": key_code,
                   "nativeVirtualKeyCode": key_code}
