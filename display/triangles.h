@@ -4,7 +4,10 @@
 // every machine:
 //
 // - Positions are rounded to 1/256 pixel (halves away from zero). A vertex
-//   that is not finite or lies beyond ±2^20 pixels drops its triangle.
+//   that is not finite or lies beyond ±2^20 pixels drops its triangle. On an
+//   offset canvas (Canvas::Offset) positions and a batch's clip are in the
+//   view's coordinates; the offset is taken off exactly once rounded, and the
+//   limit is then the canvas's own pixels'.
 // - Coverage: a pixel is drawn when its centre (x + 1/2, y + 1/2) is inside,
 //   by FillTriangle's rule (a centre on an edge counts for a left or a top
 //   edge), decided on the exact integer edge functions. So whole-number

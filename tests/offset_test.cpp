@@ -11,6 +11,7 @@
 #include "display/polygon.h"
 #include "display/raster.h"
 #include "display/text.h"
+#include "display/triangles.h"
 #include "tests/support/guarded_canvas.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,54 @@ TEST(Offset, EveryCallDrawsTheShiftedCallsPixelsOrNothing)
                     SCOPED_TRACE(std::string(primitive.name) + " offset " + std::to_string(left) +
                                  ", " + std::to_string(top) + " at " + std::to_string(world[0].x) +
                                  ", " + std::to_string(world[0].y));
+                    EXPECT_TRUE(SamePixels(viaOffset, expected));
+                    EXPECT_TRUE(viaOffset.GuardIntact());
+                }
+}
+
+// Shaded and textured triangles take float corners: through an offset they
+// land exactly where the shifted call's corners do wherever the floats hold
+// both exactly (the corners here to a quarter pixel up to 2^21), and a batch's clip
+// is given in the view's coordinates too.
+TEST(Offset, TrianglesAndTheirClipMoveWithTheView)
+{
+    std::vector<Color> texels(16);
+    for (int i = 0; i < 16; ++i) texels[std::size_t(i)] = Color(0xFF000000u | (0x110F0Du * i));
+    const Canvas texture{texels.data(), 4, 4, 4};
+    struct Shift {
+        i64 left, top;
+    };
+    const Shift shifts[] = {{0, 0}, {5, -3}, {-7, 11}, {1000000, -1000000}, {2000000, -2000000}};
+    // Corners on the plain canvas, with a half-pixel and a far one.
+    const Vertex corners[][3] = {
+        {{3.5f, 2.25f, 0, 0, Color(255, 0, 0, 255)},
+         {35.0f, 8.0f, 1, 0, Color(0, 255, 0, 200)},
+         {12.75f, 27.5f, 0.5f, 1, Color(0, 0, 255, 128)}},
+        {{-20.0f, -5.0f, 0, 0}, {60.0f, 12.5f, 2, 0}, {10.0f, 50.0f, 0, 2}},
+        {{39.0f, 0.0f}, {0.0f, 29.0f}, {2000000.0f, 29.0f}},
+    };
+    const Rect clips[] = {{0, 0, kWidth, kHeight}, {6, 4, 20, 15}, {-10, 20, 100, 3}};
+    for (const Shift& shift : shifts)
+        for (const auto& plain : corners)
+            for (const Rect& clip : clips)
+                for (const DrawMode mode : {DrawMode::Copy, DrawMode::Blend}) {
+                    Vertex moved[3] = {plain[0], plain[1], plain[2]};
+                    for (Vertex& v : moved) {
+                        v.x = float(double(v.x) + double(shift.left));
+                        v.y = float(double(v.y) + double(shift.top));
+                    }
+                    SCOPED_TRACE("offset " + std::to_string(shift.left) + ", " +
+                                 std::to_string(shift.top) + " clip at " + std::to_string(clip.x));
+                    GuardedCanvas viaOffset = Picture(), expected = Picture();
+                    const Canvas view = viaOffset.Get(mode).Offset(int(shift.left), int(shift.top));
+                    FillTriangle(view, moved[0], moved[1], moved[2], &texture);
+                    FillTriangle(expected.Get(mode), plain[0], plain[1], plain[2], &texture);
+                    EXPECT_TRUE(SamePixels(viaOffset, expected));
+                    const Rect movedClip = clip.Moved(int(shift.left), int(shift.top));
+                    DrawTriangles(view, moved, 3, static_cast<const int*>(nullptr), 0, nullptr,
+                                  movedClip);
+                    DrawTriangles(expected.Get(mode), plain, 3, static_cast<const int*>(nullptr), 0,
+                                  nullptr, clip);
                     EXPECT_TRUE(SamePixels(viaOffset, expected));
                     EXPECT_TRUE(viaOffset.GuardIntact());
                 }

@@ -36,10 +36,18 @@ i64 FloorDiv(i64 n, i64 d)  // d > 0
 }
 i64 CeilDiv(i64 n, i64 d) { return -FloorDiv(-n, d); }  // d > 0
 
-bool ToFixed(float value, i64& out)
+// A position on the target's pixels, `origin` (an offset canvas's) taken
+// off exactly after rounding, in 128 bits: the limit is the pixels'.
+bool ToFixed(float value, i64 origin, i64& out)
 {
-    if (!std::isfinite(value) || std::fabs(value) > kFarthest) return false;
-    out = std::llround(double(value) * double(kSub));  // halves away from zero
+    if (!std::isfinite(value) || std::fabs(value) > 0x1p100) return false;  // far past any origin
+    const i128 rounded =
+        std::fabs(value) < 0x1p24
+            ? i128(std::llround(double(value) * double(kSub)))  // halves away from zero
+            : i128(value) * kSub;                               // a float this large is whole
+    const i128 fixed = rounded - i128(origin) * kSub;
+    if (fixed > i128(kFarthest) * kSub || fixed < -i128(kFarthest) * kSub) return false;
+    out = i64(fixed);
     return true;
 }
 
@@ -139,6 +147,7 @@ struct RowStepper {
 struct Job {
     raster::Target t;
     i64 left, top, right, bottom;  // the clip on the target, half-open
+    i64 originX, originY;          // an offset canvas's, taken off every corner
     DrawMode mode;
     const Canvas* texture;
     TextureEdge edge;
@@ -153,17 +162,27 @@ bool Shares(const Canvas& a, const Canvas& b)
     return first(a) < last(b) && first(b) < last(a);
 }
 
-bool MakeJob(const Canvas& target, const Rect& clip, const Canvas* texture, TextureEdge edge,
+// A null clip is the whole target.
+bool MakeJob(const Canvas& target, const Rect* clip, const Canvas* texture, TextureEdge edge,
              Job& job)
 {
     if (!raster::GetTarget(target, job.t)) return false;
     if (texture && (texture->Empty() || Shares(*texture, target))) return false;
-    const Rect cut = clip.Intersection(Rect{0, 0, target.width, target.height});
-    if (cut.Empty()) return false;
-    job.left = cut.x;
-    job.top = cut.y;
-    job.right = cut.Right();
-    job.bottom = cut.Bottom();
+    // A clip is given as the caller sees the target: through its offset.
+    job.left = 0;
+    job.top = 0;
+    job.right = target.width;
+    job.bottom = target.height;
+    if (clip) {
+        if (clip->Empty()) return false;
+        job.left = std::max<i64>(clip->x - target.originX, 0);
+        job.top = std::max<i64>(clip->y - target.originY, 0);
+        job.right = std::min<i64>(clip->Right() - target.originX, target.width);
+        job.bottom = std::min<i64>(clip->Bottom() - target.originY, target.height);
+        if (job.left >= job.right || job.top >= job.bottom) return false;
+    }
+    job.originX = target.originX;
+    job.originY = target.originY;
     job.mode = target.mode;
     job.texture = texture;
     job.edge = edge;
@@ -305,7 +324,9 @@ void Draw(const Job& job, const Vertex& va, const Vertex& vb, const Vertex& vc)
 {
     Corner k[3] = {{0, 0, &va}, {0, 0, &vb}, {0, 0, &vc}};
     for (Corner& corner : k)
-        if (!ToFixed(corner.v->x, corner.x) || !ToFixed(corner.v->y, corner.y)) return;
+        if (!ToFixed(corner.v->x, job.originX, corner.x) ||
+            !ToFixed(corner.v->y, job.originY, corner.y))
+            return;
     i64 area = (k[1].x - k[0].x) * (k[2].y - k[0].y) - (k[1].y - k[0].y) * (k[2].x - k[0].x);
     if (area == 0) return;
     if (area < 0) {
@@ -490,7 +511,7 @@ int DrawIndexed(const Canvas& target, const Vertex* vertices, int vertexCount, c
 {
     if (!vertices || vertexCount <= 0) return 0;
     Job job{};
-    const bool draws = MakeJob(target, clip, texture, edge, job);
+    const bool draws = MakeJob(target, &clip, texture, edge, job);
     if (!indices) {
         if (draws)
             for (int i = 0; i + 2 < vertexCount; i += 3)
@@ -515,8 +536,7 @@ void FillTriangle(const Canvas& target, const Vertex& a, const Vertex& b, const 
                   const Canvas* texture, TextureEdge edge)
 {
     Job job{};
-    if (MakeJob(target, Rect{0, 0, target.width, target.height}, texture, edge, job))
-        Draw(job, a, b, c);
+    if (MakeJob(target, nullptr, texture, edge, job)) Draw(job, a, b, c);
 }
 
 int DrawTriangles(const Canvas& target, const Vertex* vertices, int vertexCount, const int* indices,
