@@ -47,7 +47,7 @@ for file in hero.png jump.wav DejaVuSans.ttf; do
     status=0
     out=$(play "$work/mygame/build" 30) || status=$?
     mv "$work/away" "$work/mygame/build/$file"
-    [ $status -eq 1 ] && [[ $out == "cannot load $file: missing (no such file)" ]] ||
+    [ $status -eq 1 ] && [[ $out == "cannot load $work/mygame/build/$file: missing (no such file)" ]] ||
         { echo "check.sh: the first game without $file: status $status, printed: $out" >&2; exit 1; }
 done
 cmake --build "$work/mygame/build" --target package >/dev/null
@@ -74,15 +74,9 @@ named=$(sed -n 's/^== \(.*\) (Debian source package)$/\1/p' "$work/unpacked/game
     { echo "check.sh: NOTICES.txt names '$named'; the game links the libraries of '$wanted'" >&2; exit 1; }
 grep -q "^Copyright (c) .* the Bresenham circle authors" "$work/unpacked/game-linux/NOTICES.txt" ||
     { echo "check.sh: NOTICES.txt lacks the toolkit's licence" >&2; exit 1; }
-# Played where it was unpacked, then (once the game finds its files through
-# its own folder) from another folder.
-from_elsewhere=false
-played_from=$work/unpacked/game-linux
-if $from_elsewhere; then
-    mkdir "$work/elsewhere"
-    played_from=$work/elsewhere
-fi
-out=$(cd "$played_from" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null timeout 30 \
+# Played from another folder than its own: it finds its files beside itself.
+mkdir "$work/elsewhere"
+out=$(cd "$work/elsewhere" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null timeout 30 \
     "$work/unpacked/game-linux/game" 30 2>/dev/null) ||
     { echo "check.sh: the unpacked game failed: $out" >&2; exit 1; }
 echo "== bresenham_circle_replay_test: golden frames written, matched, and a changed colour told"

@@ -59,17 +59,11 @@ for package in libsdl2 libsdl2-image libsdl2-mixer libpng1.6 zlib giflib freetyp
 done
 grep -q "^== Also linked" "$game/NOTICES.txt" &&
     { echo "package.sh: NOTICES.txt names libraries without a notice: $(tail -n 1 "$game/NOTICES.txt")"; exit 1; }
-# Played where it was unpacked (as a double-click starts it), then (once
-# the game finds its files through its own folder) from another folder.
-# SDL's disk driver is a sound device anywhere.
-from_elsewhere=false
-played_from=$game
-if $from_elsewhere; then
-    mkdir "$work/elsewhere"
-    played_from=$work/elsewhere
-fi
-out=$(cd "$played_from" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=NUL \
+# Played from another folder than its own (a shortcut's start folder, say):
+# it finds its files beside itself. SDL's disk driver is a sound device anywhere.
+mkdir "$work/elsewhere"
+out=$(cd "$work/elsewhere" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=NUL \
     timeout 60 wine "$game/game.exe" 30 2>/dev/null | tr -d '\r') ||
     { echo "package.sh: the unpacked game under Wine failed: $out"; exit 1; }
 [ -z "$out" ] || { echo "package.sh: the unpacked game under Wine printed: $out"; exit 1; }
-echo "the README's game as a zip: the stripped game.exe, its files, README.txt and the notices; it plays unpacked under Wine"
+echo "the README's game as a zip: the stripped game.exe, its files, README.txt and the notices; it plays unpacked under Wine, started from another folder"
