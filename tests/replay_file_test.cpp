@@ -291,10 +291,13 @@ TEST(ReplayMusic, WhetherTheMusicPlaysComesBackFrameForFrame)
 {
     TempFolder folder("bc-replay-music");
     const std::string wav = folder.path() + "/music.wav", file = folder.path() + "/music.replay";
-    std::string bytes = "RIFF....WAVEfmt ";  // 20 ms of silence, 48 kHz stereo
+    // 100 ms of silence, 48 kHz stereo: long enough that the recording run's
+    // first frame still finds it playing on a loaded machine, short enough
+    // to end within the run's 600 ms.
+    std::string bytes = "RIFF....WAVEfmt ";
     for (const int byte : {16, 0, 0, 0, 1, 0, 2, 0, 0x80, 0xBB, 0, 0, 0, 0xEE, 2, 0, 4, 0, 16, 0})
         bytes += char(byte);
-    bytes += std::string("data\x00\x0F\0\0", 8) + std::string(std::size_t(960) * 4, '\0');
+    bytes += std::string("data\x00\x4B\0\0", 8) + std::string(std::size_t(4800) * 4, '\0');
     Write(wav, bytes);
     const auto run = [&](const char* variable) {
         return RunInChild([&] {
@@ -308,7 +311,7 @@ TEST(ReplayMusic, WhetherTheMusicPlaysComesBackFrameForFrame)
             const bool opened = music.Open(wav.c_str());
             std::printf("open %d %d %d: ", int(open), int(opened), int(audio.PlayMusic(music)));
             FrameClock clock(500.0);
-            for (int f = 0; f < 100; ++f) {
+            for (int f = 0; f < 300; ++f) {
                 std::printf("%d", int(audio.MusicPlaying()));
                 clock.Wait();
                 screen.Present();
