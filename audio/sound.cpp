@@ -130,47 +130,30 @@ bool Sound::Load(const char* path)
 {
     if (path == nullptr || path[0] == '\0')
         return Fail(error_, sizeof error_, "a sound", "no file name");  // Image's words
-    const int fd = platform::OpenToRead(path);  // never waits for a FIFO's writer
-    if (fd < 0) {
-        const int code = errno;
-        if (code == ENOENT) return Fail(error_, sizeof error_, path, "missing (no such file)");
-        if (code == EISDIR) return Fail(error_, sizeof error_, path, "not a sound (a folder)");
-        return Fail(error_, sizeof error_, path, "%s", std::strerror(code));
+    platform::WholeFile file;
+    if (!platform::ReadWhole(path, FileLimit(Limit(loadLimit_)), file)) {
+        using platform::ReadProblem;
+        switch (file.problem) {
+        case ReadProblem::Missing:
+            return Fail(error_, sizeof error_, path, "missing (no such file)");
+        case ReadProblem::Folder:
+            return Fail(error_, sizeof error_, path, "not a sound (a folder)");
+        case ReadProblem::NotRegular:
+            return Fail(error_, sizeof error_, path, "not a sound (not a regular file)");
+        case ReadProblem::TooLarge:
+            return Fail(error_, sizeof error_, path, "too long (a file of %lld bytes)",
+                        static_cast<long long>(file.fileSize));
+        case ReadProblem::NoMemory:
+            return Fail(error_, sizeof error_, path, "too long (no memory for %lld bytes)",
+                        static_cast<long long>(file.fileSize));
+        case ReadProblem::Short:
+            return Fail(error_, sizeof error_, path, "%s",
+                        file.code != 0 ? std::strerror(file.code) : "truncated (the file shrank)");
+        default:
+            return Fail(error_, sizeof error_, path, "%s", std::strerror(file.code));
+        }
     }
-    platform::FileFacts about;
-    if (!platform::Facts(fd, about) || !about.regular) {
-        const bool folder = about.folder;
-        platform::Close(fd);
-        return Fail(error_, sizeof error_, path,
-                    folder ? "not a sound (a folder)" : "not a sound (not a regular file)");
-    }
-    if (about.size > FileLimit(Limit(loadLimit_))) {
-        platform::Close(fd);
-        return Fail(error_, sizeof error_, path, "too long (a file of %lld bytes)",
-                    static_cast<long long>(about.size));
-    }
-    const std::size_t size = std::size_t(about.size);
-    auto* bytes = static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size));
-    if (bytes == nullptr) {
-        platform::Close(fd);
-        return Fail(error_, sizeof error_, path, "too long (no memory for %zu bytes)", size);
-    }
-    std::size_t got = 0;
-    errno = 0;
-    while (got < size) {
-        const long long n = platform::Read(fd, bytes + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += std::size_t(n);
-    }
-    const int readError = got < size ? errno : 0;
-    platform::Close(fd);
-    if (got < size) {
-        std::free(bytes);
-        return Fail(error_, sizeof error_, path, "%s",
-                    readError != 0 ? std::strerror(readError) : "truncated (the file shrank)");
-    }
-    const bool loaded = Decode(path, bytes, size);
-    std::free(bytes);
+    const bool loaded = Decode(path, file.bytes, file.size);
+    std::free(file.bytes);
     return loaded;
 }
