@@ -212,9 +212,10 @@ TEST_F(AudioCalls, MusicPlaysFadesAndStopsThroughTheMixersMusicCalls)
     ASSERT_TRUE(music.Open(path.c_str())) << music.Error();
     // Where the toolkit decodes, the mixer is given its WAV stream and
     // the length comes from the decoder.
-    EXPECT_EQ(standin::calls, BC_SNDFILE ? std::vector<std::string>{"LoadWAVMusic(stream)"}
-                                         : std::vector<std::string>{"LoadMUS(" + path + ")",
-                                                                    "MusicDuration(music)"});
+    const std::vector<std::string> opening =
+        BC_SNDFILE ? std::vector<std::string>{"LoadWAVMusic(stream)"}
+                   : std::vector<std::string>{"LoadMUS(" + path + ")", "MusicDuration(music)"};
+    EXPECT_EQ(standin::calls, opening);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
         standin::calls.clear();
