@@ -367,20 +367,22 @@ TEST(SoundRates, TheLimitHoldsToTheFrameWhenResampled)
 
 // The ends of the range load: 1 and 384,000 frames a second, each as long
 // as it is at 48 kHz. A float WAV's samples past full scale clip to the
-// 16-bit ends rather than wrap round.
+// 16-bit ends rather than wrap round; within it they are scaled by 32768, so
+// -1 is the lowest 16-bit sample and 0.75 is 24576.
 TEST(SoundRates, TheEndsOfTheRangeLoadAndFloatSamplesClip)
 {
-    std::string floats = Source(48000, 2, 4, 0);
+    std::string floats = Source(48000, 2, 6, 0);
     floats[20] = 3;  // IEEE float
     floats[34] = 32;
     floats[32] = 8;
     for (int i = 0; i < 4; ++i) {
         floats[28 + std::size_t(i)] = char((48000u * 8) >> (8 * i));
-        floats[40 + std::size_t(i)] = char(32 >> (8 * i));  // 4 frames of 8 bytes
-        floats[4 + std::size_t(i)] = char((36 + 32) >> (8 * i));
+        floats[40 + std::size_t(i)] = char(48 >> (8 * i));  // 6 frames of 8 bytes
+        floats[4 + std::size_t(i)] = char((36 + 48) >> (8 * i));
     }
     floats.resize(44);
-    for (const float v : {1.5f, -1.5f, 4.0f, -4.0f, 0.5f, -0.5f, 1e9f, -1e9f}) {
+    for (const float v :
+         {1.5f, -1.5f, 4.0f, -4.0f, 0.5f, -0.5f, 1e9f, -1e9f, -1.0f, 0.75f, -0.75f, 1.0f}) {
         char bytes[4];
         std::memcpy(bytes, &v, 4);
         floats.append(bytes, 4);
@@ -408,8 +410,8 @@ TEST(SoundRates, TheEndsOfTheRangeLoadAndFloatSamplesClip)
         },
         std::chrono::seconds(30));
     ASSERT_TRUE(child.exited && child.status == 0) << child.out << child.err;
-    EXPECT_EQ(child.out, "1 144000 \n1 4800 \n1 4 : 32767 -32768 32767 -32768 16384 -16384 "
-                         "32767 -32768\n");
+    EXPECT_EQ(child.out, "1 144000 \n1 4800 \n1 6 : 32767 -32768 32767 -32768 16384 -16384 "
+                         "32767 -32768 -32768 24576 -24576 32767\n");
 }
 
 }  // namespace
