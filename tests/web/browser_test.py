@@ -14,6 +14,7 @@ usage: browser_test.py PAGES DESKTOP_BREAKOUT DEMO_PICTURE [CONSUMER CONSUMER_PI
 Ends with "web: N passed, N failed" and status 1 when any check failed."""
 
 import base64
+import json
 import os
 import shutil
 import subprocess
@@ -271,24 +272,10 @@ def consumer_page(browser):
 
 @check
 def the_query_string_is_the_command_line(browser, url):
-    # What the page's script makes of each query, as the program gets it.
-    cases = [
-        ("", []),  # the page's default arguments: none for the demo
-        ("fullscreen", ["--fullscreen"]),  # a bare name: a flag
-        ("shot.png", ["shot.png"]),  # with a dot: a file name
-        ("dir/file", ["dir/file"]),  # with a slash
-        ("shots/a.png", ["shots/a.png"]),  # with both
-        ("dir%2Ffile", ["dir/file"]),  # an escaped slash is a slash
-        ("-v", ["-v"]),  # a dash: as it stands
-        ("seed=7&autoplay=600", ["--seed", "7", "--autoplay", "600"]),
-        ("out=a.png", ["--out", "a.png"]),
-        ("a=b=c", ["--a", "b=c"]),  # the first = splits
-        ("a=&b", ["--a", "", "--b"]),  # an empty value
-        ("&&x&", ["--x"]),  # empty parts are skipped
-        ("%7Ex=%2F%20y", ["--~x", "/ y"]),  # percent escapes
-        ("a+b=c+d+e", ["--a b", "c d e"]),  # a plus is a space, every one
-        ("%zz&x=%E0%A4%A", ["--%zz", "--x", "%E0%A4%A"]),  # malformed escapes as they stand
-    ]
+    # What the page's script makes of each query, as the program gets it
+    # (the table the node test of the script reads too).
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "query_cases.json")) as table:
+        cases = [(case["query"], case["arguments"]) for case in json.load(table)]
     wrong = []
     for query, want in cases:
         browser.open(url + "demo.html" + ("?" + query if query else ""))
