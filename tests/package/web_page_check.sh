@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # bresenham_circle_web_page's answers to a wrong call, each a clear CMake
 # error naming what is wrong, and its quiet success with awkward file names
-# (spaces, non-ASCII, a subfolder; a "#" is refused), in a small project that includes the
+# (spaces, non-ASCII, a subfolder; # $ < > are refused), in a small project that includes the
 # function's file as the toolkit's own CMakeLists.txt does. Outside an
 # emscripten build it checks its arguments and makes nothing.
 # With "emscripten" after it, the same project is also configured with
@@ -23,7 +23,8 @@ try() {
     mkdir -p "$dir/files/levels"
     printf 'int main() { return 0; }\n' >"$dir/main.cpp"
     printf 'one\n' >"$dir/files/levels/a level é.txt"
-    printf 'one\n' >"$dir/files/levels/a level #1.txt"
+    local mark
+    for mark in '#' '$' '<' '>'; do printf 'one\n' >"$dir/files/levels/a level ${mark}1.txt"; done
     printf 'two\n' >"$dir/files/plain.txt"
     printf 'cmake_minimum_required(VERSION 3.16)\nproject(WebPageCheck LANGUAGES CXX)\ninclude("%s/cmake/BresenhamCircleWebPage.cmake")\nadd_executable(game main.cpp)\nadd_library(pieces STATIC main.cpp)\n%s\n' \
         "$source" "$body" >"$dir/CMakeLists.txt"
@@ -90,9 +91,12 @@ try a_folder 'bresenham_circle_web_page(game FILES files/levels)' \
     "FILES: 'files/levels' is a folder"
 try a_way_out 'bresenham_circle_web_page(game FILES ../outside.txt)' \
     "FILES: '../outside.txt' leads out of its folder"
-printf -v hash_name 'files/levels/a level %s.txt' "#1"
-try a_hash "bresenham_circle_web_page(game FILES \"$hash_name\")" \
-    "FILES: '$hash_name' has one of # < > \$ \" in its name"
+# Each character a build rule cannot name, refused by name.
+for mark in hash:'#' dollar:'$' less:'<' greater:'>'; do
+    printf -v marked 'files/levels/a level %s1.txt' "${mark#*:}"
+    try "a_${mark%%:*}" "bresenham_circle_web_page(game FILES \"$marked\")" \
+        "FILES: '$marked' has one of # < > \$ \" in its name"
+done
 try a_misspelt_keyword 'bresenham_circle_web_page(game TITEL "Game")' \
     "bresenham_circle_web_page(game): unknown arguments: TITEL"
 try awkward_names 'bresenham_circle_web_page(game TITLE "Tom & Jerry <3" FILES "files/levels/a level é.txt" files/plain.txt ARGUMENTS "a b" "it'"'"'s")' ""
