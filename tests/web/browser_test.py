@@ -195,6 +195,9 @@ def sprites_runs_with_its_sheet(browser, url):
     browser.wait_for("/^fps /m.test(document.getElementById('output').textContent)",
                      "sprites' first frame-rate line", 20)
     expect("(exited" not in browser.title(), "sprites ended: %s" % browser.output())
+    # The sheet is a file the program reads, not one it writes: no download.
+    offered = browser.evaluate("[...document.querySelectorAll('#files a')].map(a => a.download)")
+    expect(offered == [], "sprites offers downloads of files it only reads: %r" % offered)
 
 
 @check
