@@ -43,6 +43,9 @@ web_lib_fetch() {
     apt=(-o "Dir::Etc::SourceList=$root/apt/sources.sources" -o "Dir::Etc::SourceParts=$root/apt/parts"
         -o "Dir::State::Lists=$root/apt/lists" -o "Dir::Cache=$root/apt/cache" -o "APT::Sandbox::User=root")
     echo "Fetching Debian source packages: ${web_lib_sources[*]}"
+    # Those already unpacked here (by an earlier stage) are left as they are.
+    local had
+    had=$(ls "$root"/src/*.dsc 2>/dev/null)
     apt-get "${apt[@]}" -qq update
     # The archive does not serve every upstream tarball's signature (.asc), and
     # one missing file makes apt-get source unpack nothing: download, then unpack
@@ -51,6 +54,7 @@ web_lib_fetch() {
         { grep -v -e 'NOTICE:' -e 'git clone' -e 'Please use:' -e 'to retrieve the latest' -e '^$' -e '\.asc ' -e 'Failed to fetch some' || true; })
     local dsc
     for dsc in "$root"/src/*.dsc; do
+        grep -qxF -- "$dsc" <<<"$had" && continue
         web_lib_unpack "$dsc" || return 1
     done
 }
