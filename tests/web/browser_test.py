@@ -25,6 +25,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devtools  # noqa: E402
+import page_weights  # noqa: E402
 
 pages, desktop_breakout, demo_picture = (os.path.abspath(a) for a in sys.argv[1:4])
 consumer, consumer_picture = ((os.path.abspath(a) for a in sys.argv[4:6]) if len(sys.argv) > 5
@@ -40,6 +41,24 @@ def check(function):
 def expect(condition, message):
     if not condition:
         raise AssertionError(message)
+
+
+@check
+def pages_carry_only_the_libraries_they_use(browser, url):
+    # No sound file, no decoder: the demo, the sketch, the sprites and
+    # breakout (whose sounds are tones); no Font, no FreeType or HarfBuzz.
+    uses = {"demo": (), "sketch": page_weights.FONTS, "sprites": (), "breakout": (),
+            "game": page_weights.FONTS + page_weights.SOUND}
+    wrong = []
+    for page, used in uses.items():
+        extra = [name for name in page_weights.carried(pages, page) if name not in used]
+        if extra:
+            wrong.append("%s carries %s" % (page, ", ".join(extra)))
+    expect(not wrong, "; ".join(wrong))
+    # The demo's page within its weight (the game's is the benchmark's).
+    raw, packed = page_weights.weigh(pages, "demo")
+    expect(packed <= page_weights.TARGETS["demo"],
+           "the demo's page is %d bytes gzipped, over its %d" % (packed, page_weights.TARGETS["demo"]))
 
 
 @check
