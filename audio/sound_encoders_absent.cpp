@@ -4,9 +4,9 @@
 // pulling in LAME, libvorbisenc's codebooks and libFLAC's encoder; and so do
 // the readers of the formats the toolkit never reads (sound_format.h takes
 // WAV, Ogg Vorbis, FLAC and MP3 alone), Opus with them, so that a page that
-// decodes sound files carries only those four decoders. The signatures are those of libsndfile 1.2's
-// own files (mpeg.h, common.h) and of the libraries' headers, as wasm
-// requires to the type.
+// decodes sound files carries only those four decoders. The signatures are
+// those of libsndfile 1.2's own files (mpeg.h, common.h) and of the
+// libraries' headers, to the type, as wasm requires.
 #include <cstdint>
 
 namespace {
@@ -64,7 +64,10 @@ int FLAC__stream_encoder_set_sample_rate(void*, std::uint32_t) { return 0; }
 int FLAC__stream_encoder_set_compression_level(void*, std::uint32_t) { return 0; }
 int FLAC__stream_encoder_set_metadata(void*, void**, std::uint32_t) { return 0; }
 int FLAC__stream_encoder_init_stream(void*, void*, void*, void*, void*, void*) { return 1; }
-int FLAC__stream_encoder_process_interleaved(void*, const std::int32_t*, std::uint32_t) { return 0; }
+int FLAC__stream_encoder_process_interleaved(void*, const std::int32_t*, std::uint32_t)
+{
+    return 0;
+}
 int FLAC__stream_encoder_finish(void*) { return 0; }
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays): libFLAC's own type
 extern const char* const FLAC__StreamEncoderInitStatusString[] = {"no FLAC encoder in this build"};
