@@ -90,12 +90,18 @@ void Put(unsigned char* at, std::uint32_t v, int bytes)
     for (int i = 0; i < bytes; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
+void Tag(unsigned char* at, const char (&tag)[5])
+{
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(tag[i]);
+}
+
 // The WAV header: PCM, 2 channels, 48 kHz, 16 bits, kData bytes of data.
 void MakeHeader(unsigned char* h)
 {
-    std::memcpy(h, "RIFF", 4);
+    Tag(h, "RIFF");
     Put(h + 4, std::uint32_t(kHeader - 8 + kData), 4);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
+    Tag(h + 8, "WAVE");
+    Tag(h + 12, "fmt ");
     Put(h + 16, 16, 4);
     Put(h + 20, 1, 2);
     Put(h + 22, 2, 2);
@@ -103,7 +109,7 @@ void MakeHeader(unsigned char* h)
     Put(h + 28, kRate * 4, 4);
     Put(h + 32, 4, 2);
     Put(h + 34, 16, 2);
-    std::memcpy(h + 36, "data", 4);
+    Tag(h + 36, "data");
     Put(h + 40, std::uint32_t(kData), 4);
 }
 

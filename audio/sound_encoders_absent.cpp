@@ -55,7 +55,8 @@ int ogg_pcm_open(void*) { return kFailed; }
 // libvorbisenc's one entry libsndfile calls (its Ogg Vorbis writer).
 int vorbis_encode_init_vbr(void*, long, long, float) { return -1; }
 
-// libFLAC's encoder, as libsndfile's FLAC writer calls it.
+// libFLAC's encoder, as libsndfile's FLAC writer calls it (libFLAC's names).
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 void* FLAC__stream_encoder_new() { return nullptr; }
 void FLAC__stream_encoder_delete(void*) {}
 int FLAC__stream_encoder_set_channels(void*, std::uint32_t) { return 0; }
@@ -71,5 +72,6 @@ int FLAC__stream_encoder_process_interleaved(void*, const std::int32_t*, std::ui
 int FLAC__stream_encoder_finish(void*) { return 0; }
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays): libFLAC's own type
 extern const char* const FLAC__StreamEncoderInitStatusString[] = {"no FLAC encoder in this build"};
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 }  // extern "C"

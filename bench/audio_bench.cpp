@@ -243,7 +243,7 @@ int main(int argc, char* argv[])
     // Vorbis (the dearest to decode), each looped: decoded and resampled by
     // the toolkit as it plays.
     const auto musicFile = [&](const char* name, int format) {
-        const std::string path = std::string(folder) + "/" + name;
+        std::string path = std::string(folder) + "/" + name;
         const std::string bytes = Encoded(Signal(), format, path + ".tmp");
         if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
             std::fwrite(bytes.data(), 1, bytes.size(), out);

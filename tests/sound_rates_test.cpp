@@ -306,8 +306,7 @@ TEST(SoundRates, MusicOfEveryRateAndFormatIsAsLongAsItIsAndDoesNotDrift)
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const Case& c = cases[k];
         const std::string what = c.format + " at " + std::to_string(c.rate) + " Hz";
-        const double frames =
-            double(Raw(c.reference).size() / std::size_t(c.channels)) * 48000 / c.rate;
+        const double frames = double(Raw(c.reference).size()) / c.channels * 48000 / c.rate;
         EXPECT_NEAR(double(plays[k].second), std::round(frames), 1) << what;
         const Samples play(heard.begin() + 2 * plays[k].first,
                            heard.begin() + 2 * (plays[k].first + plays[k].second));
