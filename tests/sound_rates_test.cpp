@@ -266,8 +266,10 @@ TEST(SoundRates, MusicOfEveryRateAndFormatIsAsLongAsItIsAndDoesNotDrift)
                     continue;
                 }
                 for (int waited = 0; audio.MusicPlaying(); ++waited) {
-                    if (waited == 20000) std::printf("%s did not end\n", c.file.c_str());
-                    if (waited == 20000) return;
+                    if (waited == 20000) {
+                        std::printf("%s did not end\n", c.file.c_str());
+                        return;
+                    }
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
                 // Silence between the plays: a few buffers of it.
