@@ -1,8 +1,8 @@
 # Sourced by scripts/windows: build_windows_libs ROOT builds the Windows
-# libraries (SDL2, SDL2_image on libpng and libjpeg-turbo, SDL2_mixer with
-# libvorbis and libFLAC as on Debian and its own MP3 decoder, zlib, libpng,
-# giflib, libwebp, FreeType, HarfBuzz and libsoxr; then the sound files'
-# decoders as the desktop's: libsndfile over opus, mpg123 and LAME), all
+# libraries (SDL2, SDL2_image on libpng and libjpeg-turbo, SDL2_mixer for
+# WAVE, zlib, libpng, giflib, libwebp, FreeType, HarfBuzz, libsoxr, libogg,
+# libvorbis and libFLAC; then the sound files' decoder as the desktop's:
+# libsndfile over them and opus, mpg123 and LAME), all
 # static, from Debian's source packages with Debian's mingw-w64 into
 # ROOT/prefix, once. Each of the two stages has a stamp (ROOT/prefix/built,
 # ROOT/prefix/built-sound) naming the compiler, its packages and its own
@@ -68,25 +68,6 @@ endif()
 EOF
 }
 
-# SDL2_mixer's package finds libvorbisfile and libFLAC alone; statically
-# they need libvorbis and libogg after them, named before the package looks.
-windows_lib_vorbis_libraries() {
-    local config=$1
-    {
-        echo '# Added by scripts/lib/windows_libs.sh: the static libvorbisfile and libFLAC need these after them.'
-        echo 'set(vorbisfile_LINK_LIBRARIES "${CMAKE_CURRENT_LIST_DIR}/../../libvorbis.a;${CMAKE_CURRENT_LIST_DIR}/../../libogg.a"'
-        echo '    CACHE STRING "Extra link libraries of vorbisfile")'
-        echo 'set(FLAC_LINK_LIBRARIES "${CMAKE_CURRENT_LIST_DIR}/../../libogg.a" CACHE STRING "Extra link libraries of FLAC")'
-        # The static library's own target names libFLAC by its bare name.
-        echo 'if(NOT TARGET FLAC)'
-        echo '  add_library(FLAC STATIC IMPORTED)'
-        echo '  set_target_properties(FLAC PROPERTIES IMPORTED_LOCATION "${CMAKE_CURRENT_LIST_DIR}/../../libFLAC.a"'
-        echo '                        INTERFACE_LINK_LIBRARIES "${CMAKE_CURRENT_LIST_DIR}/../../libogg.a")'
-        echo 'endif()'
-        cat "$config"
-    } >"$config.new" && mv "$config.new" "$config"
-}
-
 # The recipe of the named functions and the toolchain, for a stamp.
 windows_lib_recipe() {
     { declare -f "$@"; cat "$windows_toolchain"; } | sha256sum | cut -c 1-16
@@ -110,7 +91,7 @@ build_windows_libs() {
     windows_toolchain=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/cmake/mingw-w64-x86_64.cmake
     local compiler start=$SECONDS
     compiler=$($windows_triplet-gcc-posix --version 2>/dev/null | head -n 1)
-    local stamp="$compiler; ${windows_lib_sources[*]}; googletest $(dpkg-query -W -f='${Version}' googletest 2>/dev/null); recipe $(windows_lib_recipe windows_lib_base windows_lib_archive windows_lib_cmake windows_lib_plain_target windows_lib_vorbis_libraries)"
+    local stamp="$compiler; ${windows_lib_sources[*]}; googletest $(dpkg-query -W -f='${Version}' googletest 2>/dev/null); recipe $(windows_lib_recipe windows_lib_base windows_lib_archive windows_lib_cmake windows_lib_plain_target)"
     local sound="$compiler; ${windows_lib_sound_sources[*]}; recipe $(windows_lib_recipe windows_lib_sound windows_lib_cmake)"
     if [ -f "$prefix/built" ] && [ "$(cat "$prefix/built")" = "$stamp" ] &&
         [ -f "$prefix/built-sound" ] && [ "$(cat "$prefix/built-sound")" = "$sound" ]; then
@@ -181,29 +162,24 @@ windows_lib_base() {
         -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2_DIR="$prefix/lib/cmake/SDL2" || return 1
     windows_lib_plain_target SDL2_image "$prefix/lib/cmake/SDL2_image/SDL2_imageConfig.cmake"
 
-    # Ogg Vorbis through libvorbis, as Debian's SDL2_mixer decodes it (stb's
-    # decoder reads through a null pointer on a corrupt setup packet).
-    echo "Building libogg and libvorbis for Windows"
+    # libogg, libvorbis and libFLAC, for libsndfile (the second stage).
+    echo "Building libogg, libvorbis and FLAC for Windows"
     windows_lib_cmake "$root" libogg "$ogg" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF || return 1
     windows_lib_cmake "$root" libvorbis "$vorbis" -DBUILD_TESTING=OFF || return 1
-    # FLAC through libFLAC too, as Debian's SDL2_mixer decodes it (its own
-    # dr_flac finds a FLAC of unknown length a tenth of a second longer).
     windows_lib_cmake "$root" flac "$flac" -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF \
         -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF \
         -DWITH_OGG=ON -DWITH_STACK_PROTECTOR=OFF || return 1
 
-    # WAVE, Ogg Vorbis, FLAC, and through the decoder in its own sources MP3
-    # (dr_mp3); nothing loaded at run time. libFLAC's headers are told it is
-    # static.
-    echo "Building SDL2_mixer for Windows (WAVE, Ogg Vorbis, FLAC, MP3)"
+    # WAVE alone, as the browser's: the toolkit decodes every sound file
+    # itself (libsndfile, the second stage) and streams a music to the mixer
+    # as a WAV, so that the mixer's own decoders would be dead weight in every
+    # program; nothing loaded at run time.
+    echo "Building SDL2_mixer for Windows (WAVE)"
     windows_lib_cmake "$root" sdl2-mixer "$mixer" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
-        -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=ON \
-        -DSDL2MIXER_FLAC_LIBFLAC=ON -DSDL2MIXER_FLAC_LIBFLAC_SHARED=OFF -DSDL2MIXER_FLAC_DRFLAC=OFF \
-        -DCMAKE_C_FLAGS=-DFLAC__NO_DLL -DSDL2MIXER_MP3=ON \
-        -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_VORBIS_VORBISFILE_SHARED=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_MOD=OFF \
+        -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MP3=OFF \
+        -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_MOD=OFF \
         -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2_DIR="$prefix/lib/cmake/SDL2" || return 1
     windows_lib_plain_target SDL2_mixer "$prefix/lib/cmake/SDL2_mixer/SDL2_mixerConfig.cmake"
-    windows_lib_vorbis_libraries "$prefix/lib/cmake/SDL2_mixer/SDL2_mixerConfig.cmake"
 
     # Fonts: FreeType (zlib and libpng; no bzip2, brotli or HarfBuzz of its
     # own), then HarfBuzz on it.
