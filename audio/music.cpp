@@ -1,10 +1,11 @@
 // Music::Open: the file's start is read and its header checked as a
 // Sound's is (the rest is not read here: a header whose data goes on past
 // what was read is taken as it is, and a file that ends early plays what it
-// has); then the mixer opens it to stream from.
+// has); then it is opened to stream from (music_stream.h).
 #include "audio/music.h"
 
 #include "audio/audio.h"
+#include "audio/music_stream.h"
 #include "audio/sound_format.h"
 #include "media/csdl.h"
 #include "platform/files.h"
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -37,10 +39,12 @@ bool Fail(char* error, std::size_t size, const char* name, const char* reason)
 
 }  // namespace
 
-Music::Music(Music&& other) noexcept : music_(other.music_), seconds_(other.seconds_)
+Music::Music(Music&& other) noexcept
+    : music_(other.music_), decoder_(other.decoder_), seconds_(other.seconds_)
 {
     std::memcpy(error_, other.error_, sizeof error_);
     other.music_ = nullptr;
+    other.decoder_ = nullptr;
     other.seconds_ = -1;
 }
 
@@ -49,9 +53,11 @@ Music& Music::operator=(Music&& other) noexcept
     if (this != &other) {
         Close();
         music_ = other.music_;
+        decoder_ = other.decoder_;
         seconds_ = other.seconds_;
         std::memcpy(error_, other.error_, sizeof error_);
         other.music_ = nullptr;
+        other.decoder_ = nullptr;
         other.seconds_ = -1;
     }
     return *this;
@@ -63,8 +69,10 @@ void Music::Close()
 {
     if (music_ == nullptr) return;
     audio.Forget(music_);  // halted at once, not after a fade
-    sdl.FreeMusic(music_);
+    music_stream::Opened opened{music_, decoder_, seconds_};
+    music_stream::Close(opened);
     music_ = nullptr;
+    decoder_ = nullptr;
     seconds_ = -1;
 }
 
@@ -73,43 +81,42 @@ bool Music::Open(const char* path)
     Close();
     if (path == nullptr || path[0] == '\0')
         return Fail(error_, sizeof error_, "a music", "no file name");  // Sound's words
-    const int fd = platform::OpenToRead(path);  // never waits for a FIFO's writer
-    if (fd < 0) {
-        const int code = errno;
-        if (code == ENOENT) return Fail(error_, sizeof error_, path, "missing (no such file)");
-        if (code == EISDIR) return Fail(error_, sizeof error_, path, "not a sound (a folder)");
-        return Fail(error_, sizeof error_, path, "%s", std::strerror(code));
+    platform::WholeFile file;
+    if (!platform::ReadWhole(path, kStart, file, true)) {
+        using platform::ReadProblem;
+        switch (file.problem) {
+        case ReadProblem::Missing:
+            return Fail(error_, sizeof error_, path, "missing (no such file)");
+        case ReadProblem::Folder:
+            return Fail(error_, sizeof error_, path, "not a sound (a folder)");
+        case ReadProblem::NotRegular:
+            return Fail(error_, sizeof error_, path, "not a sound (not a regular file)");
+        case ReadProblem::NoMemory:
+            return Fail(error_, sizeof error_, path, "no memory to read its start");
+        case ReadProblem::Short:
+            return Fail(error_, sizeof error_, path, "%s",
+                        file.code != 0 ? std::strerror(file.code) : "truncated (the file shrank)");
+        default:
+            return Fail(error_, sizeof error_, path, "%s", std::strerror(file.code));
+        }
     }
-    platform::FileFacts about;
-    if (!platform::Facts(fd, about) || !about.regular) {
-        const bool folder = about.folder;
-        platform::Close(fd);
-        return Fail(error_, sizeof error_, path,
-                    folder ? "not a sound (a folder)" : "not a sound (not a regular file)");
-    }
-    static unsigned char start[kStart];  // one Open at a time, as the mixer's calls are
-    std::size_t got = 0;
-    while (got < kStart) {
-        const long long n = platform::Read(fd, start + got, kStart - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += std::size_t(n);
-    }
-    platform::Close(fd);
     using sound_format::Verdict;
-    const sound_format::Header header = sound_format::Inspect(start, got, kNoLimit);
+    const sound_format::Header header = sound_format::Inspect(file.bytes, file.size, kNoLimit);
+    std::free(file.bytes);
     // Truncated only where the check stopped reading: the stream goes on.
-    const bool more = std::int64_t(got) < about.size;
+    const bool more = std::int64_t(file.size) < file.fileSize;
     if (header.verdict != Verdict::Fine && !(header.verdict == Verdict::Truncated && more))
         return Fail(error_, sizeof error_, path, "%s (%s)", sound_format::Word(header.verdict),
                     header.detail);
     if (!audio.IsOpen())
         return Fail(error_, sizeof error_, path, "no audio device open to play with");
-    _Mix_Music* music = sdl.LoadMUS(path);
-    if (music == nullptr) return Fail(error_, sizeof error_, path, "corrupt (%s)", sdl.GetError());
-    music_ = music;
-    const double seconds = sdl.MusicDuration(music);
-    seconds_ = seconds > 0 ? seconds : -1;
+    music_stream::Opened opened;
+    char reason[160];
+    if (!music_stream::Open(path, opened, reason, sizeof reason))
+        return Fail(error_, sizeof error_, path, "corrupt (%s)", reason);
+    music_ = opened.music;
+    decoder_ = opened.decoder;
+    seconds_ = opened.seconds;
     error_[0] = '\0';
     return true;
 }

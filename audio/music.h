@@ -4,6 +4,9 @@
 #pragma once
 
 struct _Mix_Music;
+namespace music_stream {
+struct Decoder;
+}
 
 struct MusicOptions {
     double volume = 1;  // 0 .. 1, in steps of 1/128, times the master volume
@@ -21,11 +24,13 @@ public:
     // Destroyed (or closed) while it plays, the music stops first.
     ~Music();
 
-    // WAV, OGG Vorbis, FLAC or MP3: the header is checked as Sound::Load
-    // checks it, and the file is then read a little at a time while it
-    // plays, so it may be of any length. Needs `audio` open. On failure:
-    // false, the music closed, and one line naming the file in Error()
-    // (missing, a folder, not a sound, corrupt, no audio device).
+    // WAV, OGG Vorbis, FLAC or MP3, told by the file's bytes (never its
+    // name): the header is checked as Sound::Load checks it, and the file is
+    // then read a little at a time while it plays, so it may be of any
+    // length. Where Sound decodes a file itself (libsndfile and libsoxr), so
+    // does Music: N frames at R Hz play as round(N x 48000 / R) frames. Needs `audio` open. On
+    // failure: false, the music closed, and one line naming the file in Error() (missing, a folder,
+    // not a sound, corrupt, no audio device).
     bool Open(const char* path);
     void Close();
     bool IsOpen() const { return music_ != nullptr; }
@@ -36,6 +41,7 @@ public:
 private:
     friend class Audio;
     _Mix_Music* music_ = nullptr;
+    music_stream::Decoder* decoder_ = nullptr;  // what music_ reads, where the toolkit decodes
     double seconds_ = -1;
     char error_[256] = {};
 };

@@ -1,52 +1,13 @@
-// Sound's samples and Sound::Load. A file is read whole, its header checked
-// (sound_format.h) and refused over the load limit before it is decoded at
-// its own rate and resampled to 48 kHz (sound_decode.h) into a buffer of its
-// own, so a failure anywhere leaves the sound as it was.
+// Sound's samples: moved, released, and handed to the mixer as a chunk. The
+// loading of files is sound_load.cpp's, so that a program of tones alone
+// links no decoder.
 #include "audio/sound.h"
 
-#include "audio/audio.h"
-#include "audio/sound_decode.h"
-#include "audio/sound_format.h"
 #include "media/csdl.h"
-#include "platform/files.h"
 
 #include <SDL_mixer.h>
 
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <new>
-
-namespace {
-
-// What QuickLoad_RAW can cover: its length is 32-bit bytes.
-constexpr std::int64_t kMostFrames = std::int64_t(UINT32_MAX / (2 * Sound::kChannels));
-
-std::int64_t Limit(std::int64_t limit) { return limit < kMostFrames ? limit : kMostFrames; }
-
-// "cannot load NAME: REASON" on one line: control characters in the name
-// and in the mixer's texts shown as '?'.
-template <typename... Values>
-bool Fail(char* error, std::size_t size, const char* name, const char* format, Values... values)
-{
-    char reason[192];
-    (void)std::snprintf(reason, sizeof reason, format, values...);
-    (void)std::snprintf(error, size, "cannot load %s: %s", name, reason);
-    for (char* c = error; *c != '\0'; ++c)
-        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = '?';
-    return false;
-}
-bool Fail(char* error, std::size_t size, const char* name, const char* reason)
-{
-    return Fail(error, size, name, "%s", reason);
-}
-
-// The largest file worth reading: 8 channels of 32-bit samples at 48 kHz.
-std::int64_t FileLimit(std::int64_t frames) { return 32 * frames + (std::int64_t(1) << 20); }
-
-}  // namespace
 
 Sound::Sound(Sound&& other) noexcept
     : samples_(other.samples_), frames_(other.frames_), chunk_(other.chunk_),
@@ -99,78 +60,4 @@ Mix_Chunk* Sound::Chunk() const
         chunk_ = sdl.QuickLoad_RAW(reinterpret_cast<std::uint8_t*>(samples_),
                                    std::uint32_t(frames_ * 2 * kChannels));
     return chunk_;
-}
-
-bool Sound::LoadFromMemory(const void* data, std::size_t size)
-{
-    return Decode("memory", data, size);
-}
-
-bool Sound::Decode(const char* name, const void* data, std::size_t size)
-{
-    using sound_format::Verdict;
-    const std::int64_t limit = Limit(loadLimit_);
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    const sound_format::Header header =
-        sound_format::Inspect(bytes, data == nullptr ? 0 : size, limit);
-    if (header.verdict != Verdict::Fine)
-        return Fail(error_, sizeof error_, name, "%s (%s)", sound_format::Word(header.verdict),
-                    header.detail);
-    if (!audio.IsOpen())
-        return Fail(error_, sizeof error_, name, "no audio device open to decode with");
-
-    sound_decode::Decoded decoded = sound_decode::Decode(data, size, limit);
-    if (decoded.frames < 0) return Fail(error_, sizeof error_, name, "%s", decoded.error);
-    Take(decoded.samples, decoded.frames);
-    error_[0] = '\0';
-    return true;
-}
-
-bool Sound::Load(const char* path)
-{
-    if (path == nullptr || path[0] == '\0')
-        return Fail(error_, sizeof error_, "a sound", "no file name");  // Image's words
-    const int fd = platform::OpenToRead(path);  // never waits for a FIFO's writer
-    if (fd < 0) {
-        const int code = errno;
-        if (code == ENOENT) return Fail(error_, sizeof error_, path, "missing (no such file)");
-        if (code == EISDIR) return Fail(error_, sizeof error_, path, "not a sound (a folder)");
-        return Fail(error_, sizeof error_, path, "%s", std::strerror(code));
-    }
-    platform::FileFacts about;
-    if (!platform::Facts(fd, about) || !about.regular) {
-        const bool folder = about.folder;
-        platform::Close(fd);
-        return Fail(error_, sizeof error_, path,
-                    folder ? "not a sound (a folder)" : "not a sound (not a regular file)");
-    }
-    if (about.size > FileLimit(Limit(loadLimit_))) {
-        platform::Close(fd);
-        return Fail(error_, sizeof error_, path, "too long (a file of %lld bytes)",
-                    static_cast<long long>(about.size));
-    }
-    const std::size_t size = std::size_t(about.size);
-    auto* bytes = static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size));
-    if (bytes == nullptr) {
-        platform::Close(fd);
-        return Fail(error_, sizeof error_, path, "too long (no memory for %zu bytes)", size);
-    }
-    std::size_t got = 0;
-    errno = 0;
-    while (got < size) {
-        const long long n = platform::Read(fd, bytes + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += std::size_t(n);
-    }
-    const int readError = got < size ? errno : 0;
-    platform::Close(fd);
-    if (got < size) {
-        std::free(bytes);
-        return Fail(error_, sizeof error_, path, "%s",
-                    readError != 0 ? std::strerror(readError) : "truncated (the file shrank)");
-    }
-    const bool loaded = Decode(path, bytes, size);
-    std::free(bytes);
-    return loaded;
 }

@@ -65,16 +65,6 @@ template <typename T> void Stereo(const T* in, sf_count_t frames, int channels, 
     }
 }
 
-// A float sample, -1 .. 1 full scale, as 16 bits: clipped, never wrapped.
-short Sixteen(float sample)
-{
-    const float v = sample * 32768.0f;
-    if (v != v) return 0;
-    if (v >= 32767.0f) return 32767;
-    if (v <= -32768.0f) return -32768;
-    return short(std::lrint(v));
-}
-
 // The decoded stereo frames, grown as they come (from the length the file
 // claims, so usually never); new[] as Sound keeps them.
 struct Output {
@@ -105,6 +95,15 @@ struct Output {
 };
 
 }  // namespace
+
+std::int16_t Sixteen(float sample)
+{
+    const float v = sample * 32768.0f;
+    if (v != v) return 0;
+    if (v >= 32767.0f) return 32767;
+    if (v <= -32768.0f) return -32768;
+    return std::int16_t(std::lrint(v));
+}
 
 Decoded Decode(const void* data, std::size_t size, std::int64_t limit)
 {

@@ -14,6 +14,9 @@ struct Decoded {
     char error[192] = {};  // the reason, when samples is null and frames is -1
 };
 
+// A float sample, -1 .. 1 full scale, as 16 bits: clipped, never wrapped.
+std::int16_t Sixteen(float sample);
+
 // At most `limit` frames at 48 kHz; a longer sound is refused "too long".
 Decoded Decode(const void* data, std::size_t size, std::int64_t limit);
 

@@ -231,19 +231,25 @@ int main(int argc, char* argv[])
     }
 
     const std::vector<Sound> voices = Voices();
-    // The music: 30 s of the signal at 44.1 kHz as a WAV, looped.
-    const std::string musicPath = std::string(folder) + "/music.wav";
-    {
-        const std::string wav =
-            Encoded(Signal(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, musicPath + ".tmp");
-        if (std::FILE* out = std::fopen(musicPath.c_str(), "wb")) {
-            std::fwrite(wav.data(), 1, wav.size(), out);
+    // The music: 30 s of the signal at 44.1 kHz as a WAV and as an Ogg
+    // Vorbis (the dearest to decode), each looped: decoded and resampled by
+    // the toolkit as it plays.
+    const auto musicFile = [&](const char* name, int format) {
+        std::string path = std::string(folder) + "/" + name;
+        const std::string bytes = Encoded(Signal(), format, path + ".tmp");
+        if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), out);
             std::fclose(out);
         }
-    }
-    Music music;
+        return path;
+    };
+    const std::string musicPath = musicFile("music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const std::string oggPath = musicFile("music.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    Music music, oggMusic;
     if (!music.Open(musicPath.c_str())) std::fprintf(stderr, "audio_bench: %s\n", music.Error());
-    std::vector<double> silence, mixing, withMusic;
+    if (!oggMusic.Open(oggPath.c_str()))
+        std::fprintf(stderr, "audio_bench: %s\n", oggMusic.Error());
+    std::vector<double> silence, mixing, withMusic, withOgg;
     for (int round = 0; round < 3; ++round) {
         silence.push_back(CpuPercent(seconds));
         for (std::size_t i = 0; i < voices.size(); ++i) {
@@ -259,6 +265,8 @@ int main(int argc, char* argv[])
         looped.volume = 0.25;
         audio.PlayMusic(music, looped);
         withMusic.push_back(CpuPercent(seconds));
+        audio.PlayMusic(oggMusic, looped);
+        withOgg.push_back(CpuPercent(seconds));
         audio.StopMusic();
         audio.StopAll();
         Sleep(100000000);
@@ -342,6 +350,8 @@ int main(int argc, char* argv[])
     std::printf("  \"plain_loop_cpu_percent\": %.3f,\n", plain / 10);
     std::sort(withMusic.begin(), withMusic.end());
     std::printf("  \"cpu_percent_32_voices_and_music\": %.3f,\n", withMusic[withMusic.size() / 2]);
+    std::sort(withOgg.begin(), withOgg.end());
+    std::printf("  \"cpu_percent_32_voices_and_ogg_music\": %.3f,\n", withOgg[withOgg.size() / 2]);
     for (std::size_t f = 0; f < files.size(); ++f)
         std::printf("  \"decode_%s_44k1_ms_per_s\": %.3f,\n  \"decode_%s_frames\": %lld,\n",
                     formats[f].name, decodeMs[f], formats[f].name,

@@ -278,6 +278,9 @@ def audio(path, misses):
             ("whole process, 32 looping voices and a streamed 44.1 kHz music",
              f"{run['cpu_percent_32_voices_and_music']:.2f} % of a core", "≤ 5 %",
              run["cpu_percent_32_voices_and_music"] - run["cpu_percent_silent"] <= 5),
+            ("whole process, 32 looping voices and a streamed 44.1 kHz Ogg Vorbis music",
+             f"{run['cpu_percent_32_voices_and_ogg_music']:.2f} % of a core", "≤ 5 %",
+             run["cpu_percent_32_voices_and_ogg_music"] - run["cpu_percent_silent"] <= 5),
             ("Play to output, median", f"{run.get('delay_ms_median', 0):.1f} ms", "", None),
             ("Play to output, worst", f"{run.get('delay_ms_worst', 0):.1f} ms",
              f"≤ two buffers ({2 * buffer_ms:.1f} ms)", run["within_two_buffers"])]

@@ -17,7 +17,6 @@ usage: web_bench.py PAGES WASM_LOOPS NATIVE_LOOPS [DOC [CONSUMER]]
 Prints the figures; with DOC, writes them between DOC's "<!-- web -->" and
 "<!-- /web -->" lines. Ends with status 1 and one line for each missed target."""
 
-import gzip
 import os
 import statistics
 import subprocess
@@ -26,6 +25,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 import devtools  # noqa: E402
+import page_weights  # noqa: E402
 
 PAGES = ("demo", "sketch", "sprites", "breakout")
 ROUNDS = 5
@@ -129,16 +129,7 @@ def breakout_alone(browser, url, frames=600):
 
 
 def sizes(pages, names=PAGES):
-    rows = []
-    for page in names:
-        raw = packed = 0
-        for extension in (".wasm", ".js"):
-            with open(os.path.join(pages, page + extension), "rb") as f:
-                data = f.read()
-            raw += len(data)
-            packed += len(gzip.compress(data, 9))
-        rows.append((page, raw, packed))
-    return rows
+    return [(page,) + page_weights.weigh(pages, page) for page in names]
 
 
 def loops(command, env):
@@ -215,6 +206,18 @@ def main():
                      % (label, start, after_load, raw / 1024, packed / 1024))
         if after_load > 1000:
             misses.append("%s: first frame %.0f ms after load, target ≤ 1000 ms" % (page, after_load))
+    # What the pages weigh against their targets, and the libraries in each.
+    lines += ["", "| page | .wasm + .js gzipped | target | holds | the libraries of its own it carries |",
+              "| --- | --- | --- | --- | --- |"]
+    for page in PAGES + ("game",):
+        packed = page_weights.weigh(pages, page)[1]
+        target = page_weights.TARGETS.get(page)
+        holds = "" if target is None else "yes" if packed <= target else "**no**"
+        lines.append("| %s | %d bytes | %s | %s | %s |"
+                     % (page, packed, "≤ %d bytes" % target if target else "", holds,
+                        ", ".join(page_weights.carried(pages, page)) or "none"))
+        if target is not None and packed > target:
+            misses.append("%s's page: %d bytes gzipped, target ≤ %d" % (page, packed, target))
     lines += ["", "| measure | figure | target | holds |", "| --- | --- | --- | --- |"]
     for name, (median, p90, renderer) in presents.items():
         holds = "yes" if median <= 1.5 else "**no**"

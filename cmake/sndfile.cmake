@@ -1,19 +1,24 @@
 # PkgConfig::BC_SNDFILE and PkgConfig::BC_SOXR: libsndfile (with the codec
 # libraries it reads through) and libsoxr. Included by the build and by the
-# installed package's configuration. The browser's are static libraries in
-# its prefix, found as any other library (CMAKE_FIND_ROOT_PATH honoured), the
+# installed package's configuration. The browser's and Windows' are static
+# libraries in their prefix (scripts/web, scripts/windows), found as any
+# other library (CMAKE_FIND_ROOT_PATH and CMAKE_PREFIX_PATH honoured), the
 # codecs named here because a static link needs them all; elsewhere
 # pkg-config finds the system's.
-if(EMSCRIPTEN)
+if(EMSCRIPTEN OR MINGW)
   if(NOT TARGET PkgConfig::BC_SNDFILE)
     set(_bc_sndfile_libraries)
     foreach(_bc_lib sndfile FLAC vorbisenc vorbis opus ogg mpg123 mp3lame soxr)
       find_library(BC_${_bc_lib}_LIBRARY ${_bc_lib})
       if(NOT BC_${_bc_lib}_LIBRARY)
-        message(FATAL_ERROR "lib${_bc_lib}.a not found for the browser (scripts/web builds it)")
+        message(FATAL_ERROR "lib${_bc_lib}.a not found (scripts/web or scripts/windows builds it)")
       endif()
       list(APPEND _bc_sndfile_libraries ${BC_${_bc_lib}_LIBRARY})
     endforeach()
+    # mpg123 on Windows resolves its paths with the shell's path calls.
+    if(MINGW)
+      list(APPEND _bc_sndfile_libraries shlwapi)
+    endif()
     find_path(BC_SNDFILE_INCLUDE_DIR sndfile.h)
     list(REMOVE_ITEM _bc_sndfile_libraries ${BC_soxr_LIBRARY})
     add_library(PkgConfig::BC_SNDFILE INTERFACE IMPORTED)

@@ -638,6 +638,7 @@ _Mix_Music* CSDL::LoadMUS(const char* file)
     return Mix_LoadMUS(file);
 #endif
 }
+_Mix_Music* CSDL::LoadWAVMusic(SDL_RWops* source) { return Mix_LoadMUSType_RW(source, MUS_WAV, 0); }
 void CSDL::FreeMusic(_Mix_Music* music) { Mix_FreeMusic(music); }
 double CSDL::MusicDuration(_Mix_Music* music) { return Mix_MusicDuration(music); }
 int CSDL::FadeInMusic(_Mix_Music* music, int loops, int ms)

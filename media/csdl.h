@@ -167,6 +167,9 @@ public:
     // The mixer's one music, streamed from its file while it plays. Plain
     // too: nullptr or -1 with the reason in GetError().
     _Mix_Music* LoadMUS(const char* file);
+    // A music of a WAV's bytes read from `source` as it plays (its type told,
+    // never guessed); the source is the caller's, to close after FreeMusic.
+    _Mix_Music* LoadWAVMusic(SDL_RWops* source);
     void FreeMusic(_Mix_Music* music);                      // halts it first when it plays
     double MusicDuration(_Mix_Music* music);                // seconds; -1 when not known
     int FadeInMusic(_Mix_Music* music, int loops, int ms);  // ms 0: at full level

@@ -12,7 +12,33 @@
 
 namespace platform {
 
-// Reading a file whole (Image::Load, Sound::Load).
+// A file read whole into memory (Image::Load, Font::Load, Sound::Load) or
+// its start alone (Music::Open), refusing anything but a regular file and
+// never waiting for a FIFO's writer: what went wrong, for each caller to say
+// in its own words.
+enum class ReadProblem {
+    None,
+    Missing,     // no such file
+    Folder,      // a folder
+    NotRegular,  // a device, a FIFO, a socket
+    TooLarge,    // more than the limit (fileSize says how much)
+    NoMemory,    // no room for the bytes
+    Short,       // fewer bytes than the file had: code is the read's errno, 0 when it shrank
+    Failed,      // could not be opened: code is the errno
+};
+struct WholeFile {
+    unsigned char* bytes = nullptr;  // std::malloc'd, at least one byte; std::free it
+    std::size_t size = 0;            // the bytes read
+    std::int64_t fileSize = 0;       // the file's size, once it is known
+    ReadProblem problem = ReadProblem::None;
+    int code = 0;
+};
+// A regular file of at most `limit` bytes, whole; with `startOnly`, any
+// regular file, its first `limit` bytes (a file shorter than that whole).
+// True when read; false with `file.problem` set and no bytes held.
+bool ReadWhole(const char* path, std::int64_t limit, WholeFile& file, bool startOnly = false);
+
+// The calls ReadWhole is made of.
 int OpenToRead(const char* path);  // a descriptor; a folder fails with EISDIR
 struct FileFacts {
     bool regular = false, folder = false;
@@ -20,6 +46,9 @@ struct FileFacts {
 };
 bool Facts(int fd, FileFacts& facts);
 long long Read(int fd, void* data, std::size_t size);  // bytes read, 0 at the end, -1
+// To `offset` from SEEK_SET, SEEK_CUR or SEEK_END: the new position, or -1
+// (a music's decoder moves about its file).
+long long Seek(int fd, long long offset, int whence);
 int Close(int fd);
 
 // Writing a file from its start (a recording): made, or an existing one

@@ -30,6 +30,7 @@ bool Facts(int fd, FileFacts& facts)
 }
 
 long long Read(int fd, void* data, std::size_t size) { return read(fd, data, size); }
+long long Seek(int fd, long long offset, int whence) { return lseek(fd, off_t(offset), whence); }
 int Close(int fd) { return close(fd); }
 
 int OpenToWrite(const char* path)

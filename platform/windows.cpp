@@ -164,6 +164,7 @@ long long Read(int fd, void* data, std::size_t size)
 {
     return _read(fd, data, unsigned(size < (1u << 30) ? size : (1u << 30)));
 }
+long long Seek(int fd, long long offset, int whence) { return _lseeki64(fd, offset, whence); }
 int Close(int fd) { return _close(fd); }
 
 int OpenToWrite(const char* path)

@@ -210,8 +210,12 @@ TEST_F(AudioCalls, MusicPlaysFadesAndStopsThroughTheMixersMusicCalls)
     const std::string path = MusicFile(folder);
     standin::calls.clear();
     ASSERT_TRUE(music.Open(path.c_str())) << music.Error();
-    EXPECT_EQ(standin::calls,
-              (std::vector<std::string>{"LoadMUS(" + path + ")", "MusicDuration(music)"}));
+    // Where the toolkit decodes, the mixer is given its WAV stream and
+    // the length comes from the decoder.
+    const std::vector<std::string> opening =
+        BC_SNDFILE ? std::vector<std::string>{"LoadWAVMusic(stream)"}
+                   : std::vector<std::string>{"LoadMUS(" + path + ")", "MusicDuration(music)"};
+    EXPECT_EQ(standin::calls, opening);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
         standin::calls.clear();

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -441,6 +445,31 @@ TEST(PlatformSleep, SleepsAtLeastWhatIsAskedAndNothingForNoTime)
         EXPECT_LT(std::chrono::duration<double>(Clock::now() - before).count(), 0.5) << nanoseconds;
     }
 }
+
+#ifdef __EMSCRIPTEN__
+// A timer due at once, and whether it has run.
+EM_JS(void, SetTimerDueAtOnce, (), {
+    Module.timerRan = 0;
+    setTimeout(
+        function() { Module.timerRan = 1; }, 0);
+});
+EM_JS(int, TimerRan, (), { return Module.timerRan; });
+
+// In the browser a sleep gives the page its turn: what waits for it (a
+// timer due at once) runs during the sleep. A sleep of no time gives none,
+// so a loop that asks for nothing is not slowed by a trip to the browser.
+TEST(PlatformSleep, InTheBrowserOnlyASleepOfSomeTimeGivesThePageItsTurn)
+{
+    const auto pageRan = [](std::int64_t nanoseconds) {
+        SetTimerDueAtOnce();
+        PlatformSleep(nanoseconds);
+        return TimerRan() != 0;
+    };
+    for (const std::int64_t nanoseconds : {std::int64_t(0), std::int64_t(-1)})
+        EXPECT_FALSE(pageRan(nanoseconds)) << nanoseconds;
+    EXPECT_TRUE(pageRan(1));  // a millisecond, rounded up
+}
+#endif
 
 // Seconds this thread has waited for a processor while ready to run (the
 // kernel's scheduler statistics): what a loaded machine adds to any wait.

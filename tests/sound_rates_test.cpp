@@ -2,7 +2,9 @@
 // by ffmpeg from a WAV the test writes and decoded by Sound::Load: each as
 // long as ffmpeg's own decode of it scaled to 48 kHz (to a frame), its click
 // where the source frame lands (to a frame, so nothing drifts), and its
-// samples close to ffmpeg's decode resampled by ffmpeg.
+// samples close to ffmpeg's decode resampled by ffmpeg. Music of the same
+// kinds of file, played through SDL's disk driver, the same to the frame,
+// and whatever its file's name says.
 #include "audio/audio.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
@@ -17,6 +19,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,8 +42,8 @@ Samples Raw(const std::string& path)
 }
 
 // A 16-bit PCM WAV at `rate` of `channels`: a quiet 440 Hz sine (660 Hz on
-// the right) and a one-frame click at `click`.
-std::string Source(std::uint32_t rate, int channels, int frames, int click)
+// the right) about `level` and a one-frame click at `click`.
+std::string Source(std::uint32_t rate, int channels, int frames, int click, int level = 0)
 {
     std::string out;
     const auto put = [&out](std::uint32_t v, int bytes) {
@@ -61,7 +65,7 @@ std::string Source(std::uint32_t rate, int channels, int frames, int click)
     for (int i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c) {
             const double f = c == 0 ? 440 : 660;
-            int v = int(std::lround(3000 * std::sin(6.283185307179586 * f * i / rate)));
+            int v = level + int(std::lround(3000 * std::sin(6.283185307179586 * f * i / rate)));
             if (i == click) v = 28000;
             put(std::uint32_t(std::uint16_t(std::int16_t(v))), 2);
         }
@@ -193,6 +197,125 @@ TEST(SoundRates, EveryRateAndFormatIsAsLongAsItIsAndDoesNotDrift)
                     worst[f]);
 }
 
+// Music of every rate and format played through SDL's disk driver (20
+// times as fast as a device), each about a level that keeps every frame
+// from silence, so that the output's runs of sound are the plays: each as
+// long as ffmpeg's decode scaled to 48 kHz, its click where it lands, to a
+// frame. An MP3 named .ogg, an Ogg named .mp3, a FLAC named .wav and a WAV
+// named .flac play as what they are; nothing reaches standard error.
+TEST(SoundRates, MusicOfEveryRateAndFormatIsAsLongAsItIsAndDoesNotDrift)
+{
+    if (!Shell("ffmpeg -version"))
+        GTEST_SKIP() << "no ffmpeg (scripts/lib/packages.sh installs it)";
+    TempFolder folder("bc-music-rates");
+    const std::string& dir = folder.path();
+    const std::uint32_t rates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000};
+    const struct {
+        const char* format;
+        const char* codec;
+    } formats[] = {{"wav", "pcm_s16le"},
+                   {"flac", "flac"},
+                   {"ogg", "libvorbis"},
+                   {"mp3", "libmp3lame -b:a 192k"}};
+    // Renamed: each to the name another format has.
+    const char* const renamed[][2] = {
+        {"mp3", "ogg"}, {"ogg", "mp3"}, {"flac", "wav"}, {"wav", "flac"}};
+    std::vector<Case> cases;
+    for (std::size_t r = 0; r < std::size(rates); ++r) {
+        const std::uint32_t rate = rates[r];
+        const int channels = 1 + int(r % 2);
+        // 1.3 s, the click near the end (of a shorter Ogg, ffmpeg's decode
+        // loses the last page's end).
+        const int frames = int(rate * 13 / 10), click = int(rate * 11 / 10) + 3;
+        const std::string name = dir + "/" + std::to_string(rate);
+        std::ofstream(name + ".src.wav", std::ios::binary)
+            << Source(rate, channels, frames, click, 8000);
+        for (const auto& f : formats) {
+            if (std::string(f.format) == "mp3" && rate > 48000) continue;  // MPEG has none
+            Case c{f.format, rate, channels, name + "." + f.format, name + "." + f.format + ".ref",
+                   "",       click};
+            ASSERT_TRUE(
+                Shell("ffmpeg -nostdin -y -i " + name + ".src.wav -c:a " + f.codec + " " + c.file))
+                << c.file;
+            ASSERT_TRUE(Shell("ffmpeg -nostdin -y -i " + c.file +
+                              " -af anull -f s16le -c:a pcm_s16le " + c.reference));
+            cases.push_back(c);
+            if (rate != 44100) continue;
+            for (const auto& pair : renamed)
+                if (c.format == pair[0]) {
+                    Case moved = c;
+                    moved.file = name + "." + pair[0] + "-named." + pair[1];
+                    moved.format = std::string(pair[0]) + " named ." + pair[1];
+                    ASSERT_TRUE(Shell("cp " + c.file + " " + moved.file));
+                    cases.push_back(moved);
+                }
+        }
+    }
+
+    const std::string out = dir + "/out.raw";
+    const ChildResult child = RunInChild(
+        [&] {
+            setenv("SDL_AUDIODRIVER", "disk", 1);
+            setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+            setenv("SDL_DISKAUDIODELAY", "1", 1);
+            if (!audio.Open()) std::printf("not open: %s\n", audio.Error());
+            for (const Case& c : cases) {
+                Music music;
+                if (!music.Open(c.file.c_str()) || !audio.PlayMusic(music)) {
+                    std::printf("%s %s\n", music.Error(), audio.Error());
+                    continue;
+                }
+                for (int waited = 0; audio.MusicPlaying(); ++waited) {
+                    if (waited == 20000) {
+                        std::printf("%s did not end\n", c.file.c_str());
+                        return;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                // Silence between the plays: a few buffers of it.
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            audio.Close();
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(child.exited && child.status == 0) << child.out << child.err;
+    EXPECT_EQ(child.out, "");
+    // Standard error has SDL's warning that the disk driver is in use, and
+    // nothing else (no decoder's notes).
+    std::string err = child.err;
+    for (std::size_t at; (at = err.find("CRITICAL: ")) != std::string::npos;)
+        err.erase(at, err.find('\n', at) + 1 - at);
+    EXPECT_EQ(err, "");
+
+    // The plays: runs of frames with sound, each after a silence.
+    const Samples heard = Raw(out);
+    std::vector<std::pair<long, long>> plays;  // first frame, frames
+    const long total = long(heard.size() / 2);
+    for (long i = 0; i < total;) {
+        const auto silent = [&](long f) {
+            return heard[std::size_t(2 * f)] == 0 && heard[std::size_t(2 * f + 1)] == 0;
+        };
+        if (silent(i)) {
+            ++i;
+            continue;
+        }
+        long end = i;
+        while (end < total && !silent(end)) ++end;
+        plays.emplace_back(i, end - i);
+        i = end;
+    }
+    ASSERT_EQ(plays.size(), cases.size());
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        const std::string what = c.format + " at " + std::to_string(c.rate) + " Hz";
+        const double frames = double(Raw(c.reference).size()) / c.channels * 48000 / c.rate;
+        EXPECT_NEAR(double(plays[k].second), std::round(frames), 1) << what;
+        const Samples play(heard.begin() + 2 * plays[k].first,
+                           heard.begin() + 2 * (plays[k].first + plays[k].second));
+        EXPECT_NEAR(double(Loudest(play)), std::round(double(c.click) * 48000 / c.rate), 1) << what;
+    }
+}
+
 // A header's rate of 0 or over 384 kHz is refused with the reason.
 TEST(SoundRates, RatesOfNoneOrOver384KilohertzAreRefused)
 {
@@ -245,20 +368,22 @@ TEST(SoundRates, TheLimitHoldsToTheFrameWhenResampled)
 
 // The ends of the range load: 1 and 384,000 frames a second, each as long
 // as it is at 48 kHz. A float WAV's samples past full scale clip to the
-// 16-bit ends rather than wrap round.
+// 16-bit ends rather than wrap round; within it they are scaled by 32768, so
+// -1 is the lowest 16-bit sample and 0.75 is 24576.
 TEST(SoundRates, TheEndsOfTheRangeLoadAndFloatSamplesClip)
 {
-    std::string floats = Source(48000, 2, 4, 0);
+    std::string floats = Source(48000, 2, 6, 0);
     floats[20] = 3;  // IEEE float
     floats[34] = 32;
     floats[32] = 8;
     for (int i = 0; i < 4; ++i) {
         floats[28 + std::size_t(i)] = char((48000u * 8) >> (8 * i));
-        floats[40 + std::size_t(i)] = char(32 >> (8 * i));  // 4 frames of 8 bytes
-        floats[4 + std::size_t(i)] = char((36 + 32) >> (8 * i));
+        floats[40 + std::size_t(i)] = char(48 >> (8 * i));  // 6 frames of 8 bytes
+        floats[4 + std::size_t(i)] = char((36 + 48) >> (8 * i));
     }
     floats.resize(44);
-    for (const float v : {1.5f, -1.5f, 4.0f, -4.0f, 0.5f, -0.5f, 1e9f, -1e9f}) {
+    for (const float v :
+         {1.5f, -1.5f, 4.0f, -4.0f, 0.5f, -0.5f, 1e9f, -1e9f, -1.0f, 0.75f, -0.75f, 1.0f}) {
         char bytes[4];
         std::memcpy(bytes, &v, 4);
         floats.append(bytes, 4);
@@ -286,8 +411,8 @@ TEST(SoundRates, TheEndsOfTheRangeLoadAndFloatSamplesClip)
         },
         std::chrono::seconds(30));
     ASSERT_TRUE(child.exited && child.status == 0) << child.out << child.err;
-    EXPECT_EQ(child.out, "1 144000 \n1 4800 \n1 4 : 32767 -32768 32767 -32768 16384 -16384 "
-                         "32767 -32768\n");
+    EXPECT_EQ(child.out, "1 144000 \n1 4800 \n1 6 : 32767 -32768 32767 -32768 16384 -16384 "
+                         "32767 -32768 -32768 24576 -24576 32767\n");
 }
 
 }  // namespace

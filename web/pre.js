@@ -116,12 +116,14 @@
       if (equals > 0) ENV[decodeURIComponent(part.slice(0, equals))] = decodeURIComponent(part.slice(equals + 1));
     }
 
-    // A PNG written in place or renamed into place.
+    // A PNG the program writes in place or renames into place; not the
+    // page's own files, written here for the program to read.
     const close = FS.close, rename = FS.rename;
+    let fetching = false;
     FS.close = function (stream) {
       const path = stream.path, wrote = (stream.flags & 3) !== 0;
       const result = close.apply(this, arguments);
-      if (wrote && isPng.test(path)) Offer(path);
+      if (wrote && !fetching && isPng.test(path)) Offer(path);
       return result;
     };
     FS.rename = function (from, to) {
@@ -139,7 +141,12 @@
       }).then(function (buffer) {
         const slash = file.lastIndexOf('/');
         if (slash > 0) FS.mkdirTree(file.slice(0, slash));
-        FS.writeFile(file, new Uint8Array(buffer));
+        fetching = true;
+        try {
+          FS.writeFile(file, new Uint8Array(buffer));
+        } finally {
+          fetching = false;
+        }
       }).catch(function (error) {
         Print('not fetched: ' + file + ' (' + error.message + ')');
       }).finally(function () {

@@ -11,5 +11,8 @@ int main(int argc, char** argv)
         testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
         delete listeners.Release(listeners.default_result_printer());
     }
-    return RUN_ALL_TESTS();
+    // Exited rather than returned: in a test linked with ASYNCIFY (whose
+    // sleeps unwind main to the event loop) main's return value is lost
+    // and node would end with status 0 whatever failed.
+    std::exit(RUN_ALL_TESTS());
 }

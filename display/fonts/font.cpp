@@ -352,55 +352,41 @@ bool Font::Load(const char* path, int pixelSize)
         SetError(error_, sizeof error_, path, reason);
         return false;
     }
-    const int fd = platform::OpenToRead(path);  // never waits for a FIFO's writer
-    if (fd < 0) {
-        const int code = errno;
-        SetError(error_, sizeof error_, path,
-                 code == ENOENT   ? "missing (no such file)"
-                 : code == EISDIR ? "not a font (a folder)"
-                                  : std::strerror(code));
-        return false;
-    }
-    platform::FileFacts about;
-    if (!platform::Facts(fd, about) || !about.regular) {
-        const bool folder = about.folder;
-        platform::Close(fd);
-        SetError(error_, sizeof error_, path,
-                 folder ? "not a font (a folder)" : "not a font (not a regular file)");
-        return false;
-    }
-    if (about.size > loadLimit_) {
-        platform::Close(fd);
+    platform::WholeFile file;
+    if (!platform::ReadWhole(path, loadLimit_, file)) {
+        using platform::ReadProblem;
         char reason[96];
-        (void)std::snprintf(reason, sizeof reason, "too large (%lld bytes; the limit is %lld)",
-                            static_cast<long long>(about.size), static_cast<long long>(loadLimit_));
-        SetError(error_, sizeof error_, path, reason);
+        switch (file.problem) {
+        case ReadProblem::Missing:
+            SetError(error_, sizeof error_, path, "missing (no such file)");
+            break;
+        case ReadProblem::Folder:
+            SetError(error_, sizeof error_, path, "not a font (a folder)");
+            break;
+        case ReadProblem::NotRegular:
+            SetError(error_, sizeof error_, path, "not a font (not a regular file)");
+            break;
+        case ReadProblem::TooLarge:
+            (void)std::snprintf(reason, sizeof reason, "too large (%lld bytes; the limit is %lld)",
+                                static_cast<long long>(file.fileSize),
+                                static_cast<long long>(loadLimit_));
+            SetError(error_, sizeof error_, path, reason);
+            break;
+        case ReadProblem::NoMemory:
+            SetError(error_, sizeof error_, path, "too large (no memory for it)");
+            break;
+        case ReadProblem::Short:
+            SetError(error_, sizeof error_, path,
+                     file.code != 0 ? std::strerror(file.code)
+                                    : "cannot read (the file shrank while read)");
+            break;
+        default:
+            SetError(error_, sizeof error_, path, std::strerror(file.code));
+            break;
+        }
         return false;
     }
-    const std::size_t size = std::size_t(about.size);
-    auto* bytes = static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size));
-    if (bytes == nullptr) {
-        platform::Close(fd);
-        SetError(error_, sizeof error_, path, "too large (no memory for it)");
-        return false;
-    }
-    std::size_t done = 0;
-    errno = 0;
-    while (done < size) {
-        const long long n = platform::Read(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += std::size_t(n);
-    }
-    const int code = errno;
-    platform::Close(fd);
-    if (done < size) {
-        std::free(bytes);
-        SetError(error_, sizeof error_, path,
-                 code != 0 ? std::strerror(code) : "cannot read (the file shrank while read)");
-        return false;
-    }
-    return Open(bytes, size, pixelSize, path);
+    return Open(file.bytes, file.size, pixelSize, path);
 }
 
 bool Font::LoadFromMemory(const void* data, std::size_t size, int pixelSize)

@@ -6,7 +6,7 @@
 packages_demo=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsndfile1-dev libsoxr-dev libpng-dev libgif-dev libfreetype-dev libharfbuzz-dev libimgui-dev libgl1 libglx-mesa0 libgl1-mesa-dri)
 packages_test=("${packages_demo[@]}" libgtest-dev zlib1g-dev libjpeg-dev xvfb libx11-dev libxtst-dev x11-xkb-utils xdotool clang
     libclang-rt-dev libbenchmark-dev libpixman-1-dev libsdl2-gfx-dev git
-    xfonts-base pcf2bdf fonts-dejavu-core fonts-liberation ffmpeg libsamplerate0-dev python3 python3-pil)
+    xfonts-base pcf2bdf fonts-dejavu-core fonts-liberation ffmpeg libsamplerate0-dev python3 python3-pil nodejs)
 # scripts/web: emscripten and node build the pages (the libraries from Debian's
 # source packages, unpacked by dpkg-source), Debian's Chromium and
 # python3-websocket test them, GoogleTest's sources build the wasm tests.

@@ -1,9 +1,9 @@
 # Sourced by scripts/web, after set_jobs (scripts/lib/jobs.sh): build_web_libs ROOT builds the browser's libraries
-# (SDL2, SDL2_image with its stb backend, SDL2_mixer with its built-in
-# decoders, libpng, zlib, giflib, FreeType, HarfBuzz, the sound libraries and
-# pugixml) from Debian's
-# source packages with Debian's emscripten into ROOT/prefix, once: a stamp
-# (ROOT/prefix/built) names what was built, and a second call with the same
+# (SDL2, SDL2_image with its stb backend, SDL2_mixer for WAVE, libpng, zlib,
+# giflib, FreeType and HarfBuzz, libsndfile with its codecs and libsoxr, and pugixml)
+# from Debian's source packages with Debian's emscripten into ROOT/prefix,
+# once: a stamp (ROOT/prefix/built) names what was built and how (the
+# recipe: this file's own text), and a second call with the same
 # stamp does nothing. The source packages come through a private deb-src list
 # and list folder beside them; the system's apt configuration is left as it is.
 
@@ -46,6 +46,9 @@ web_lib_fetch() {
     apt=(-o "Dir::Etc::SourceList=$root/apt/sources.sources" -o "Dir::Etc::SourceParts=$root/apt/parts"
         -o "Dir::State::Lists=$root/apt/lists" -o "Dir::Cache=$root/apt/cache" -o "APT::Sandbox::User=root")
     echo "Fetching Debian source packages: ${web_lib_sources[*]}"
+    # Those already unpacked here (by an earlier stage) are left as they are.
+    local had
+    had=$(ls "$root"/src/*.dsc 2>/dev/null)
     apt_get_waiting -- "${apt[@]}" -qq update || return 1
     # The archive does not serve every upstream tarball's signature (.asc), and
     # one missing file makes apt-get source unpack nothing: download, then unpack
@@ -54,6 +57,7 @@ web_lib_fetch() {
         { grep -v -e 'NOTICE:' -e 'git clone' -e 'Please use:' -e 'to retrieve the latest' -e '^$' -e '\.asc ' -e 'Failed to fetch some' || true; })
     local dsc
     for dsc in "$root"/src/*.dsc; do
+        grep -qxF -- "$dsc" <<<"$had" && continue
         web_lib_unpack "$dsc" || return 1
     done
 }
@@ -253,14 +257,14 @@ build_web_libs() {
         { tail -n 30 "$root/sdl2-image-build.log" >&2; return 1; }
     cmake --install "$image/web-build" >/dev/null
 
-    # WAVE, and through the decoders in its own sources Ogg Vorbis (stb),
-    # FLAC and MP3 (dr_libs); nothing loaded at run time.
-    echo "Building SDL2_mixer for the browser (WAVE, Ogg Vorbis, FLAC, MP3)"
+    # WAVE alone: the toolkit decodes every sound file itself (libsndfile,
+    # below) and streams a music to the mixer as a WAV, so that the mixer's
+    # own decoders would be dead weight in every page that plays a sound.
+    echo "Building SDL2_mixer for the browser (WAVE)"
     emcmake cmake -S "$mixer" -B "$mixer/web-build" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_SAMPLES=OFF \
         -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF \
-        -DSDL2MIXER_FLAC=ON -DSDL2MIXER_FLAC_LIBFLAC=OFF -DSDL2MIXER_FLAC_DRFLAC=ON \
-        -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON \
+        -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON \
         -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
         -DSDL2_DIR="$prefix/lib/cmake/SDL2" -DCMAKE_FIND_ROOT_PATH="$prefix" \
         -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node >"$root/sdl2-mixer-configure.log" 2>&1 ||

@@ -1,19 +1,23 @@
 # Sourced by scripts/windows: build_windows_libs ROOT builds the Windows
-# libraries (SDL2, SDL2_image on libpng and libjpeg-turbo, SDL2_mixer with
-# libvorbis and libFLAC as on Debian and its own MP3 decoder, zlib, libpng,
-# giflib, libwebp, FreeType, HarfBuzz,
-# libsoxr and pugixml), all static, from Debian's source packages with Debian's
-# mingw-w64 into ROOT/prefix, once: a stamp (ROOT/prefix/built) names the
-# compiler, the packages and this recipe, and a second call with the same
-# stamp does nothing. The sources come as the browser's do (web_libs.sh's
-# private deb-src list, the system's apt configuration left as it is).
-# GoogleTest for the tests comes from Debian's own sources (/usr/src/googletest,
+# libraries (SDL2, SDL2_image on libpng and libjpeg-turbo, SDL2_mixer for
+# WAVE, zlib, libpng, giflib, libwebp, FreeType, HarfBuzz, libsoxr, pugixml,
+# libogg, libvorbis and libFLAC; then the sound files' decoder as the desktop's:
+# libsndfile over them and opus, mpg123 and LAME), all
+# static, from Debian's source packages with Debian's mingw-w64 into
+# ROOT/prefix, once. Each of the two stages has a stamp (ROOT/prefix/built,
+# ROOT/prefix/built-sound) naming the compiler, its packages and its own
+# recipe (its functions' text), and a call does only the stages whose stamp
+# differs: a change to the second, or a stage added after it, builds only
+# what is new. The sources come as the browser's do (web_libs.sh's private
+# deb-src list, the system's apt configuration left as it is). GoogleTest
+# for the tests comes from Debian's own sources (/usr/src/googletest,
 # package googletest), built into the same prefix.
 
 source "$(dirname "${BASH_SOURCE[0]}")/web_libs.sh"
 
 windows_lib_sources=(libsdl2 libsdl2-image libsdl2-mixer zlib libpng1.6 giflib libjpeg-turbo libwebp
     libogg libvorbis flac freetype harfbuzz libsoxr pugixml)
+windows_lib_sound_sources=(opus mpg123 lame libsndfile)
 windows_lib_jobs=$jobs  # set_jobs (scripts/lib/jobs.sh) ran first
 windows_triplet=x86_64-w64-mingw32
 
@@ -64,43 +68,54 @@ endif()
 EOF
 }
 
-# SDL2_mixer's package finds libvorbisfile and libFLAC alone; statically
-# they need libvorbis and libogg after them, named before the package looks.
-windows_lib_vorbis_libraries() {
-    local config=$1
-    {
-        echo '# Added by scripts/lib/windows_libs.sh: the static libvorbisfile and libFLAC need these after them.'
-        echo 'set(vorbisfile_LINK_LIBRARIES "${CMAKE_CURRENT_LIST_DIR}/../../libvorbis.a;${CMAKE_CURRENT_LIST_DIR}/../../libogg.a"'
-        echo '    CACHE STRING "Extra link libraries of vorbisfile")'
-        echo 'set(FLAC_LINK_LIBRARIES "${CMAKE_CURRENT_LIST_DIR}/../../libogg.a" CACHE STRING "Extra link libraries of FLAC")'
-        # The static library's own target names libFLAC by its bare name.
-        echo 'if(NOT TARGET FLAC)'
-        echo '  add_library(FLAC STATIC IMPORTED)'
-        echo '  set_target_properties(FLAC PROPERTIES IMPORTED_LOCATION "${CMAKE_CURRENT_LIST_DIR}/../../libFLAC.a"'
-        echo '                        INTERFACE_LINK_LIBRARIES "${CMAKE_CURRENT_LIST_DIR}/../../libogg.a")'
-        echo 'endif()'
-        cat "$config"
-    } >"$config.new" && mv "$config.new" "$config"
+# The recipe of the named functions and the toolchain, for a stamp.
+windows_lib_recipe() {
+    { declare -f "$@"; cat "$windows_toolchain"; } | sha256sum | cut -c 1-16
+}
+
+# windows_lib_fetch_these ROOT PACKAGE...: web_lib_fetch of these packages
+# (it fetches those of web_lib_sources: ours, for this call).
+windows_lib_fetch_these() {
+    local root=$1
+    shift
+    local web_sources=("${web_lib_sources[@]}") status=0
+    web_lib_sources=("$@")
+    web_lib_fetch "$root" || status=1
+    web_lib_sources=("${web_sources[@]}")
+    return $status
 }
 
 build_windows_libs() {
     local root=$1
     local prefix=$root/prefix
     windows_toolchain=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/cmake/mingw-w64-x86_64.cmake
-    local recipe
-    recipe=$(cat "${BASH_SOURCE[0]}" "$windows_toolchain" | sha256sum | cut -c 1-16)
-    local stamp="$($windows_triplet-gcc-posix --version 2>/dev/null | head -n 1); ${windows_lib_sources[*]}; googletest $(dpkg-query -W -f='${Version}' googletest 2>/dev/null); recipe $recipe"
-    if [ -f "$prefix/built" ] && [ "$(cat "$prefix/built")" = "$stamp" ]; then
+    local compiler start=$SECONDS
+    compiler=$($windows_triplet-gcc-posix --version 2>/dev/null | head -n 1)
+    local stamp="$compiler; ${windows_lib_sources[*]}; googletest $(dpkg-query -W -f='${Version}' googletest 2>/dev/null); recipe $(windows_lib_recipe windows_lib_base windows_lib_archive windows_lib_cmake windows_lib_plain_target)"
+    local sound="$compiler; ${windows_lib_sound_sources[*]}; recipe $(windows_lib_recipe windows_lib_sound windows_lib_cmake)"
+    if [ -f "$prefix/built" ] && [ "$(cat "$prefix/built")" = "$stamp" ] &&
+        [ -f "$prefix/built-sound" ] && [ "$(cat "$prefix/built-sound")" = "$sound" ]; then
         return 0
     fi
-    local start=$SECONDS
-    rm -rf "$root"
-    mkdir -p "$prefix/include" "$prefix/lib"
-    # web_lib_fetch fetches the packages of web_lib_sources: ours, for this call.
-    local web_sources=("${web_lib_sources[@]}")
-    web_lib_sources=("${windows_lib_sources[@]}")
-    web_lib_fetch "$root" || { web_lib_sources=("${web_sources[@]}"); return 1; }
-    web_lib_sources=("${web_sources[@]}")
+    if [ ! -f "$prefix/built" ] || [ "$(cat "$prefix/built")" != "$stamp" ]; then
+        rm -rf "$root"
+        mkdir -p "$prefix/include" "$prefix/lib"
+        windows_lib_fetch_these "$root" "${windows_lib_sources[@]}" || return 1
+        windows_lib_base "$root" || return 1
+        printf '%s\n' "$stamp" >"$prefix/built"
+    fi
+    if [ ! -f "$prefix/built-sound" ] || [ "$(cat "$prefix/built-sound")" != "$sound" ]; then
+        windows_lib_fetch_these "$root" "${windows_lib_sound_sources[@]}" || return 1
+        windows_lib_sound "$root" || return 1
+        printf '%s\n' "$sound" >"$prefix/built-sound"
+    fi
+    echo "Built the Windows libraries into $prefix in $((SECONDS - start)) s"
+}
+
+# The first stage: everything but the sound files' decoders.
+windows_lib_base() {
+    local root=$1
+    local prefix=$root/prefix
 
     local zlib png gif jpeg webp ogg vorbis flac sdl image mixer freetype harfbuzz soxr pugixml
     zlib=$(web_lib_dir "$root" zlib) && png=$(web_lib_dir "$root" libpng1.6) &&
@@ -147,29 +162,24 @@ build_windows_libs() {
         -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2_DIR="$prefix/lib/cmake/SDL2" || return 1
     windows_lib_plain_target SDL2_image "$prefix/lib/cmake/SDL2_image/SDL2_imageConfig.cmake"
 
-    # Ogg Vorbis through libvorbis, as Debian's SDL2_mixer decodes it (stb's
-    # decoder reads through a null pointer on a corrupt setup packet).
-    echo "Building libogg and libvorbis for Windows"
+    # libogg, libvorbis and libFLAC, for libsndfile (the second stage).
+    echo "Building libogg, libvorbis and FLAC for Windows"
     windows_lib_cmake "$root" libogg "$ogg" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF || return 1
     windows_lib_cmake "$root" libvorbis "$vorbis" -DBUILD_TESTING=OFF || return 1
-    # FLAC through libFLAC too, as Debian's SDL2_mixer decodes it (its own
-    # dr_flac finds a FLAC of unknown length a tenth of a second longer).
     windows_lib_cmake "$root" flac "$flac" -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF \
         -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF \
         -DWITH_OGG=ON -DWITH_STACK_PROTECTOR=OFF || return 1
 
-    # WAVE, Ogg Vorbis, FLAC, and through the decoder in its own sources MP3
-    # (dr_mp3); nothing loaded at run time. libFLAC's headers are told it is
-    # static.
-    echo "Building SDL2_mixer for Windows (WAVE, Ogg Vorbis, FLAC, MP3)"
+    # WAVE alone, as the browser's: the toolkit decodes every sound file
+    # itself (libsndfile, the second stage) and streams a music to the mixer
+    # as a WAV, so that the mixer's own decoders would be dead weight in every
+    # program; nothing loaded at run time.
+    echo "Building SDL2_mixer for Windows (WAVE)"
     windows_lib_cmake "$root" sdl2-mixer "$mixer" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
-        -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=ON \
-        -DSDL2MIXER_FLAC_LIBFLAC=ON -DSDL2MIXER_FLAC_LIBFLAC_SHARED=OFF -DSDL2MIXER_FLAC_DRFLAC=OFF \
-        -DCMAKE_C_FLAGS=-DFLAC__NO_DLL -DSDL2MIXER_MP3=ON \
-        -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_VORBIS_VORBISFILE_SHARED=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_MOD=OFF \
+        -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MP3=OFF \
+        -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_MOD=OFF \
         -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2_DIR="$prefix/lib/cmake/SDL2" || return 1
     windows_lib_plain_target SDL2_mixer "$prefix/lib/cmake/SDL2_mixer/SDL2_mixerConfig.cmake"
-    windows_lib_vorbis_libraries "$prefix/lib/cmake/SDL2_mixer/SDL2_mixerConfig.cmake"
 
     # Fonts: FreeType (zlib and libpng; no bzip2, brotli or HarfBuzz of its
     # own), then HarfBuzz on it.
@@ -192,6 +202,33 @@ build_windows_libs() {
     windows_lib_cmake "$root" googletest "$root/googletest" -DINSTALL_GTEST=ON -DBUILD_GMOCK=ON \
         -Dgtest_disable_pthreads=OFF || return 1
 
-    printf '%s\n' "$stamp" >"$prefix/built"
-    echo "Built the Windows libraries into $prefix in $((SECONDS - start)) s"
+}
+
+# The second: libsndfile over libogg, libvorbis, FLAC (the first stage's),
+# opus, mpg123 and LAME, as the browser's and the desktop's, so that Sound
+# and Music decode as they do there (libsoxr resamples).
+windows_lib_sound() {
+    local root=$1
+    local prefix=$root/prefix
+    local opus mpg123 lame sndfile
+    opus=$(web_lib_dir "$root" opus) && mpg123=$(web_lib_dir "$root" mpg123) &&
+        lame=$(web_lib_dir "$root" lame) && sndfile=$(web_lib_dir "$root" libsndfile) || return 1
+    echo "Building opus, mpg123, LAME and libsndfile for Windows"
+    # Opus 1.3.1's tarball lacks this file, which only picks a default build type.
+    [ -f "$opus/opus_buildtype.cmake" ] || : >"$opus/opus_buildtype.cmake"
+    windows_lib_cmake "$root" opus "$opus" -DOPUS_STACK_PROTECTOR=OFF -DBUILD_TESTING=OFF || return 1
+    windows_lib_cmake "$root" mpg123 "$mpg123/ports/cmake" -DBUILD_LIBOUT123=OFF -DBUILD_PROGRAMS=OFF \
+        -DNETWORK=OFF || return 1
+    # libsndfile reads MP3 only when built with LAME (its MP3 writer) too;
+    # LAME's own decoder is left out.
+    (cd "$lame" && ./configure --host=$windows_triplet CC="$windows_triplet-gcc-posix" \
+        --disable-nasm --prefix="$prefix" --disable-shared --enable-static --disable-frontend \
+        --disable-decoder --disable-gtktest &&
+        make -j "$windows_lib_jobs" -C libmp3lame && make -C libmp3lame install &&
+        make -C include install) >"$root/lame-build.log" 2>&1 ||
+        { tail -n 30 "$root/lame-build.log" >&2; return 1; }
+    # The static libraries' headers are told they are static (FLAC, mpg123).
+    windows_lib_cmake "$root" libsndfile "$sndfile" -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
+        -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=ON \
+        -DINSTALL_PKGCONFIG_MODULE=ON -DCMAKE_C_FLAGS="-DFLAC__NO_DLL" || return 1
 }

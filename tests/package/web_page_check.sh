@@ -2,7 +2,7 @@
 # bresenham_circle_web_page's, bresenham_circle_add_files' and
 # bresenham_circle_package's answers to a wrong call, each a clear CMake
 # error naming what is wrong, and their quiet success with awkward file names
-# (spaces, non-ASCII, a subfolder; a "#" is refused), in a small project that includes the
+# (spaces, non-ASCII, a subfolder; # $ < > are refused), in a small project that includes the
 # functions' file as the toolkit's own CMakeLists.txt does. Outside an
 # emscripten build the page's function checks its arguments and makes
 # nothing, and add_files copies the files beside the program as it is built.
@@ -26,7 +26,8 @@ try() {
     mkdir -p "$dir/files/levels"
     printf 'int main() { return 0; }\n' >"$dir/main.cpp"
     printf 'one\n' >"$dir/files/levels/a level é.txt"
-    printf 'one\n' >"$dir/files/levels/a level #1.txt"
+    local mark
+    for mark in '#' '$' '<' '>'; do printf 'one\n' >"$dir/files/levels/a level ${mark}1.txt"; done
     printf 'two\n' >"$dir/files/plain.txt"
     printf 'cmake_minimum_required(VERSION 3.16)\nproject(WebPageCheck LANGUAGES CXX)\ninclude("%s/cmake/BresenhamCircleWebPage.cmake")\nadd_executable(game main.cpp)\nadd_library(pieces STATIC main.cpp)\n%s\n' \
         "$source" "$body" >"$dir/CMakeLists.txt"
@@ -111,9 +112,12 @@ try a_folder 'bresenham_circle_web_page(game FILES files/levels)' \
     "FILES: 'files/levels' is a folder"
 try a_way_out 'bresenham_circle_web_page(game FILES ../outside.txt)' \
     "FILES: '../outside.txt' leads out of its folder"
-printf -v hash_name 'files/levels/a level %s.txt' "#1"
-try a_hash "bresenham_circle_web_page(game FILES \"$hash_name\")" \
-    "FILES: '$hash_name' has one of # < > \$ \" in its name"
+# Each character a build rule cannot name, refused by name.
+for mark in hash:'#' dollar:'$' less:'<' greater:'>'; do
+    printf -v marked 'files/levels/a level %s1.txt' "${mark#*:}"
+    try "a_${mark%%:*}" "bresenham_circle_web_page(game FILES \"$marked\")" \
+        "FILES: '$marked' has one of # < > \$ \" in its name"
+done
 try a_misspelt_keyword 'bresenham_circle_web_page(game TITEL "Game")' \
     "bresenham_circle_web_page(game): unknown arguments: TITEL"
 try awkward_names 'bresenham_circle_web_page(game TITLE "Tom & Jerry <3" FILES "files/levels/a level é.txt" files/plain.txt ARGUMENTS "a b" "it'"'"'s")' ""

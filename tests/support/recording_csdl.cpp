@@ -380,6 +380,10 @@ _Mix_Music* CSDL::LoadMUS(const char* file)
 {
     return Record("LoadMUS", file) ? nullptr : standin::music;
 }
+_Mix_Music* CSDL::LoadWAVMusic(SDL_RWops*)
+{
+    return Record("LoadWAVMusic", "stream") ? nullptr : standin::music;
+}
 void CSDL::FreeMusic(_Mix_Music* music) { Record("FreeMusic", Name(music)); }
 double CSDL::MusicDuration(_Mix_Music* music)
 {

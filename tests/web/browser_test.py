@@ -14,6 +14,7 @@ usage: browser_test.py PAGES DESKTOP_BREAKOUT DEMO_PICTURE [CONSUMER CONSUMER_PI
 Ends with "web: N passed, N failed" and status 1 when any check failed."""
 
 import base64
+import json
 import math
 import os
 import shutil
@@ -25,6 +26,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devtools  # noqa: E402
+import page_weights  # noqa: E402
 
 pages, desktop_breakout, demo_picture = (os.path.abspath(a) for a in sys.argv[1:4])
 consumer, consumer_picture = ((os.path.abspath(a) for a in sys.argv[4:6]) if len(sys.argv) > 5
@@ -40,6 +42,24 @@ def check(function):
 def expect(condition, message):
     if not condition:
         raise AssertionError(message)
+
+
+@check
+def pages_carry_only_the_libraries_they_use(browser, url):
+    # No sound file, no decoder: the demo, the sketch, the sprites and
+    # breakout (whose sounds are tones); no Font, no FreeType or HarfBuzz.
+    uses = {"demo": (), "sketch": page_weights.FONTS, "sprites": (), "breakout": (),
+            "game": page_weights.FONTS + page_weights.SOUND}
+    wrong = []
+    for page, used in uses.items():
+        extra = [name for name in page_weights.carried(pages, page) if name not in used]
+        if extra:
+            wrong.append("%s carries %s" % (page, ", ".join(extra)))
+    expect(not wrong, "; ".join(wrong))
+    # The demo's page within its weight (the game's is the benchmark's).
+    raw, packed = page_weights.weigh(pages, "demo")
+    expect(packed <= page_weights.TARGETS["demo"],
+           "the demo's page is %d bytes gzipped, over its %d" % (packed, page_weights.TARGETS["demo"]))
 
 
 @check
@@ -328,6 +348,9 @@ def sprites_runs_with_its_sheet(browser, url):
     browser.wait_for("/^fps /m.test(document.getElementById('output').textContent)",
                      "sprites' first frame-rate line", 20)
     expect("(exited" not in browser.title(), "sprites ended: %s" % browser.output())
+    # The sheet is a file the program reads, not one it writes: no download.
+    offered = browser.evaluate("[...document.querySelectorAll('#files a')].map(a => a.download)")
+    expect(offered == [], "sprites offers downloads of files it only reads: %r" % offered)
 
 
 @check
@@ -419,24 +442,10 @@ def consumer_page(browser):
 
 @check
 def the_query_string_is_the_command_line(browser, url):
-    # What the page's script makes of each query, as the program gets it.
-    cases = [
-        ("", []),  # the page's default arguments: none for the demo
-        ("fullscreen", ["--fullscreen"]),  # a bare name: a flag
-        ("shot.png", ["shot.png"]),  # with a dot: a file name
-        ("dir/file", ["dir/file"]),  # with a slash
-        ("shots/a.png", ["shots/a.png"]),  # with both
-        ("dir%2Ffile", ["dir/file"]),  # an escaped slash is a slash
-        ("-v", ["-v"]),  # a dash: as it stands
-        ("seed=7&autoplay=600", ["--seed", "7", "--autoplay", "600"]),
-        ("out=a.png", ["--out", "a.png"]),
-        ("a=b=c", ["--a", "b=c"]),  # the first = splits
-        ("a=&b", ["--a", "", "--b"]),  # an empty value
-        ("&&x&", ["--x"]),  # empty parts are skipped
-        ("%7Ex=%2F%20y", ["--~x", "/ y"]),  # percent escapes
-        ("a+b=c+d+e", ["--a b", "c d e"]),  # a plus is a space, every one
-        ("%zz&x=%E0%A4%A", ["--%zz", "--x", "%E0%A4%A"]),  # malformed escapes as they stand
-    ]
+    # What the page's script makes of each query, as the program gets it
+    # (the table the node test of the script reads too).
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "query_cases.json")) as table:
+        cases = [(case["query"], case["arguments"]) for case in json.load(table)]
     wrong = []
     for query, want in cases:
         browser.open(url + "demo.html" + ("?" + query if query else ""))

@@ -26,7 +26,7 @@ fail() { echo "FAILED: $*"; failed=$((failed + 1)); }
 
 # Windows' own DLLs, which every Windows has.
 system_dlls=" advapi32.dll gdi32.dll imm32.dll kernel32.dll oleaut32.dll setupapi.dll shell32.dll "
-system_dlls+=" user32.dll version.dll winmm.dll msvcrt.dll ole32.dll "
+system_dlls+=" user32.dll version.dll winmm.dll msvcrt.dll ole32.dll shlwapi.dll "
 for exe in bresenham-circle sketch sprites breakout tiles circle_lab; do
     file=$windows/$exe.exe
     if [ ! -f "$file" ]; then
