@@ -72,7 +72,7 @@ function(_bresenham_circle_source_package library out)
   set(system
       "m|c|dl|rt|pthread|stdc\\+\\+|gcc|gcc_s|atomic|winpthread|mingw32|mingwex|msvcrt|kernel32|user32"
       "|gdi32|winmm|imm32|ole32|oleaut32|version|uuid|advapi32|setupapi|shell32|dinput8|dxguid|dxerr8"
-      "|comdlg32|winspool|rpcrt4|hid|cfgmgr32|usp10|dwrite|sdl2_test|threads|x11|gl|opengl32")
+      "|comdlg32|winspool|rpcrt4|hid|cfgmgr32|usp10|dwrite|shlwapi|sdl2_test|threads|x11|gl|opengl32")
   string(CONCAT system ${system})
   if(name MATCHES "^(${system})$" OR name STREQUAL "")
     set(${out} "" PARENT_SCOPE)
