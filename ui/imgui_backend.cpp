@@ -100,6 +100,7 @@ bool ImGuiBackend::Init()
     atlasCanvas_ = atlas_.Canvas();
     io.Fonts->SetTexID(static_cast<ImTextureID>(&atlasCanvas_));
     firstFrame_ = true;
+    fingerDown_ = false;
     started_ = false;
     return true;
 }
