@@ -33,8 +33,9 @@ namespace {
 constexpr int kWidth = 640, kHeight = 480;
 constexpr int kBoxWidth = 12, kBoxHeight = 14, kSpeed = 4;
 const Color kSky(110, 170, 230), kButton(250, 240, 200), kButtonEdge(60, 50, 30);
-// The box follows the camera's dead zone in the middle of the screen; the
-// button is drawn on the screen itself, above the world.
+// The camera moves only when the box's middle leaves this box in the middle
+// of the screen. The button is drawn on the screen itself, over the world,
+// and hit-tested in screen pixels.
 const Rect kDeadZone{kWidth / 2 - 64, kHeight / 2 - 80, 128, 160};
 const Rect kResetButton{kWidth - 88, 8, 80, 24};
 
