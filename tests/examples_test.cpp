@@ -21,9 +21,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -615,6 +617,21 @@ TEST(TilesExample, HelpAndBadArguments)
     ASSERT_TRUE(missing.Wait(std::chrono::seconds(5)));
     EXPECT_EQ(missing.status(), 1);
     EXPECT_EQ(missing.Err(), "tiles: /nonexistent/level.tmx: missing (no such file)\n");
+    // The box's sheet is looked for beside the program, not beside the level
+    // or in the current folder: a copy of the program alone says so.
+    const TempFolder folder("bc-tiles");
+    const std::string copy = folder.path() + "/tiles";
+    {
+        std::ifstream in(BC_TILES, std::ios::binary);
+        std::ofstream out(copy, std::ios::binary);
+        out << in.rdbuf();
+    }
+    ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
+    ChildProgram alone(copy, {BC_TILES_LEVEL}, {"SDL_VIDEODRIVER=dummy"});
+    ASSERT_TRUE(alone.Wait(std::chrono::seconds(5)));
+    EXPECT_EQ(alone.status(), 1);
+    EXPECT_EQ(alone.Err(),
+              "tiles: cannot load " + folder.path() + "/box.png: missing (no such file)\n");
 }
 
 }  // namespace
