@@ -199,13 +199,16 @@ void TileMap::Draw(const Canvas& target, int layer, int x, int y, std::int64_t m
     const std::int64_t big = std::max(map.largestWidth, map.largestHeight);
     // Exactly the cells whose tiles can meet the target: a tile at column c
     // covers x from ox + c·tw for up to `big` pixels, one at row r covers y
-    // up to `big` pixels above its cell's bottom, oy + (r + 1)·th.
-    const std::int64_t c0 = std::max<std::int64_t>(0, FloorDiv(-ox - big, tw) + 1);
+    // up to `big` pixels above its cell's bottom, oy + (r + 1)·th. Those are
+    // the target's coordinates; its pixels are those less its origin (a
+    // camera's view), so the cells are chosen from px and py.
+    const std::int64_t px = ox - target.originX, py = oy - target.originY;
+    const std::int64_t c0 = std::max<std::int64_t>(0, FloorDiv(-px - big, tw) + 1);
     const std::int64_t c1 =
-        std::min<std::int64_t>(map.width - 1, FloorDiv(target.width - 1 - ox, tw));
-    const std::int64_t r0 = std::max<std::int64_t>(0, FloorDiv(-oy, th));
+        std::min<std::int64_t>(map.width - 1, FloorDiv(target.width - 1 - px, tw));
+    const std::int64_t r0 = std::max<std::int64_t>(0, FloorDiv(-py, th));
     const std::int64_t r1 =
-        std::min<std::int64_t>(map.height - 1, FloorDiv(target.height - 1 + big - oy, th) - 1);
+        std::min<std::int64_t>(map.height - 1, FloorDiv(target.height - 1 + big - py, th) - 1);
     BlitOptions options;
     options.tint = Color(255, 255, 255, std::uint8_t(std::lround(about.opacity * 255)));
     const Tileset* set = nullptr;

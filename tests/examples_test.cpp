@@ -1,6 +1,7 @@
 // Programs of one's own in a real X server: big pixels (a small buffer
 // shown scaled, clicks in buffer pixels) and the sketch example driven by
 // XTest, whose saved picture must be what its drawing calls draw.
+#include "display/blit.h"
 #include "display/ellipse.h"
 #include "display/flood_fill.h"
 #include "display/font.h"
@@ -20,9 +21,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -516,14 +519,21 @@ TEST(SpritesExample, HelpAndBadArguments)
         << missing.Err();
 }
 
-// The tiles example: the level as TileMap draws it, the box stopped by a
-// pillar, the ceiling and the far wall, and the view scrolled to the end.
-TEST_F(Xserver, TheTilesExampleScrollsAndStopsTheBoxAtWalls)
+// The tiles example: the level as TileMap draws it through the camera's
+// view, the box's standing cell and the reset button; the box stopped by a
+// pillar, the ceiling and the far wall, the view scrolled to the end, the box
+// walked by the mouse to the world point under it there, and the button.
+TEST_F(Xserver, TheTilesExampleScrollsStopsTheBoxAtWallsAndWalksItToTheMouse)
 {
     TileMap level;
     ASSERT_TRUE(level.Load(BC_TILES_LEVEL)) << level.Error();
-    // What the window must show with the view at viewX: the level at either
-    // frame of its coin (250 ms each) and the box at (x, y) of the level.
+    Image box;
+    ASSERT_TRUE(box.Load(BC_TILES_BOX)) << box.Error();
+    const Canvas standing = box.Canvas().Region(0, 0, 12, 14);
+    // The level is 120 x 30 tiles of 16: as high as the window, so the view
+    // only ever moves across. What the window must show with the view's left
+    // edge at viewX: the level at either frame of its coin (250 ms each), the
+    // box standing at (x, y) of the level, the button on top.
     auto matches = [&](int viewX, int x, int y, std::string& why) {
         int w = 0, h = 0;
         const std::vector<std::uint32_t> shot = client.Capture(client.CurrentWindow("Tiles"), w, h);
@@ -533,11 +543,13 @@ TEST_F(Xserver, TheTilesExampleScrollsAndStopsTheBoxAtWalls)
         }
         Image frames[2] = {Image(640, 480), Image(640, 480)};
         for (int f = 0; f < 2; ++f) {
+            const Canvas view = frames[f].Canvas().With(DrawMode::Blend).Offset(viewX, 0);
             Clear(frames[f].Canvas(), Color(110, 170, 230));
-            level.DrawAll(frames[f].Canvas().With(DrawMode::Blend), -viewX, 0,
-                          std::int64_t(f) * 250);
-            FillRect(frames[f].Canvas(), x - viewX, y, x - viewX + 12, y + 14, Color(240, 60, 60));
-            DrawRect(frames[f].Canvas(), x - viewX, y, x - viewX + 11, y + 13, Color(60, 10, 10));
+            level.DrawAll(view, std::int64_t(f) * 250);
+            Blit(frames[f].Canvas().With(DrawMode::Blend), x - viewX, y, standing);
+            FillRect(frames[f].Canvas(), 552, 8, 632, 32, Color(250, 240, 200));
+            DrawRect(frames[f].Canvas(), 552, 8, 631, 31, Color(60, 50, 30));
+            DrawText(frames[f].Canvas(), 572, 16, "reset", Color(60, 50, 30));
         }
         int wrong = 0;
         for (int i = 0; i < 640 * 480; ++i)
@@ -547,15 +559,20 @@ TEST_F(Xserver, TheTilesExampleScrollsAndStopsTheBoxAtWalls)
         why = std::to_string(wrong) + " pixels differ";
         return wrong == 0;
     };
+    // The window catches up within a few frames.
+    auto shows = [&](int viewX, int x, int y) {
+        std::string why;
+        const auto deadline = Clock::now() + std::chrono::seconds(3);
+        while (!matches(viewX, x, y, why) && Clock::now() < deadline) Pause();
+        return ::testing::AssertionResult(matches(viewX, x, y, why)) << why;
+    };
     ChildProgram program(BC_TILES, {"--log", BC_TILES_LEVEL},
                          {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"});
     ASSERT_TRUE(WaitForOutput(program, "ready\n")) << program.Err();
     const XWindowId window = client.CurrentWindow("Tiles");
     ASSERT_NE(window, 0u);
     client.Focus(window);
-    Pause();
-    std::string why;
-    EXPECT_TRUE(matches(0, 40, 380, why)) << why;
+    EXPECT_TRUE(shows(0, 40, 380));
     // A pillar at column 18, the ceiling (row 0), the wall at column 119.
     ASSERT_TRUE(client.Key("Right", true));
     ASSERT_TRUE(WaitForOutput(program, "blocked right at 276,380\n")) << program.Out();
@@ -568,9 +585,19 @@ TEST_F(Xserver, TheTilesExampleScrollsAndStopsTheBoxAtWalls)
     ASSERT_TRUE(WaitForOutput(program, "blocked right at 1892,16\n")) << program.Out();
     ASSERT_TRUE(client.Key("Right", false));
     ASSERT_TRUE(client.Key("Shift_L", false));
+    // The view held at the level's right end: 1920 - 640.
     ASSERT_TRUE(WaitForOutput(program, "view 1280\n")) << program.Out();
-    Pause();
-    EXPECT_TRUE(matches(1280, 1892, 16, why)) << why;
+    EXPECT_TRUE(shows(1280, 1892, 16));
+    // The mouse held at window pixel (500, 300) is the world's (1780, 300):
+    // the box's middle walks there, the view staying at the end.
+    client.Press(window, 500, 300, 1);
+    ASSERT_TRUE(WaitForOutput(program, "stopped at 1774,293\n")) << program.Out();
+    client.Release(1);
+    EXPECT_TRUE(shows(1280, 1774, 293));
+    // The button puts the box back at the start and the view follows it.
+    client.Click(window, 592, 20, 1);
+    ASSERT_TRUE(WaitForOutput(program, "reset\n")) << program.Out();
+    EXPECT_TRUE(shows(0, 40, 380));
     ASSERT_TRUE(client.Tap("Escape"));
     ASSERT_TRUE(program.Wait(std::chrono::seconds(5))) << "still running after Escape";
     EXPECT_EQ(program.status(), 0);
@@ -590,6 +617,21 @@ TEST(TilesExample, HelpAndBadArguments)
     ASSERT_TRUE(missing.Wait(std::chrono::seconds(5)));
     EXPECT_EQ(missing.status(), 1);
     EXPECT_EQ(missing.Err(), "tiles: /nonexistent/level.tmx: missing (no such file)\n");
+    // The box's sheet is looked for beside the program, not beside the level
+    // or in the current folder: a copy of the program alone says so.
+    const TempFolder folder("bc-tiles");
+    const std::string copy = folder.path() + "/tiles";
+    {
+        std::ifstream in(BC_TILES, std::ios::binary);
+        std::ofstream out(copy, std::ios::binary);
+        out << in.rdbuf();
+    }
+    ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
+    ChildProgram alone(copy, {BC_TILES_LEVEL}, {"SDL_VIDEODRIVER=dummy"});
+    ASSERT_TRUE(alone.Wait(std::chrono::seconds(5)));
+    EXPECT_EQ(alone.status(), 1);
+    EXPECT_EQ(alone.Err(),
+              "tiles: cannot load " + folder.path() + "/box.png: missing (no such file)\n");
 }
 
 }  // namespace

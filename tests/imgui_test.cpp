@@ -1,9 +1,10 @@
 // ImGuiBackend on the real SDL event queue (the dummy video driver):
-// clicks, the wheel, keys and typed text reaching ImGui's widgets, and
-// WantsMouse / WantsKeyboard; the calls out of order. The demo window's
+// clicks, the wheel, keys and typed text reaching ImGui's widgets, a finger
+// pressing a button, and WantsMouse / WantsKeyboard; the calls out of order. The demo window's
 // picture is imgui_picture_test's.
 #include "display/image.h"
 #include "display/raster.h"
+#include "display/screen.h"
 #include "input/input.h"
 #include "tests/support/events.h"
 #include "ui/imgui_backend.h"
@@ -126,6 +127,92 @@ TEST_F(ImGuiBackendTest, ClicksKeysTextAndTheWheelReachTheWidgets)
     // Off every window: the game's.
     Frame({Move(500, 400)}, build);
     EXPECT_FALSE(ui.WantsMouse());
+}
+
+// A finger on a window of the buffer's size, as SDL_FINGER* events carry
+// it (0 to 1 across the window), at the centre of pixel (x, y).
+SDL_Event Finger(std::uint32_t type, int x, int y)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = 5;
+    e.tfinger.x = float((x + 0.5) / kWidth);
+    e.tfinger.y = float((y + 0.5) / kHeight);
+    return e;
+}
+
+// Touch needs a window to map fingers into buffer pixels. The events are
+// pushed as they come from a touch screen when SDL makes no mouse events of
+// them, so ImGui gets the fingers from Input's touches alone.
+class ImGuiTouchTest : public ImGuiBackendTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        screen.Open("imgui touch", kWidth, kHeight);
+        screen.CreateBuffer();
+    }
+    static void TearDownTestSuite() { screen.Close(); }
+};
+
+// A finger presses a button as the mouse does: down and up over it (in one
+// drain or two) is a click; lifted off it, or while a mouse button is held
+// elsewhere, is none.
+TEST_F(ImGuiTouchTest, AFingerPressesAButton)
+{
+    ASSERT_TRUE(ui.Init());
+    ImVec2 button;
+    int clicks = 0;
+    const auto build = [&] {
+        ImGui::SetNextWindowPos(ImVec2(20, 20), ImGuiCond_Always);
+        ImGui::SetNextWindowSize(ImVec2(300, 150), ImGuiCond_Always);
+        ImGui::Begin("Panel");
+        if (ImGui::Button("press me", ImVec2(120, 30))) ++clicks;
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        button = ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2);
+        ImGui::End();
+    };
+    Frame({}, build);
+    const int bx = int(button.x), by = int(button.y);
+    const struct {
+        const char* what;
+        std::vector<std::vector<SDL_Event>> frames;
+        int clicks;
+    } cases[] = {
+        {"down, then up", {{Finger(SDL_FINGERDOWN, bx, by)}, {Finger(SDL_FINGERUP, bx, by)}}, 1},
+        {"a tap within one drain",
+         {{Finger(SDL_FINGERDOWN, bx, by), Finger(SDL_FINGERUP, bx, by)}, {}},
+         1},
+        {"down, moved a little, up",
+         {{Finger(SDL_FINGERDOWN, bx, by)},
+          {Finger(SDL_FINGERMOTION, bx + 5, by + 3)},
+          {Finger(SDL_FINGERUP, bx + 5, by + 3)}},
+         1},
+        {"down, moved off the button, up",
+         {{Finger(SDL_FINGERDOWN, bx, by)},
+          {Finger(SDL_FINGERMOTION, 500, 400)},
+          {Finger(SDL_FINGERUP, 500, 400)}},
+         0},
+        {"while the mouse's button is down off the panel",
+         {{MouseDown(SDL_BUTTON_LEFT, 500, 400)},
+          {Finger(SDL_FINGERDOWN, bx, by)},
+          {Finger(SDL_FINGERUP, bx, by)},
+          {MouseUp(SDL_BUTTON_LEFT, 500, 400)}},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clicks = 0;
+        for (const auto& events : c.frames) Frame(events, build);
+        Frame({}, build);
+        Frame({}, build);
+        EXPECT_EQ(clicks, c.clicks);
+    }
+    // A finger over the panel is ImGui's, as the mouse there is.
+    Frame({Finger(SDL_FINGERDOWN, 30, 100)}, build);
+    EXPECT_TRUE(ui.WantsMouse());
+    Frame({Finger(SDL_FINGERUP, 30, 100)}, build);
 }
 
 // Out of order or odd: nothing happens, nothing breaks.

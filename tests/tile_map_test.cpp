@@ -246,6 +246,64 @@ TEST_F(TileMapTest, DrawsEveryEncodingAndFlipAsTheModelsBlits)
     }
 }
 
+// A camera's view: drawing through canvas.Offset(left, top) writes exactly
+// what drawing with the map's origin at (-left, -top) writes, for each
+// layer (moved, half transparent, animated) and all of them together.
+TEST_F(TileMapTest, ThroughAnOffsetViewTheMapScrollsAsAtTheNegatedOrigin)
+{
+    Sheets();
+    constexpr int kW = 11, kH = 9;
+    std::vector<std::uint32_t> ids(std::size_t(kW) * kH);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ids[i] = std::uint32_t(i % 16) | std::uint32_t(i % 8) << 29;  // 6: the animated one
+    for (std::uint32_t& id : ids)
+        if ((id & 0x0FFFFFFFu) == 0) id = 0;
+    const std::string layers =
+        " <layer id=\"1\" name=\"back\" width=\"11\" height=\"9\">" + Data(ids, "csv") +
+        "</layer>\n <layer id=\"2\" name=\"front\" width=\"11\" height=\"9\" opacity=\"0.5\" "
+        "offsetx=\"3\" offsety=\"-2\">" +
+        Data(ids, "zlib") +
+        "</layer>\n <layer id=\"3\" name=\"mist\" width=\"11\" height=\"9\" opacity=\"0.2\" "
+        "offsetx=\"-6\" offsety=\"5\">" +
+        Data(ids, "base64") + "</layer>\n";
+    WriteFile(Path("map.tmx"), Map(kW, kH, layers));
+    TileMap map;
+    ASSERT_TRUE(map.Load(Path("map.tmx").c_str())) << map.Error();
+    ASSERT_EQ(map.Layers().size(), 3u);
+    const struct {
+        int left, top;
+        std::int64_t ms;
+    } views[] = {{0, 0, 0},     {7, 3, 120}, {-9, -13, 40},      {31, 40, 100},      {55, 63, 0},
+                 {-40, -50, 0}, {2, -1, -1}, {2147483647, 0, 0}, {0, -2147483647, 0}};
+    for (const auto& view : views) {
+        for (int layer = -1; layer < 3; ++layer) {  // -1: DrawAll
+            SCOPED_TRACE(testing::Message()
+                         << "view " << view.left << "," << view.top << ", layer " << layer);
+            Image through = Noise(40, 30, 9), shifted = through.Copy();
+            const Canvas camera =
+                through.Canvas().With(DrawMode::Blend).Offset(view.left, view.top);
+            const Canvas plain = shifted.Canvas().With(DrawMode::Blend);
+            if (layer < 0) {
+                map.DrawAll(camera, view.ms);
+                map.DrawAll(plain, -view.left, -view.top, view.ms);
+            } else {
+                map.Draw(camera, layer, view.ms);
+                map.Draw(plain, layer, -view.left, -view.top, view.ms);
+            }
+            for (int p = 0; p < 40 * 30; ++p)
+                ASSERT_EQ(through.Pixels()[p].argb, shifted.Pixels()[p].argb)
+                    << "pixel " << p % 40 << "," << p / 40;
+        }
+    }
+    // Offsets compose: two views are the one of their sum.
+    Image twice = Noise(40, 30, 9), once = twice.Copy();
+    map.DrawAll(twice.Canvas().With(DrawMode::Blend).Offset(20, -5).Offset(-8, 11));
+    map.DrawAll(once.Canvas().With(DrawMode::Blend), -12, -6);
+    for (int p = 0; p < 40 * 30; ++p)
+        ASSERT_EQ(twice.Pixels()[p].argb, once.Pixels()[p].argb)
+            << "pixel " << p % 40 << "," << p / 40;
+}
+
 TEST_F(TileMapTest, AnimatedTilesShowTheFrameOfTheirTime)
 {
     const Image sheet = Sheets();

@@ -100,6 +100,7 @@ bool ImGuiBackend::Init()
     atlasCanvas_ = atlas_.Canvas();
     io.Fonts->SetTexID(static_cast<ImTextureID>(&atlasCanvas_));
     firstFrame_ = true;
+    fingerDown_ = false;
     started_ = false;
     return true;
 }
@@ -130,6 +131,24 @@ void ImGuiBackend::NewFrame(const Input& input, double seconds, int width, int h
     const std::uint8_t buttons[3] = {ButtonLeft, ButtonRight, ButtonMiddle};
     for (int b = 0; b < 3; ++b)
         io.MouseDown[b] = input.ButtonHeld(buttons[b]) || input.ButtonPressed(buttons[b]);
+    // The first finger is the mouse while no button is down: where SDL
+    // makes no mouse events of touches (a hint, some systems) a finger
+    // still presses ImGui's widgets. Where it does, its left button is down
+    // and this changes nothing. A lifted finger is up at its last place; a
+    // tap within one Update is down for this frame and up, where it was, the
+    // next (ImGui's button counts a release over it).
+    const bool buttonDown = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
+    if (input.TouchCount() > 0 && !buttonDown) {
+        const Touch finger = input.GetTouch(0);
+        io.MousePos = ImVec2(float(finger.x), float(finger.y));
+        io.MouseDown[0] = !finger.released || finger.pressed;
+        fingerDown_ = io.MouseDown[0];
+        fingerX_ = io.MousePos.x;
+        fingerY_ = io.MousePos.y;
+    } else {
+        if (fingerDown_ && !buttonDown) io.MousePos = ImVec2(fingerX_, fingerY_);
+        fingerDown_ = false;
+    }
     io.MouseWheel = float(input.wheelY);
     io.MouseWheelH = float(-input.wheelX);  // ImGui's positive is to the left
 

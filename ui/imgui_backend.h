@@ -49,7 +49,9 @@ public:
     // already in buffer pixels, through the window's scale and letterbox),
     // the three buttons, the wheel, every key by its scancode (a key down
     // and up within one Update counts as down for this frame), Ctrl, Shift,
-    // Alt and the system key, and the typed text. `seconds` is the program's
+    // Alt and the system key, and the typed text. While no mouse button is
+    // down the first finger (Input::GetTouch(0)) is the mouse: its position,
+    // and the left button down until it lifts. `seconds` is the program's
     // clock; the frame's step is its change since the last call (1/60 s on
     // the first call, or when the clock does not move forward or is not a
     // number). Nothing without Init.
@@ -80,6 +82,8 @@ private:
     std::vector<Vertex> vertices_;
     std::string clipboard_;
     double lastSeconds_ = 0;
+    bool fingerDown_ = false;  // the last frame's mouse was a finger, down
+    float fingerX_ = 0, fingerY_ = 0;
     bool started_ = false;  // a NewFrame since the last Render
     bool firstFrame_ = true;
 };

@@ -2,6 +2,8 @@
 """Writes the tiles example's level in Tiled's own format, beside this file:
 
     tiles.png   the tileset image: eight 16 x 16 tiles, 4 columns, 1 pixel apart
+    box.png     the box's sprite sheet: four 12 x 14 cells in a row, standing
+                and three steps of its walk
     tiles.tsx   the tileset (solid tiles carry the bool property "solid";
                 the coin is animated)
     level.tmx   a level of 120 x 30 tiles in three layers, each in another
@@ -79,6 +81,32 @@ def sheet():
                 pixels[top + y][left + x] = tile(kind, x, y)
     png(os.path.join(HERE, "tiles.png"), width, height, pixels)
     return width, height
+
+
+BOX_W, BOX_H, BOX_FRAMES = 12, 14, 4
+
+
+def box(frame, x, y):
+    """Pixel (x, y) of the box's cell `frame`: a red box with a dark rim and
+    two eyes; its feet step while it walks (frames 1 to 3)."""
+    clear, rim, red, white, dark = (0, 0, 0, 0), (60, 10, 10, 255), (240, 60, 60, 255), \
+        (255, 255, 255, 255), (20, 20, 30, 255)
+    if y >= BOX_H - 2:  # the feet, under the body
+        feet = {0: (2, 8), 1: (1, 8), 2: (2, 9), 3: (3, 8)}[frame]
+        return dark if any(f <= x < f + 2 for f in feet) else clear
+    body_h = BOX_H - 2
+    if x in (0, BOX_W - 1) or y in (0, body_h - 1):
+        return rim
+    look = {0: 0, 1: 1, 2: 1, 3: 1}[frame]  # walking, it looks ahead
+    if 3 <= y <= 5 and (2 <= x <= 4 or 7 <= x <= 9):
+        return dark if y >= 4 and x in (3 + look, 8 + look) else white
+    return red
+
+
+def box_sheet():
+    pixels = [[box(f, x, y) for f in range(BOX_FRAMES) for x in range(BOX_W)]
+              for y in range(BOX_H)]
+    png(os.path.join(HERE, "box.png"), BOX_FRAMES * BOX_W, BOX_H, pixels)
 
 
 def layers():
@@ -175,6 +203,7 @@ def tileset(width, height):
 
 def main():
     width, height = sheet()
+    box_sheet()
     with open(os.path.join(HERE, "tiles.tsx"), "w", newline="\n") as out:
         out.write(tileset(width, height))
     with open(os.path.join(HERE, "level.tmx"), "w", newline="\n") as out:

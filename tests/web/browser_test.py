@@ -17,6 +17,7 @@ import base64
 import json
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -354,12 +355,28 @@ def sprites_runs_with_its_sheet(browser, url):
 
 
 @check
-def tiles_loads_its_level_and_the_pillar_stops_the_box(browser, url):
-    # The level, its TSX and PNG fetched by the page; Right walks the box
-    # from the start into the first pillar, as on the desktop.
+def tiles_loads_its_level_walks_the_box_by_touch_and_the_pillar_stops_it(browser, url):
+    # The level, its TSX and PNG and the box's sheet fetched by the page. A
+    # finger held at (200, 387) walks the box's middle there (the view at
+    # the level's start: the world's point is the screen's); the reset
+    # button, tapped, puts it back; Right walks it into the first pillar, as
+    # on the desktop.
     browser.open(url + "tiles.html?log&level.tmx")
     browser.wait_for("/^ready$/m.test(document.getElementById('output').textContent)",
                      "tiles' ready line", 20)
+    browser.touch("touchStart", [(1, 200.5, 387.5)])
+    end = time.monotonic() + 15
+    # The page's pixel may land a pixel off the buffer's (as for breakout's
+    # paddle): the box's corner within one of (194, 380).
+    while not any(abs(int(x) - 194) <= 1 and abs(int(y) - 380) <= 1
+                  for x, y in re.findall(r"^stopped at (-?\d+),(-?\d+)$", browser.output(), re.M)):
+        expect(time.monotonic() < end, "the box walked to the finger: %r" % browser.output())
+        time.sleep(0.1)
+    browser.touch("touchEnd", [])
+    browser.touch("touchStart", [(2, 592.5, 20.5)])
+    browser.touch("touchEnd", [])
+    browser.wait_for("/^reset$/m.test(document.getElementById('output').textContent)",
+                     "tiles' reset line after a tap on its button", 10)
     end = time.monotonic() + 15
     while "blocked right at 276,380" not in browser.output():
         expect(time.monotonic() < end, "the pillar stopped the box: %r" % browser.output())
