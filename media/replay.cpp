@@ -140,8 +140,7 @@ std::string WithoutSuffix(std::string name)
     const char* const suffix = ".exe";
 #endif
     const std::size_t length = std::strlen(suffix);
-    if (name.size() >= length &&
-        SDL_strcasecmp(name.c_str() + name.size() - length, suffix) == 0)
+    if (name.size() >= length && SDL_strcasecmp(name.c_str() + name.size() - length, suffix) == 0)
         name.resize(name.size() - length);
     return name;
 }

@@ -91,6 +91,7 @@
     Print(text);
     console.error(text);
   };
+
   // Offered once per name, the latest bytes behind the link.
   const links = {};
   function Offer(path, type) {
@@ -120,7 +121,8 @@
   // each frame, whole up to its latest one), and once more at the end.
   let recording = null;
   function IsRecording(path) {
-    return ENV.BC_RECORD !== undefined && ENV.BC_RECORD !== '' && path === PATH_FS.resolve(ENV.BC_RECORD);
+    const name = ENV.BC_RECORD;
+    return name !== undefined && name !== '' && path === PATH_FS.resolve(name);
   }
   function OfferRecording() {
     if (recording !== null) Offer(recording, 'application/octet-stream');
@@ -147,7 +149,7 @@
     // A PNG written in place or renamed into place; the recording as it is
     // opened and as it is closed.
     const open = FS.open, close = FS.close, rename = FS.rename;
-    FS.open = function (path, flags) {
+    FS.open = function () {
       const stream = open.apply(this, arguments);
       if ((stream.flags & 3) !== 0 && recording === null && IsRecording(stream.path)) {
         recording = stream.path;
