@@ -276,11 +276,20 @@ def a_recording_made_in_the_page_replays_on_the_desktop_to_its_frames(browser, u
     browser.press(" ", "Space", 32, " ")
     time.sleep(0.8)
     browser.press("ArrowLeft", "ArrowLeft", 37, hold=0.3)
+    # A click while it runs takes the run so far (the download itself held
+    # back: the bytes are read from the link).
+    fetched = "fetch(link.href).then(r => r.arrayBuffer()).then(b => new Uint8Array(b))"
+    running = page_bytes(browser, """(() => { const link = %s;
+        link.addEventListener('click', e => e.preventDefault(), { once: true });
+        link.click();
+        return %s; })()""" % (offered, fetched))
     browser.press("Escape", "Escape", 27)
     status = browser.wait_exit(20)
     expect(status == 0, "exited %d: %r" % (status, browser.output()))
-    recording = page_bytes(browser, "fetch(%s.href).then(r => r.arrayBuffer())"
-                           ".then(b => new Uint8Array(b))" % offered)
+    recording = page_bytes(browser, "(() => { const link = %s; return %s; })()" % (offered, fetched))
+    expect(len(running) > 16 and len(recording) > len(running) and recording.startswith(running),
+           "the recording while it ran (%d bytes) is not the start of the whole one (%d bytes)"
+           % (len(running), len(recording)))
     names = browser.evaluate("FS.readdir('frames').filter(n => n.endsWith('.png')).sort()")
     expect(len(names) >= 30, "the page captured %d frames" % len(names))
     last = browser.screenshot(0, 0, 640, 480)
