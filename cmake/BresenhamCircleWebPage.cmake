@@ -6,8 +6,10 @@
 # binary folder; set either before the call). The page is the toolkit's own
 # shell: the canvas at 1:1, what the program prints in a box below it,
 # " (exited N)" in the title when it ends, the query string as its command
-# line (ARGUMENTS when there is none), the fragment as its environment, each
-# PNG it writes offered as a download. TITLE is the page's title (default:
+# line (ARGUMENTS when there is none) but for the toolkit's BC_ variables,
+# which join the fragment as its environment, each PNG it writes and its
+# BC_RECORD recording offered as downloads, the program named NAME (as the
+# desktop build is, so that the desktop replays the page's recordings). TITLE is the page's title (default:
 # the target's name). A link on the page opens NAME-notices.txt beside it,
 # the licences of what it links (bresenham_circle_notices). FILES, relative to the current source folder or
 # absolute, are copied beside the page and fetched into the program's folder
@@ -33,15 +35,21 @@ else()
   unset(_bc_web_shell)
 endif()
 
-# A JavaScript array of the given strings, for the page's settings: quotes
-# and backslashes escaped, and "<" so that no name can end the page's script.
+# A JavaScript string of TEXT, for the page's settings: quotes and
+# backslashes escaped, and "<" so that no name can end the page's script.
+function(_bresenham_circle_js_string out text)
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "'" "\\'" text "${text}")
+  string(REPLACE "<" "\\x3c" text "${text}")
+  set(${out} "'${text}'" PARENT_SCOPE)
+endfunction()
+
+# A JavaScript array of the given strings, each as _bresenham_circle_js_string.
 function(_bresenham_circle_js_array out)
   set(words "")
   foreach(word IN LISTS ARGN)
-    string(REPLACE "\\" "\\\\" word "${word}")
-    string(REPLACE "'" "\\'" word "${word}")
-    string(REPLACE "<" "\\x3c" word "${word}")
-    list(APPEND words "'${word}'")
+    _bresenham_circle_js_string(word "${word}")
+    list(APPEND words "${word}")
   endforeach()
   list(JOIN words ", " words)
   set(${out} "[${words}]" PARENT_SCOPE)
@@ -169,6 +177,9 @@ function(bresenham_circle_web_page target)
   string(REPLACE ">" "&gt;" title "${title}")
   set(BC_PAGE_TITLE "${title}")
   set(BC_PAGE_SCRIPT "${page}.js")
+  # The program's name, as the desktop build's executable is named: a
+  # recording names its program.
+  _bresenham_circle_js_string(BC_PAGE_PROGRAM "${page}")
   set(BC_PAGE_NOTICES "${page}-notices.txt")
   _bresenham_circle_js_array(BC_PAGE_ARGUMENTS ${P_ARGUMENTS})
   _bresenham_circle_js_array(BC_PAGE_FILES ${names})

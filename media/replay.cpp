@@ -130,11 +130,18 @@ std::int64_t SteadyMilliseconds()
         .count();
 }
 
-// The same on every system: "breakout", not "breakout.exe".
-std::string WithoutExe(std::string name)
+// The same on every system: "breakout", not "breakout.exe", nor, in the
+// browser build under node, "breakout.js" (a page names its program so).
+std::string WithoutSuffix(std::string name)
 {
-    if (name.size() >= 4 && SDL_strcasecmp(name.c_str() + name.size() - 4, ".exe") == 0)
-        name.resize(name.size() - 4);
+#ifdef __EMSCRIPTEN__
+    const char* const suffix = ".js";
+#else
+    const char* const suffix = ".exe";
+#endif
+    const std::size_t length = std::strlen(suffix);
+    if (name.size() >= length && SDL_strcasecmp(name.c_str() + name.size() - length, suffix) == 0)
+        name.resize(name.size() - length);
     return name;
 }
 
@@ -142,7 +149,7 @@ std::string ProgramName()
 {
     const std::string name = platform::ProgramName();
     // Where the system does not say, every program is one: no name to check.
-    return WithoutExe(name.empty() ? "program" : name);
+    return WithoutSuffix(name.empty() ? "program" : name);
 }
 
 struct Tape {

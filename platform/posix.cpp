@@ -42,6 +42,10 @@ std::string ProgramName()
 {
 #if defined(__GLIBC__)
     return program_invocation_short_name;
+#elif defined(__EMSCRIPTEN__)
+    // emscripten's C library sets it from the runtime's program name: the
+    // .js file under node, what the page says in a page (web/pre.js).
+    return program_invocation_short_name != nullptr ? program_invocation_short_name : "";
 #else
     return std::string();
 #endif

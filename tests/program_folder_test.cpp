@@ -1,7 +1,8 @@
 // ProgramFolder: the executable's own folder, with its separator, wherever
 // the program is started from: the file ProgramFolder() + ProgramName() is
 // this very program. In wasm, the folder the files are put in before main
-// (the current one at start-up), where the wasm test runs beside its .js.
+// (the current one at start-up), where the wasm test runs beside its .js,
+// which is the program's name there.
 #include "platform/files.h"
 #include "platform/program_folder.h"
 
@@ -27,10 +28,12 @@ TEST(ProgramFolder, HoldsTheRunningProgramAndEndsWithTheSeparator)
     char current[4096];
     ASSERT_NE(getcwd(current, sizeof current), nullptr);
     EXPECT_EQ(folder, std::string(current) + (std::string(current) == "/" ? "" : "/"));
-    // The test runs in the folder of its build, which its own .js file is in.
-    const std::string name = "wasm_program_folder_test.js";
-#else
+#endif
     const std::string name = platform::ProgramName();
+#ifdef __EMSCRIPTEN__
+    // The test runs under node in the folder of its build, which its own .js
+    // file is in; node's script is the program.
+    EXPECT_EQ(name, "wasm_program_folder_test.js");
 #endif
     ASSERT_FALSE(name.empty());
     const std::string self = folder + name;

@@ -5,7 +5,9 @@ blank through getImageData).
 
 usage: browser_test.py PAGES DESKTOP_BREAKOUT DEMO_PICTURE [CONSUMER CONSUMER_PICTURE]
   PAGES             build/web
-  DESKTOP_BREAKOUT  the desktop build's breakout, for the same game's frame
+  DESKTOP_BREAKOUT  the desktop build's breakout, for the same game's frame and
+                    to replay a page's recording (its build's
+                    tools/bresenham-circle-compare compares the frames)
   DEMO_PICTURE      the desktop demo's picture (docs/screenshot.png)
   CONSUMER          the package test's consumer (tests/package/consumer) built
                     for the browser against scripts/web --prefix: its folder
@@ -30,6 +32,9 @@ import devtools  # noqa: E402
 import page_weights  # noqa: E402
 
 pages, desktop_breakout, demo_picture = (os.path.abspath(a) for a in sys.argv[1:4])
+# The toolkit's frame compare program, in the same build as that breakout.
+desktop_compare = os.path.join(os.path.dirname(desktop_breakout), "..", "..", "tools",
+                               "bresenham-circle-compare")
 consumer, consumer_picture = ((os.path.abspath(a) for a in sys.argv[4:6]) if len(sys.argv) > 5
                               else (None, None))
 checks = []
@@ -264,6 +269,84 @@ def breakout_answers_the_arrows_and_space(browser, url):
         time.sleep(0.1)
 
 
+def page_bytes(browser, expression):
+    """The bytes of the Uint8Array (or its promise) EXPRESSION gives in the page."""
+    text = browser.evaluate("""(async () => {
+        const bytes = await (%s);
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 8192)
+            text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+        return btoa(text);
+    })()""" % expression)
+    return base64.b64decode(text)
+
+
+@check
+def a_recording_made_in_the_page_replays_on_the_desktop_to_its_frames(browser, url):
+    # Played by keys in the page, recorded (BC_RECORD in the query) and each
+    # frame captured there; the recording's download replayed by the desktop
+    # build headless, its frames captured and compared, pixel for pixel.
+    browser.open(url + "breakout.html?seed=5&BC_RECORD=breakout.replay#BC_CAPTURE=frames")
+    offered = "[...document.querySelectorAll('#files a')].find(a => a.download == 'breakout.replay')"
+    browser.wait_for("!!" + offered, "the recording offered while the game runs", 15)
+    end = time.monotonic() + 15
+    while paddle_left(browser.screenshot(0, 0, 640, 480)) is None:
+        expect(time.monotonic() < end, "breakout's first frame within 15 s")
+        time.sleep(0.1)
+    browser.press("ArrowRight", "ArrowRight", 39, hold=0.3)
+    browser.press(" ", "Space", 32, " ")
+    time.sleep(0.8)
+    browser.press("ArrowLeft", "ArrowLeft", 37, hold=0.3)
+    # A click while it runs takes the run so far (the download itself held
+    # back: the bytes are read from the link).
+    fetched = "fetch(link.href).then(r => r.arrayBuffer()).then(b => new Uint8Array(b))"
+    running = page_bytes(browser, """(() => { const link = %s;
+        link.addEventListener('click', e => e.preventDefault(), { once: true });
+        link.click();
+        return %s; })()""" % (offered, fetched))
+    browser.press("Escape", "Escape", 27)
+    status = browser.wait_exit(20)
+    expect(status == 0, "exited %d: %r" % (status, browser.output()))
+    recording = page_bytes(browser, "(() => { const link = %s; return %s; })()" % (offered, fetched))
+    expect(len(running) > 16 and len(recording) > len(running) and recording.startswith(running),
+           "the recording while it ran (%d bytes) is not the start of the whole one (%d bytes)"
+           % (len(running), len(recording)))
+    names = browser.evaluate("FS.readdir('frames').filter(n => n.endsWith('.png')).sort()")
+    expect(len(names) >= 30, "the page captured %d frames" % len(names))
+    last = browser.screenshot(0, 0, 640, 480)
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "breakout.replay")
+        with open(path, "wb") as f:
+            f.write(recording)
+        frames = os.path.join(folder, "frames")
+        desktop = subprocess.run(
+            [desktop_breakout, "--seed", "5"], cwd=folder,
+            env=dict(os.environ, SDL_VIDEODRIVER="offscreen", BC_REPLAY=path, BC_CAPTURE=frames),
+            stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+        expect(desktop.returncode == 0 and desktop.stderr == "",
+               "the desktop's replay: status %d %s"
+               % (desktop.returncode, (desktop.stdout + desktop.stderr).strip()))
+        replayed = sorted(n for n in os.listdir(frames) if n.endswith(".png"))
+        expect(replayed == names, "the desktop replayed %d frames, the page showed %d"
+               % (len(replayed), len(names)))
+        # The page's frames as the golden ones of the toolkit's own compare
+        # program (the two builds' PNG files differ in their compression).
+        golden = os.path.join(folder, "page")
+        os.mkdir(golden)
+        for name in names:
+            with open(os.path.join(golden, name), "wb") as f:
+                f.write(page_bytes(browser, "FS.readFile('frames/%s')" % name))
+        compared = subprocess.run([desktop_compare, golden, frames], stdin=subprocess.DEVNULL,
+                                  capture_output=True, text=True, timeout=60)
+        expect(compared.returncode == 0, "the replay's frames against the page's: %s"
+               % " / ".join(compared.stdout.strip().split("\n")[:3]))
+        with open(os.path.join(frames, names[-1]), "rb") as f:
+            differ = last.differences(devtools.read_png(f.read()))
+        expect(differ == 0, "the page's canvas: %d pixels differ from the replay's last frame"
+               % differ)
+    print("       (%d frames, a recording of %d bytes)" % (len(names), len(recording)))
+
+
 # The circle lab: the demo's octant of radius 24 around (4, 4) in 8 x 8
 # pixels; "step" at the panel's fixed place (400 + 8, the seventh row).
 LAB_ZOOM, LAB_CENTRE, LAB_STEP_BUTTON, NEXT = 8, (4, 4), (438, 174), (38, 139, 210)
@@ -470,6 +553,11 @@ def the_query_string_is_the_command_line(browser, url):
         if got != want:
             wrong.append("?%s gave %r, not %r" % (query, got, want))
     expect(not wrong, "; ".join(wrong))
+    # The toolkit's variables reach the program's environment, decoded.
+    browser.open(url + "demo.html?BC_X=a%20b&x&BC_Y")
+    got = browser.wait_for("typeof ENV === 'object' && ENV.BC_X !== undefined && "
+                           "[ENV.BC_X, ENV.BC_Y]", "the query's variables in the environment", 10)
+    expect(got == ["a b", ""], "?BC_X=a%%20b&x&BC_Y gave the environment %r" % got)
 
 
 def main():
