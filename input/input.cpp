@@ -84,11 +84,14 @@ int Scancode(const SDL_Keysym& keysym)
 // A finger's coordinate, 0 to 1 across the buffer (SDL's renderer has
 // already mapped it through the logical size, letterbox included), as a
 // pixel of a side `size` pixels long; anything else, NaN too, held to it.
+// Systems report a finger at a window pixel's corner, k / width in a float,
+// which may fall a hair short of k: 1/256 of a pixel more keeps it on its
+// own pixel (a float's error there is far below that).
 int TouchPixel(float position, int size)
 {
     if (size <= 0 || !(position > 0)) return 0;
     if (position >= 1) return size - 1;
-    const int pixel = int(double(position) * size);
+    const int pixel = int(double(position) * size + 1.0 / 256);
     return pixel < size ? pixel : size - 1;
 }
 

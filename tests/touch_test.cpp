@@ -168,6 +168,26 @@ TEST_F(Touches, PositionsAreHeldToTheBufferAndNaNIsItsCorner)
                    {3, 0, kHeight - 1, true, false}});
 }
 
+// Systems give a finger at a window pixel's corner as its position over the
+// window's size, a float that may fall just short of it (387 / 480 does):
+// each corner is on its own pixel, none on the one before.
+TEST_F(Touches, AFingerOnAPixelsCornerIsOnThatPixel)
+{
+    for (int wy = 0; wy < 2 * kHeight; ++wy)
+        for (int wx : {0, 1, 2, 77, 2 * kWidth - 2, 2 * kWidth - 1}) {
+            SDL_Event e = Finger(SDL_FINGERDOWN, 1, 0, 0);
+            e.tfinger.x = float(wx) / float(2 * kWidth);
+            e.tfinger.y = float(wy) / float(2 * kHeight);
+            SDL_Event up = e;
+            up.type = SDL_FINGERUP;
+            Push({e, up});
+            input.Update();
+            ASSERT_EQ(input.TouchCount(), 1);
+            ASSERT_EQ(input.GetTouch(0).x, wx / 2) << wx << ", " << wy;
+            ASSERT_EQ(input.GetTouch(0).y, wy / 2) << wx << ", " << wy;
+        }
+}
+
 // A wider window: the buffer shown at a whole scale of 2 in the middle, with
 // bands either side. SDL's renderer maps the fingers into the buffer.
 TEST_F(Touches, ThroughTheLetterboxOfAResizedWindow)
