@@ -449,9 +449,9 @@ def tiles_loads_its_level_walks_the_box_by_touch_and_the_pillar_stops_it(browser
                      "tiles' ready line", 20)
     browser.touch("touchStart", [(1, 200.5, 387.5)])
     end = time.monotonic() + 15
-    # The page's pixel may land a pixel off the buffer's (as for breakout's
-    # paddle): the box's corner within one of (194, 380).
-    while not any(abs(int(x) - 194) <= 1 and abs(int(y) - 380) <= 1
+    # The finger on the page's pixel is on the buffer's: the box's corner
+    # stops at exactly (194, 380).
+    while not any((int(x), int(y)) == (194, 380)
                   for x, y in re.findall(r"^stopped at (-?\d+),(-?\d+)$", browser.output(), re.M)):
         expect(time.monotonic() < end, "the box walked to the finger: %r" % browser.output())
         time.sleep(0.1)
