@@ -137,7 +137,11 @@ void Screen::Open(const char* title, int w, int h, int scale)
 void Screen::CreateBuffer()
 {
     if (renderer == nullptr) NotOpen("Screen::CreateBuffer");
-    texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width,
+    // The window shows every pixel opaque, whatever its alpha: a texture
+    // without alpha says so, and SDL copies it onto the window with no
+    // blending (on the software renderer one row copy into the window's
+    // XRGB surface, where an ARGB texture would be blended pixel by pixel).
+    texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, width,
                                 height);
     std::size_t count = PixelCount(width, height);
     // An allocation failure ends the program like a failed media call, with

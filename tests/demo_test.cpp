@@ -83,7 +83,7 @@ TEST(FrameLoop, PresentsWaitsPumpsUntilTheDrainThatSeesQuit)
                          "Delay(20)", "PollEvent()"};
     Calls expected = {
         "Init(0x21)", "CreateWindow(Bresenham circle, 0x1fff0000, 0x1fff0000, 640, 480, 0x4)",
-        "CreateRenderer(window, -1, 0x2)", "CreateTexture(renderer, 0x16362004, 0, 640, 480)"};
+        "CreateRenderer(window, -1, 0x2)", "CreateTexture(renderer, 0x16161804, 0, 640, 480)"};
     for (int i = 0; i < 3; ++i) expected.insert(expected.end(), frame.begin(), frame.end());
     expected.push_back("PollEvent()");  // the third drain takes quit, then finds the queue empty
     expected.insert(expected.end(), {"DestroyTexture(texture)", "DestroyRenderer(renderer)",

@@ -47,7 +47,8 @@ protected:
 };
 
 // Under Xvfb, whose OpenGL is Mesa's software rasterizer, the software
-// renderer presents unless OpenGL is asked for; both show exact squares.
+// renderer presents unless OpenGL is asked for; both show exact squares,
+// each pixel opaque whatever its alpha (one is 0).
 TEST_F(Xserver, BigPixelsAreExactSquaresAndClicksArriveInBufferPixels)
 {
     struct PathCase {

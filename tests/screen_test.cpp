@@ -167,11 +167,11 @@ TEST_F(ScreenTest, IndexIsRowMajorWithoutGaps)
     EXPECT_EQ(screen.Index(639, 479), 640 * 480 - 1);
 }
 
-TEST_F(ScreenTest, CreateBufferMakesStaticArgbTextureAndZeroedAlignedBuffer)
+TEST_F(ScreenTest, CreateBufferMakesStaticOpaqueTextureAndZeroedAlignedBuffer)
 {
     Opened(false);
     screen.CreateBuffer();
-    EXPECT_EQ(standin::calls, Calls{"CreateTexture(renderer, 0x16362004, 0, 640, 480)"});
+    EXPECT_EQ(standin::calls, Calls{"CreateTexture(renderer, 0x16161804, 0, 640, 480)"});
     EXPECT_EQ(screen.texture, standin::texture);
     ASSERT_NE(screen.pixels, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(screen.pixels) % Screen::bufferAlignment, 0u);
@@ -241,7 +241,7 @@ TEST_F(ScreenTest, CallsOutOfOrderEndWithOneLineBeforeAnyMediaCall)
     const std::string open = "Error in Screen::Open : already open (call Close first)\n";
     const Calls opened = {kOpenCalls.begin(), kOpenCalls.end()};
     Calls openedWithBuffer = opened;
-    openedWithBuffer.push_back("CreateTexture(renderer, 0x16362004, 0, 640, 480)");
+    openedWithBuffer.push_back("CreateTexture(renderer, 0x16161804, 0, 640, 480)");
     const Calls closed = {"DestroyRenderer(renderer)", "DestroyWindow(window)", "Quit()"};
     Calls openedAndClosed = opened;
     openedAndClosed.insert(openedAndClosed.end(), closed.begin(), closed.end());

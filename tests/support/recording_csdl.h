@@ -19,7 +19,7 @@ struct _Mix_Music;
 
 namespace standin {
 
-// One entry per call, e.g. "CreateTexture(renderer, 0x16362004, 0, 640, 480)".
+// One entry per call, e.g. "CreateTexture(renderer, 0x16161804, 0, 640, 480)".
 extern std::vector<std::string> calls;
 // Qualified name of the checked operation that fails, e.g. "CSDL::RenderCopy".
 extern std::string failing;

@@ -1,4 +1,5 @@
-// big-pixels [SCALE]: a 4 x 3 buffer of twelve distinct colours shown at
+// big-pixels [SCALE]: a 4 x 3 buffer of twelve distinct colours, their
+// alphas from 0 to 253 (the window shows every pixel opaque), shown at
 // SCALE (5 unless given) in a window titled "Big pixels"; prints
 // "renderer NAME" (SDL's name of the renderer presenting) and "ready" once
 // shown, and "click X Y" in buffer pixels for each left click. For the
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
         for (int x = 0; x < 4; ++x)
             screen.SetPixel(x, y,
                             Color(std::uint8_t(40 + 60 * x), std::uint8_t(60 + 80 * y),
-                                  std::uint8_t(200 - 15 * (x + 4 * y)), 255));
+                                  std::uint8_t(200 - 15 * (x + 4 * y)),
+                                  std::uint8_t(23 * (x + 4 * y))));
     return RunUntilQuit(PrintClick);
 }
