@@ -188,8 +188,12 @@ void Screen::Present()
 {
     if (renderer == nullptr) NotOpen("Screen::Present");
     if (fitting) Letterbox();
-    if (pixels != nullptr) {
-        sdl.UpdateTexture(texture, nullptr, pixels, width * int(sizeof(Color)));
+    // On the software renderer in a plain window the buffer goes straight
+    // onto the window's surface: one copy instead of two.
+    const int pitch = width * int(sizeof(Color));
+    if (pixels != nullptr &&
+        (fitting || !sdl.CopyOntoWindowSurface(renderer, window, texture, pixels, pitch))) {
+        sdl.UpdateTexture(texture, nullptr, pixels, pitch);
         sdl.RenderCopy(renderer, texture, nullptr, nullptr);
     }
     sdl.RenderPresent(renderer);

@@ -90,6 +90,18 @@ public:
     int RenderSetIntegerScale(SDL_Renderer* renderer, SDL_bool enable);
     SDL_bool RenderGetIntegerScale(SDL_Renderer* renderer);
     int SetTextureScaleMode(SDL_Texture* texture, SDL_ScaleMode scaleMode);
+    // Screen::Present's one copy: where `renderer` is SDL's software one
+    // drawing onto the window's own surface, which is `texture`'s size and
+    // format, at scale 1 on the whole surface (no logical size, viewport,
+    // clip or target of its own), and `texture` would be copied as it is (no
+    // blending, no colour change), runs what the renderer has queued and
+    // copies the rows (`pitch` bytes apart) straight onto that surface,
+    // which the next RenderPresent shows: what RenderCopy of the texture
+    // would leave there, without first copying into the texture. False, and
+    // nothing done, anywhere else. Plain: the answer changes nothing the
+    // program sees, so a replay does not record it.
+    bool CopyOntoWindowSurface(SDL_Renderer* renderer, SDL_Window* window, SDL_Texture* texture,
+                               const void* pixels, int pitch);
 
     // The game controller calls of Input's gamepads (which start with
     // InitSubSystem, below). Plain as well: a pad may be pulled out between

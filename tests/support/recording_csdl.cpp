@@ -495,6 +495,11 @@ SDL_bool CSDL::RenderGetIntegerScale(SDL_Renderer* r)
     Record("RenderGetIntegerScale", Name(r));
     return standin::integerScale ? SDL_TRUE : SDL_FALSE;
 }
+// The stand-ins are no software renderer: Present copies through the texture.
+bool CSDL::CopyOntoWindowSurface(SDL_Renderer*, SDL_Window*, SDL_Texture*, const void*, int)
+{
+    return false;
+}
 int CSDL::SetTextureScaleMode(SDL_Texture* t, SDL_ScaleMode mode)
 {
     return Record("SetTextureScaleMode", Name(t) + ", " + Num(mode)) ? -1 : 0;
