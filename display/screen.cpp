@@ -4,7 +4,6 @@
 #include "display/pixels/span.h"
 
 #include "media/csdl.h"
-#include "platform/files.h"
 
 #include <cassert>
 #include <cctype>
@@ -52,8 +51,7 @@ bool DrawnInSoftware(SDL_Renderer* renderer)
     if (SoftwareRasterizer(sdl.GL_GetString(0x1F01 /* GL_RENDERER */))) return true;
     SDL_RendererInfo info{};
     return sdl.GetRendererInfo(renderer, &info) == 0 && info.name != nullptr &&
-           std::strncmp(info.name, "direct3d", 8) == 0 &&
-           SoftwareRasterizer(platform::GraphicsAdapter());
+           std::strncmp(info.name, "direct3d", 8) == 0 && SoftwareRasterizer(sdl.GraphicsAdapter());
 }
 
 // The accelerated renderer, or SDL's software renderer where that shows
@@ -73,7 +71,7 @@ SDL_Renderer* CreateCheapestRenderer(SDL_Window* window)
     const char* asked = sdl.GetHint(SDL_HINT_RENDER_DRIVER);
     const bool named = asked != nullptr && asked[0] != '\0';
     if (named && Lower(asked) == "software") sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    const bool knownSoftware = !named && SoftwareRasterizer(platform::GraphicsAdapter());
+    const bool knownSoftware = !named && SoftwareRasterizer(sdl.GraphicsAdapter());
     SDL_Renderer* renderer =
         knownSoftware ? nullptr : sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!knownSoftware && (named || !DrawnInSoftware(renderer))) return renderer;

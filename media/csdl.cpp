@@ -365,6 +365,8 @@ int CSDL::GetRendererInfo(SDL_Renderer* renderer, SDL_RendererInfo* info)
     return int(v[1]);
 }
 const char* CSDL::GetHint(const char* name) { return SDL_GetHint(name); }
+const char* CSDL::GraphicsAdapter() { return platform::GraphicsAdapter(); }
+
 const char* CSDL::GL_GetString(unsigned name)
 {
     // Asking with no context current would crash some drivers.

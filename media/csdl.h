@@ -71,6 +71,9 @@ public:
     // through SDL_GL_GetProcAddress; null without a context or without the
     // function. E.g. GL_RENDERER (0x1F01) names what draws.
     const char* GL_GetString(unsigned name);
+    // What draws Direct3D here (platform/files.h's GraphicsAdapter): through
+    // this door so that Screen::Open's question has one place to answer it.
+    const char* GraphicsAdapter();
 
     // The window calls of Screen::SetResizable, SetFullscreen, ShowCursor
     // and SetTitle, and the fit of the buffer into a window of any size.
