@@ -4,7 +4,6 @@
 #include "display/pixels/span.h"
 
 #include "media/csdl.h"
-#include "platform/files.h"
 
 #include <cassert>
 #include <cctype>
@@ -52,8 +51,7 @@ bool DrawnInSoftware(SDL_Renderer* renderer)
     if (SoftwareRasterizer(sdl.GL_GetString(0x1F01 /* GL_RENDERER */))) return true;
     SDL_RendererInfo info{};
     return sdl.GetRendererInfo(renderer, &info) == 0 && info.name != nullptr &&
-           std::strncmp(info.name, "direct3d", 8) == 0 &&
-           SoftwareRasterizer(platform::GraphicsAdapter());
+           std::strncmp(info.name, "direct3d", 8) == 0 && SoftwareRasterizer(sdl.GraphicsAdapter());
 }
 
 // The accelerated renderer, or SDL's software renderer where that shows
@@ -64,15 +62,20 @@ bool DrawnInSoftware(SDL_Renderer* renderer)
 // frame costs a tenth of the CPU time. A driver named in
 // SDL_RENDER_DRIVER is taken as asked; for "software" the native
 // framebuffer is asked for first, as SDL picks its kind once, at the first
-// window surface.
+// window surface. Where Direct3D's adapter is known to be software before
+// any renderer (Windows, Wine), the accelerated renderer is not made at all:
+// under Wine making Direct3D's device alone costs more CPU time than
+// hundreds of frames.
 SDL_Renderer* CreateCheapestRenderer(SDL_Window* window)
 {
     const char* asked = sdl.GetHint(SDL_HINT_RENDER_DRIVER);
     const bool named = asked != nullptr && asked[0] != '\0';
     if (named && Lower(asked) == "software") sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Renderer* renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (named || !DrawnInSoftware(renderer)) return renderer;
-    sdl.DestroyRenderer(renderer);  // one renderer per window
+    const bool knownSoftware = !named && SoftwareRasterizer(sdl.GraphicsAdapter());
+    SDL_Renderer* renderer =
+        knownSoftware ? nullptr : sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!knownSoftware && (named || !DrawnInSoftware(renderer))) return renderer;
+    if (renderer != nullptr) sdl.DestroyRenderer(renderer);  // one renderer per window
     sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Renderer* software = sdl.TryCreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     // Without it the accelerated renderer serves as before.

@@ -83,6 +83,9 @@ public:
     // for a replay's line when they differ from the recording; null for the
     // program's own. Returns the one before. See DoorCaller, below.
     const char* Caller(const char* name);
+    // What draws Direct3D here (platform/files.h's GraphicsAdapter): through
+    // this door so that Screen::Open's question has one place to answer it.
+    const char* GraphicsAdapter();
 
     // The window calls of Screen::SetResizable, SetFullscreen, ShowCursor
     // and SetTitle, and the fit of the buffer into a window of any size.

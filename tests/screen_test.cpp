@@ -95,11 +95,17 @@ TEST_F(ScreenTest, OpenTakesTheSoftwareRendererWhereOpenGLIsItselfSoftware)
                      "TryCreateRenderer(window, -1, 0x1)"});
     Calls asked = kOpenCalls;
     asked.insert(asked.begin() + 2, "SetHint(SDL_FRAMEBUFFER_ACCELERATION, 0)");
+    // Direct3D's adapter known to be software before any renderer: the
+    // accelerated one is never made.
+    Calls straight(kOpenCalls.begin(), kOpenCalls.begin() + 2);
+    straight.insert(straight.end(), {"SetHint(SDL_FRAMEBUFFER_ACCELERATION, 0)",
+                                     "TryCreateRenderer(window, -1, 0x1)"});
     struct ChoiceCase {
         const char* driver;      // SDL_RENDER_DRIVER, "" for unset
         const char* glRenderer;  // GL_RENDERER, "" for no OpenGL
         const Calls& calls;
         bool software;
+        const char* adapter = "";  // what draws Direct3D, "" for none
     };
     const ChoiceCase cases[] = {
         {"", "llvmpipe (LLVM 15.0.6, 256 bits)", switched, true},
@@ -114,13 +120,18 @@ TEST_F(ScreenTest, OpenTakesTheSoftwareRendererWhereOpenGLIsItselfSoftware)
         {"opengles2", "llvmpipe (LLVM 15.0.6, 256 bits)", gpu, false},
         {"software", "", asked, true},
         {"Software", "", asked, true},
+        {"", "", straight, true, "llvmpipe (LLVM 15.0.6, 256 bits)"},  // Wine
+        {"", "", straight, true, "Microsoft Basic Render Driver"},     // WARP
+        {"", "", gpu, false, "NVIDIA GeForce RTX 3060"},
+        {"direct3d", "", gpu, false, "llvmpipe (LLVM 15.0.6, 256 bits)"},
     };
     for (const ChoiceCase& c : cases) {
         standin::Reset();
         standin::renderDriver = c.driver;
         standin::glRenderer = c.glRenderer;
+        standin::adapter = c.adapter;
         screen.Open("Bresenham circle", 640, 480);
-        const std::string where = std::string(c.driver) + " / " + c.glRenderer;
+        const std::string where = std::string(c.driver) + " / " + c.glRenderer + " / " + c.adapter;
         EXPECT_EQ(standin::calls, c.calls) << where;
         EXPECT_EQ(screen.renderer, standin::renderer) << where;
         SDL_RendererInfo info{};

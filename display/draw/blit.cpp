@@ -2,6 +2,7 @@
 
 #include "display/blend.h"
 #include "display/pixels/offset.h"
+#include "display/pixels/row_loops.h"
 #include "display/pixels/store_row.h"
 
 #include <algorithm>
@@ -12,6 +13,12 @@ namespace {
 
 using i64 = std::int64_t;
 __extension__ typedef __int128 i128;
+
+#ifdef __wasm_simd128__
+// Copied rows shorter than this take the own vector loop in the browser;
+// longer ones are worth memory.copy's call.
+constexpr std::size_t kWasmCopyRowBytes = 4096;
+#endif
 
 // Pixels a source piece is gathered into when it cannot be read in place:
 // flipped, scaled or tinted rows, and overlapping blits. On the stack.
@@ -332,7 +339,12 @@ void Blit(const Canvas& target, int x, int y, const Canvas& source, const BlitOp
         const Color* from = source.pixels + (top - y) * sourceStride + (left - x);
         Color* to = target.pixels + top * targetStride + left;
         for (i64 row = top; row < bottom; ++row, to += targetStride, from += sourceStride)
-            std::memcpy(static_cast<void*>(to), from, bytes);
+#ifdef __wasm_simd128__
+            if (bytes < kWasmCopyRowBytes)
+                row_loops::CopySimd128(to, from, right - left);
+            else
+#endif
+                std::memcpy(static_cast<void*>(to), from, bytes);
         return;
     }
     const Plan p{target.pixels,

@@ -264,7 +264,7 @@ void DrawCircle(const Canvas& canvas, int cx, int cy, int r, Color color)
 
 namespace {
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if (defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))) || defined(__wasm_simd128__)
 
 // A copy's rows with the own row loop inlined into the row search, both
 // compiled for the loop's instruction set, as for triangles
@@ -289,6 +289,17 @@ BC_ALWAYS_INLINE void DiscRows(const Target& t, const Circle& circle, i64 cx, i6
     }
 }
 
+#ifdef __wasm_simd128__
+
+// The browser's own loop (wasm SIMD), chosen when the page is built.
+void DiscRowsSimd128(const Target& t, const Circle& circle, i64 cx, i64 cy, i64 top, i64 bottom,
+                     std::uint32_t word)
+{
+    DiscRows<row_loops::Simd128>(t, circle, cx, cy, top, bottom, word);
+}
+
+#else
+
 __attribute__((target("avx2"))) void DiscRowsAvx2(const Target& t, const Circle& circle, i64 cx,
                                                   i64 cy, i64 top, i64 bottom, std::uint32_t word)
 {
@@ -301,6 +312,8 @@ void DiscRowsSse2(const Target& t, const Circle& circle, i64 cx, i64 cy, i64 top
     DiscRows<row_loops::Sse2>(t, circle, cx, cy, top, bottom, word);
 }
 
+#endif
+
 // True when a copy's rows were filled on the own loop; false, with nothing
 // done, for the other pens and when a loop is forced.
 template <class Pen> bool InlineDiscRows(const Target&, const Circle&, i64, i64, i64, i64, Pen)
@@ -311,6 +324,12 @@ bool InlineDiscRows(const Target& t, const Circle& circle, i64 cx, i64 cy, i64 t
                     CopyPen pen)
 {
     static const FillLoop loop = FillNarrowLoop();
+#ifdef __wasm_simd128__
+    if (loop == FillLoop::Plain) {
+        DiscRowsSimd128(t, circle, cx, cy, top, bottom, pen.word);
+        return true;
+    }
+#else
     if (loop == FillLoop::Avx2) {
         DiscRowsAvx2(t, circle, cx, cy, top, bottom, pen.word);
         return true;
@@ -319,6 +338,7 @@ bool InlineDiscRows(const Target& t, const Circle& circle, i64 cx, i64 cy, i64 t
         DiscRowsSse2(t, circle, cx, cy, top, bottom, pen.word);
         return true;
     }
+#endif
     return false;
 }
 

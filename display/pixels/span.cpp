@@ -233,7 +233,11 @@ constexpr bool kCanStream = false;
 constexpr std::ptrdiff_t streamingBytes = 0;
 constexpr std::ptrdiff_t rowsStreamingBytes = 0;
 
+#ifdef __wasm_simd128__
+inline void Sse2(Color* first, std::ptrdiff_t n, u32 word) { row_loops::Simd128(first, n, word); }
+#else
 inline void Sse2(Color* first, std::ptrdiff_t n, u32 word) { Portable(first, n, word); }
+#endif
 inline void Strings(Color* first, std::ptrdiff_t n, u32 word) { Library(first, n, word); }
 
 template <FillLoop kLoop, void (*Row)(Color*, std::ptrdiff_t, u32)>
@@ -345,7 +349,7 @@ void FillRowsWith(FillLoop loop, Color* first, std::ptrdiff_t width, std::ptrdif
         return BlockStreamAvx2(first, width, rows, stride, word);
 #else
     default:
-        return Block<FillLoop::Plain, Portable>(first, width, rows, stride, word);
+        return Block<FillLoop::Plain, Sse2>(first, width, rows, stride, word);
 #endif
     }
 }

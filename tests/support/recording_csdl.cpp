@@ -27,6 +27,7 @@ bool integerScale = false;
 std::string renderDriver;
 bool renderDriverSet = false;
 std::string glRenderer = "stand-in GPU";
+std::string adapter;
 std::uint32_t rendererFlags = 0;
 
 SDL_Window* const window = reinterpret_cast<SDL_Window*>(0x1000);
@@ -54,6 +55,7 @@ void Reset()
     renderDriver.clear();
     renderDriverSet = false;
     glRenderer = "stand-in GPU";
+    adapter.clear();
     rendererFlags = 0;
     playing = false;
 }
@@ -267,6 +269,12 @@ const char* CSDL::GetHint(const char* name)
 }
 // Only an accelerated renderer has an OpenGL context, and only while it
 // lives.
+// The stand-in's, wherever the tests run (Wine's own would answer llvmpipe).
+const char* CSDL::GraphicsAdapter()
+{
+    return standin::adapter.empty() ? nullptr : standin::adapter.c_str();
+}
+
 const char* CSDL::GL_GetString(unsigned name)
 {
     const bool context = (standin::rendererFlags & SDL_RENDERER_ACCELERATED) != 0;

@@ -57,10 +57,11 @@ extern int axisValue;
 // software one, as SDL's is; otherwise it has the flags it was asked for.
 // GetRendererInfo and TryCreateRenderer are plain: named in `failing`, they
 // fail (-1, null) instead of ending the program. The queries (GetHint,
-// GL_GetString, GetRendererInfo) are not recorded.
+// GL_GetString, GraphicsAdapter, GetRendererInfo) are not recorded.
 extern std::string renderDriver;
 extern bool renderDriverSet;
 extern std::string glRenderer;
+extern std::string adapter;  // what GraphicsAdapter answers; "" for no Direct3D
 
 extern SDL_Window* const window;
 extern SDL_Renderer* const renderer;
