@@ -4,6 +4,7 @@
 // SDL_Renderer backend draws it (clip rectangles, the atlas as a texture,
 // blended). The pixels where the two differ are counted and printed.
 #include "bench/best_of.h"
+#include "bench/run_benchmarks.h"
 #include "bench/software_renderer.h"
 #include "display/blit.h"
 #include "display/image.h"
@@ -128,8 +129,5 @@ int main(int argc, char** argv)
 {
     Add("ImGui/demo-640x480/ours", Ours);
     Add("ImGui/demo-640x480/SDL", Sdl);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -6,6 +6,7 @@
 // integer FillTriangle and FillRect of its rows. Each case is "group/case/who";
 // bench/report.py compares "ours" with the peer its target names.
 #include "bench/best_of.h"
+#include "bench/run_benchmarks.h"
 #include "bench/software_renderer.h"
 #include "display/blit.h"
 #include "display/image.h"
@@ -249,8 +250,5 @@ int main(int argc, char** argv)
     Add("Triangles/flat-half/rows", FlatRows);
     Add("Triangles/flat-half-off-grid/ours", FlatOffGrid);
     Add("Triangles/flat-half-off-grid/rows", FlatRows);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }
