@@ -22,6 +22,21 @@ bool Facts(int fd, FileFacts& facts);
 long long Read(int fd, void* data, std::size_t size);  // bytes read, 0 at the end, -1
 int Close(int fd);
 
+// A regular file read whole through the calls above (read_whole.cpp, for
+// both systems), or why not: each caller says it in its own words. The
+// bytes come from std::malloc, at least one for an empty file; the caller
+// frees them.
+struct WholeFile {
+    enum Outcome { kRead, kCannotOpen, kFolder, kNotRegular, kTooLarge, kNoMemory, kShort };
+    Outcome outcome = kCannotOpen;
+    unsigned char* bytes = nullptr;
+    std::size_t size = 0;       // the bytes read, or asked for (kNoMemory)
+    std::int64_t fileSize = 0;  // from kTooLarge on
+    int code = 0;               // errno for kCannotOpen, and for kShort where the system gave one
+};
+// Larger than `limit` bytes is kTooLarge. Never waits for a FIFO's writer.
+WholeFile ReadWhole(const char* path, std::int64_t limit);
+
 // Writing a file from its start (a recording): made, or an existing one
 // emptied; a descriptor, and a folder fails with EISDIR.
 int OpenToWrite(const char* path);

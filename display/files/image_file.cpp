@@ -177,48 +177,29 @@ std::int64_t FileLimit(std::int64_t limit)
 bool ReadFile(const char* path, std::int64_t limit, unsigned char*& bytes, std::size_t& size,
               char* error, std::size_t errorSize)
 {
-    const int fd = platform::OpenToRead(path);  // never waits for a FIFO's writer
-    if (fd < 0) {
-        const int code = errno;
-        if (code == ENOENT) return Fail(error, errorSize, path, "missing (no such file)");
-        if (code == EISDIR) return Fail(error, errorSize, path, "not an image (a folder)");
-        return Fail(error, errorSize, path, "%s", std::strerror(code));
-    }
-    platform::FileFacts about;
-    if (!platform::Facts(fd, about) || !about.regular) {
-        const bool folder = about.folder;
-        platform::Close(fd);
-        return Fail(error, errorSize, path,
-                    folder ? "not an image (a folder)" : "not an image (not a regular file)");
-    }
-    if (about.size > FileLimit(limit)) {
-        platform::Close(fd);
+    const platform::WholeFile whole = platform::ReadWhole(path, FileLimit(limit));
+    bytes = whole.bytes;
+    size = whole.size;
+    switch (whole.outcome) {
+    case platform::WholeFile::kRead:
+        return true;
+    case platform::WholeFile::kCannotOpen:
+        if (whole.code == ENOENT) return Fail(error, errorSize, path, "missing (no such file)");
+        return Fail(error, errorSize, path, "%s", std::strerror(whole.code));
+    case platform::WholeFile::kFolder:
+        return Fail(error, errorSize, path, "not an image (a folder)");
+    case platform::WholeFile::kNotRegular:
+        return Fail(error, errorSize, path, "not an image (not a regular file)");
+    case platform::WholeFile::kTooLarge:
         return Fail(error, errorSize, path, "too large (a file of %lld bytes)",
-                    static_cast<long long>(about.size));
-    }
-    size = std::size_t(about.size);
-    bytes = static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size));
-    if (bytes == nullptr) {
-        platform::Close(fd);
+                    static_cast<long long>(whole.fileSize));
+    case platform::WholeFile::kNoMemory:
         return Fail(error, errorSize, path, "too large (no memory for %zu bytes)", size);
+    case platform::WholeFile::kShort:
+        break;
     }
-    std::size_t done = 0;
-    errno = 0;
-    while (done < size) {
-        const long long n = platform::Read(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += std::size_t(n);
-    }
-    const int code = errno;
-    platform::Close(fd);
-    if (done < size) {
-        std::free(bytes);
-        bytes = nullptr;
-        return Fail(error, errorSize, path, "cannot read (%s)",
-                    code != 0 ? std::strerror(code) : "the file shrank while read");
-    }
-    return true;
+    return Fail(error, errorSize, path, "cannot read (%s)",
+                whole.code != 0 ? std::strerror(whole.code) : "the file shrank while read");
 }
 
 }  // namespace

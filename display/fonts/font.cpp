@@ -352,55 +352,37 @@ bool Font::Load(const char* path, int pixelSize)
         SetError(error_, sizeof error_, path, reason);
         return false;
     }
-    const int fd = platform::OpenToRead(path);  // never waits for a FIFO's writer
-    if (fd < 0) {
-        const int code = errno;
+    const platform::WholeFile whole = platform::ReadWhole(path, loadLimit_);
+    char reason[96];
+    switch (whole.outcome) {
+    case platform::WholeFile::kRead:
+        return Open(whole.bytes, whole.size, pixelSize, path);
+    case platform::WholeFile::kCannotOpen:
         SetError(error_, sizeof error_, path,
-                 code == ENOENT   ? "missing (no such file)"
-                 : code == EISDIR ? "not a font (a folder)"
-                                  : std::strerror(code));
+                 whole.code == ENOENT ? "missing (no such file)" : std::strerror(whole.code));
         return false;
-    }
-    platform::FileFacts about;
-    if (!platform::Facts(fd, about) || !about.regular) {
-        const bool folder = about.folder;
-        platform::Close(fd);
-        SetError(error_, sizeof error_, path,
-                 folder ? "not a font (a folder)" : "not a font (not a regular file)");
+    case platform::WholeFile::kFolder:
+        SetError(error_, sizeof error_, path, "not a font (a folder)");
         return false;
-    }
-    if (about.size > loadLimit_) {
-        platform::Close(fd);
-        char reason[96];
+    case platform::WholeFile::kNotRegular:
+        SetError(error_, sizeof error_, path, "not a font (not a regular file)");
+        return false;
+    case platform::WholeFile::kTooLarge:
         (void)std::snprintf(reason, sizeof reason, "too large (%lld bytes; the limit is %lld)",
-                            static_cast<long long>(about.size), static_cast<long long>(loadLimit_));
+                            static_cast<long long>(whole.fileSize),
+                            static_cast<long long>(loadLimit_));
         SetError(error_, sizeof error_, path, reason);
         return false;
-    }
-    const std::size_t size = std::size_t(about.size);
-    auto* bytes = static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size));
-    if (bytes == nullptr) {
-        platform::Close(fd);
+    case platform::WholeFile::kNoMemory:
         SetError(error_, sizeof error_, path, "too large (no memory for it)");
         return false;
+    case platform::WholeFile::kShort:
+        break;
     }
-    std::size_t done = 0;
-    errno = 0;
-    while (done < size) {
-        const long long n = platform::Read(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += std::size_t(n);
-    }
-    const int code = errno;
-    platform::Close(fd);
-    if (done < size) {
-        std::free(bytes);
-        SetError(error_, sizeof error_, path,
-                 code != 0 ? std::strerror(code) : "cannot read (the file shrank while read)");
-        return false;
-    }
-    return Open(bytes, size, pixelSize, path);
+    SetError(error_, sizeof error_, path,
+             whole.code != 0 ? std::strerror(whole.code)
+                             : "cannot read (the file shrank while read)");
+    return false;
 }
 
 bool Font::LoadFromMemory(const void* data, std::size_t size, int pixelSize)
