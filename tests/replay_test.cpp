@@ -9,6 +9,7 @@
 #include "tests/support/png.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x11_session.h"
+#include "tests/support/xvfb_test.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -112,19 +113,16 @@ Timed Replay(const std::string& program, const std::vector<std::string>& args,
     return run;
 }
 
-class RecordUnderX : public ::testing::Test {
+class RecordUnderX : public XvfbTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.Ok()) << "Xvfb did not start; is it installed?";
-        ASSERT_TRUE(client.Ok());
-        ASSERT_TRUE(client.HasXTest());
+        XvfbTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_FALSE(folder.path().empty());
     }
     static void Pause(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
 
-    XvfbServer server;
-    XClient client{server.Name()};
     TempFolder folder{"bc-replay-x"};
 };
 
