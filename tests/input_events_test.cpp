@@ -19,15 +19,8 @@ struct State {
     bool quit;
 };
 
-struct Drain {
-    std::vector<SDL_Event> events;
-    State after;
-};
-
-struct Case {
-    const char* name;
-    std::vector<Drain> drains;
-};
+using Drain = DrainOf<State>;
+using Case = DrainCase<State>;
 
 constexpr std::uint8_t L = ButtonLeft;
 constexpr std::uint8_t R = ButtonRight;

@@ -96,15 +96,8 @@ protected:
     }
 };
 
-struct KeyDrain {
-    std::vector<SDL_Event> events;
-    KeyState after;
-};
-
-struct KeyCase {
-    const char* name;
-    std::vector<KeyDrain> drains;
-};
+using KeyDrain = DrainOf<KeyState>;
+using KeyCase = DrainCase<KeyState>;
 
 // Every named key is the media library's scancode of the key it names, as
 // the library itself names it, and no two names share a number.
