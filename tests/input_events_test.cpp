@@ -3,6 +3,7 @@
 #include "input/input.h"
 #include "media/csdl.h"
 #include "tests/support/child_process.h"
+#include "tests/support/event_queue_test.h"
 #include "tests/support/events.h"
 
 #include <gtest/gtest.h>
@@ -67,16 +68,7 @@ const std::vector<Case> kCases = {
       {{Move(8, 8)}, {0, 0, 0, 8, 8, true}}}},
 };
 
-class InputEvents : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    }
-    static void TearDownTestSuite() { SDL_Quit(); }
-    void SetUp() override { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
-};
+class InputEvents : public EventQueueTest {};
 
 // Left and right, the queries answer what the masks say.
 void ExpectQueriesAgreeWithTheMasks()
