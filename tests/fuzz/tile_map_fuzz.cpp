@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Rect boxes[] = {{0, 0, 5, 9}, {-20, 30, 40, 3}, {map.TileWidth() * 2, 7, 1, 1}};
     for (const Rect& box : boxes) {
         sum += map.Solid(box) ? 1 : 0;
-        const TileMove move = map.MoveBox(box, 1000, -1000);
+        const BoxMove move = map.MoveBox(box, 1000, -1000);
         if (move.box.w != box.w || move.box.h != box.h) std::abort();
     }
     for (const TileObject& object : map.Objects()) sum += object.properties.Entries().size();
