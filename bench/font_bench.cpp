@@ -11,6 +11,7 @@
 #include "display/image.h"
 #include "display/raster.h"
 #include "display/text.h"
+#include "tests/support/utf8.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -183,18 +184,7 @@ const std::vector<std::string>& ManyCharacters()
             if (code < 0x21 || (code >= 0x7F && code < 0xA1) || code > 0xFFFF ||
                 (code >= 0xD800 && code < 0xE000))
                 continue;
-            std::string s;
-            if (code < 0x80) {
-                s += char(code);
-            } else if (code < 0x800) {
-                s += char(0xC0 | code >> 6);
-                s += char(0x80 | (code & 0x3F));
-            } else {
-                s += char(0xE0 | code >> 12);
-                s += char(0x80 | (code >> 6 & 0x3F));
-                s += char(0x80 | (code & 0x3F));
-            }
-            out.push_back(s);
+            out.push_back(Utf8(char32_t(code)));
         }
         FT_Done_Face(face);
         FT_Done_FreeType(library);

@@ -4,6 +4,7 @@
 // of two 64 x 64 sprites that touch nowhere, every row read, beside a
 // 64 x 64 copy Blit. Each case is "Group/case/who", as in toolkit_bench.
 #include "bench/best_of.h"
+#include "bench/run_benchmarks.h"
 #include "display/blit.h"
 #include "display/image.h"
 #include "display/raster.h"
@@ -120,9 +121,5 @@ int main(int argc, char** argv)
     Add("Overlaps/10000-circle-rect/float", OverlapsFloat);
     Add("SpritesOverlap/64x64/ours", SpritesOurs);
     Add("SpritesOverlap/64x64/copy-blit", SpritesCopyBlit);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

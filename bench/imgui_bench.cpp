@@ -4,6 +4,8 @@
 // SDL_Renderer backend draws it (clip rectangles, the atlas as a texture,
 // blended). The pixels where the two differ are counted and printed.
 #include "bench/best_of.h"
+#include "bench/run_benchmarks.h"
+#include "bench/software_renderer.h"
 #include "display/blit.h"
 #include "display/image.h"
 #include "display/raster.h"
@@ -33,13 +35,8 @@ struct World {
     const ImDrawData* data = nullptr;
 };
 
-World& Setup()
+void Make(World& w)
 {
-    static World* world = nullptr;
-    if (world != nullptr) return *world;
-    if (SDL_Init(0) != 0) std::abort();
-    world = new World;
-    World& w = *world;
     if (!w.ui.Init()) std::abort();
     const Input quiet;                         // no events
     for (int frame = 0; frame < 3; ++frame) {  // windows size themselves over two frames
@@ -51,20 +48,15 @@ World& Setup()
         w.ui.Render(w.picture.Canvas());
     }
     w.data = ImGui::GetDrawData();
-    w.target = SDL_CreateRGBSurfaceWithFormatFrom(w.picture.Pixels(), kWidth, kHeight, 32,
-                                                  kWidth * 4, SDL_PIXELFORMAT_ARGB8888);
-    w.renderer = SDL_CreateSoftwareRenderer(w.target);
-    if (w.renderer == nullptr) std::abort();
+    w.target = SurfaceOver(w.picture.Pixels(), kWidth, kHeight, kWidth);
+    w.renderer = NearestRendererInto(w.target);
     const Canvas& a = w.ui.Atlas();
-    SDL_Surface* atlas = SDL_CreateRGBSurfaceWithFormatFrom(a.pixels, a.width, a.height, 32,
-                                                            a.stride * 4, SDL_PIXELFORMAT_ARGB8888);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    w.atlas = SDL_CreateTextureFromSurface(w.renderer, atlas);
+    SDL_Surface* atlas = SurfaceOver(a.pixels, a.width, a.height, a.stride);
+    w.atlas = TextureFrom(w.renderer, atlas, SDL_BLENDMODE_BLEND);
     SDL_FreeSurface(atlas);
-    if (w.atlas == nullptr) std::abort();
-    SDL_SetTextureBlendMode(w.atlas, SDL_BLENDMODE_BLEND);
-    return w;
 }
+
+World& Setup() { return MadeOnce(Make); }
 
 // ImGui's SDL_Renderer backend's loop, for SDL 2.0.18's RenderGeometryRaw.
 void DrawSdl(World& w)
@@ -137,8 +129,5 @@ int main(int argc, char** argv)
 {
     Add("ImGui/demo-640x480/ours", Ours);
     Add("ImGui/demo-640x480/SDL", Sdl);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 // the positions less the camera's corner, as a careful user writes it); both
 // walk the same world positions, so the pixels written are the same.
 #include "bench/best_of.h"
+#include "bench/run_benchmarks.h"
 #include "display/blit.h"
 #include "display/image.h"
 #include "display/raster.h"
@@ -98,8 +99,5 @@ void RegisterAll()
 int main(int argc, char** argv)
 {
     RegisterAll();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

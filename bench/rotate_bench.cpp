@@ -9,6 +9,7 @@
 // target names.
 #include "bench/best_of.h"
 #include "bench/run_benchmarks.h"
+#include "bench/software_renderer.h"
 #include "display/blit.h"
 #include "display/image.h"
 #include "display/raster.h"
@@ -52,12 +53,6 @@ struct World {
     SDL_Texture* texture = nullptr;
 };
 
-SDL_Surface* Wrap(Image& image)
-{
-    return SDL_CreateRGBSurfaceWithFormatFrom(image.Pixels(), image.Width(), image.Height(), 32,
-                                              image.Width() * 4, SDL_PIXELFORMAT_ARGB8888);
-}
-
 // The pixels BlitRotated writes for the case: an opaque sprite onto a
 // transparent picture.
 long long Covered()
@@ -70,29 +65,21 @@ long long Covered()
     return n;
 }
 
-World& Setup()
+void Make(World& w)
 {
-    static World* world = nullptr;
-    if (world != nullptr) return *world;
-    if (SDL_Init(0) != 0) std::abort();
-    world = new World;
-    World& w = *world;
     Clear(w.picture.Canvas(), Color(0xFF203040u));
     Paint(w.sprite);
     const int side = int(kSprite * kScale);
     w.block = Image(side, int((Covered() + side / 2) / side));
     Paint(w.block);
-    w.target = Wrap(w.picture);
-    w.spriteSurface = Wrap(w.sprite);
+    w.target = SurfaceOver(w.picture.Pixels(), kWidth, kHeight, kWidth);
+    w.spriteSurface = SurfaceOver(w.sprite.Pixels(), kSprite, kSprite, kSprite);
     SDL_SetSurfaceBlendMode(w.spriteSurface, SDL_BLENDMODE_BLEND);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest, as ours
-    w.renderer = SDL_CreateSoftwareRenderer(w.target);
-    if (w.renderer == nullptr) std::abort();
-    w.texture = SDL_CreateTextureFromSurface(w.renderer, w.spriteSurface);
-    if (w.texture == nullptr) std::abort();
-    SDL_SetTextureBlendMode(w.texture, SDL_BLENDMODE_BLEND);
-    return w;
+    w.renderer = NearestRendererInto(w.target);
+    w.texture = TextureFrom(w.renderer, w.spriteSurface, SDL_BLENDMODE_BLEND);
 }
+
+World& Setup() { return MadeOnce(Make); }
 
 Canvas Blended(World& w) { return w.picture.Canvas().With(DrawMode::Blend); }
 

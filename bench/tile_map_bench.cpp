@@ -4,6 +4,7 @@
 // plain loop; and loading a 256 x 256 map of four zlib layers, beside
 // inflating the same four layers alone. Each case is "Group/case/who".
 #include "bench/best_of.h"
+#include "bench/run_benchmarks.h"
 #include "display/blit.h"
 #include "display/image.h"
 #include "game/tile_map.h"
@@ -198,10 +199,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("TileMap/load-256x256-4-zlib/inflate", LoadInflate)
         ->ComputeStatistics("min", Best)
         ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = RunBenchmarks(argc, argv);
     (void)std::remove((Folder() + "/sheet.png").c_str());
     (void)rmdir(Folder().c_str());
-    return 0;
+    return status;
 }

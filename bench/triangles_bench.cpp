@@ -6,6 +6,8 @@
 // integer FillTriangle and FillRect of its rows. Each case is "group/case/who";
 // bench/report.py compares "ours" with the peer its target names.
 #include "bench/best_of.h"
+#include "bench/run_benchmarks.h"
+#include "bench/software_renderer.h"
 #include "display/blit.h"
 #include "display/image.h"
 #include "display/raster.h"
@@ -26,12 +28,6 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kCell = 40;  // the mesh's squares, each cut in two
 
-SDL_Surface* Wrap(Image& image)
-{
-    return SDL_CreateRGBSurfaceWithFormatFrom(image.Pixels(), image.Width(), image.Height(), 32,
-                                              image.Width() * 4, SDL_PIXELFORMAT_ARGB8888);
-}
-
 struct World {
     Image picture{kWidth, kHeight};  // what both draw into
     Image texture{256, 256};
@@ -43,13 +39,8 @@ struct World {
     SDL_Texture* sdlTexture = nullptr;
 };
 
-World& Setup()
+void Make(World& w)
 {
-    static World* world = nullptr;
-    if (world != nullptr) return *world;
-    if (SDL_Init(0) != 0) std::abort();
-    world = new World;
-    World& w = *world;
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
             w.texture.Pixels()[x + y * 256] =
@@ -71,17 +62,14 @@ World& Setup()
             const int a = j * columns + i, b = a + 1, c = a + columns, d = c + 1;
             w.indices.insert(w.indices.end(), {a, b, d, a, d, c});
         }
-    w.target = Wrap(w.picture);
-    w.textureSurface = Wrap(w.texture);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest texels, as ours
-    w.renderer = SDL_CreateSoftwareRenderer(w.target);
-    if (w.renderer == nullptr) std::abort();
-    w.sdlTexture = SDL_CreateTextureFromSurface(w.renderer, w.textureSurface);
-    if (w.sdlTexture == nullptr) std::abort();
-    SDL_SetTextureBlendMode(w.sdlTexture, SDL_BLENDMODE_NONE);
+    w.target = SurfaceOver(w.picture.Pixels(), kWidth, kHeight, kWidth);
+    w.textureSurface = SurfaceOver(w.texture.Pixels(), 256, 256, 256);
+    w.renderer = NearestRendererInto(w.target);
+    w.sdlTexture = TextureFrom(w.renderer, w.textureSurface, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawBlendMode(w.renderer, SDL_BLENDMODE_NONE);
-    return w;
 }
+
+World& Setup() { return MadeOnce(Make); }
 
 std::vector<SDL_Vertex> SdlVertices(const World& w)
 {
@@ -262,8 +250,5 @@ int main(int argc, char** argv)
     Add("Triangles/flat-half/rows", FlatRows);
     Add("Triangles/flat-half-off-grid/ours", FlatOffGrid);
     Add("Triangles/flat-half-off-grid/rows", FlatRows);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -7,6 +7,7 @@
 #include "display/image.h"
 #include "display/raster.h"
 #include "tests/support/blend_reference.h"
+#include "tests/support/random_picks.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +28,6 @@ __extension__ typedef __int128 i128;
 const DrawMode kModes[] = {DrawMode::Copy, DrawMode::Mask, DrawMode::Blend, DrawMode::Add};
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
-
-int Pick(std::mt19937& random, int lo, int hi)
-{
-    return std::uniform_int_distribution<int>(lo, hi)(random);
-}
 
 // Random words, a quarter with alpha 0 and a quarter with alpha 255.
 // cppcheck-suppress constParameter ; drawing numbers changes the generator
@@ -184,18 +180,6 @@ const double kAngles[] = {0,    90,   180,  270,   360,  450,   -90,  -270, -30,
                           60.0, 89.9, 90.1, 233.3, -1e6, 1e15,  3600, 7.77, -179.5};
 const double kScales[] = {0.3, 0.5, 0.77, 1, 1, 1, 1.5, 2, 3.25, 0.09, 6.5};
 
-Color TintOf(std::mt19937& random)
-{
-    switch (Pick(random, 0, 4)) {
-    case 0:
-        return Color(std::uint32_t(random()));
-    case 1:
-        return Color(0x00FFFFFFu);  // alpha 0
-    default:
-        return Color(0xFFFFFFFFu);
-    }
-}
-
 // Draws the call and the model into copies of one scribbled image, the
 // target a region with a three-pixel guard band, and compares every pixel.
 void Check(const Call& call, int tw, int th, const Canvas& sprite, DrawMode mode,
@@ -232,7 +216,7 @@ TEST(BlitRotated, MatchesTheDefinitionAtEveryAngleScaleModeAndSampling)
         call.options.flipX = Pick(random, 0, 1) != 0;
         call.options.flipY = Pick(random, 0, 1) != 0;
         call.options.scale = Pick(random, 0, 5) == 0 ? 2 : 1;
-        call.options.tint = TintOf(random);
+        call.options.tint = TintOf(random, 3);
         call.options.smooth = Pick(random, 0, 2) == 0;
         Check(call, tw, th, sprite.Canvas(), kModes[Pick(random, 0, 3)], random);
         if (HasFatalFailure()) return;
@@ -302,7 +286,7 @@ TEST(BlitRotated, SpecialAnglesAreBlits)
         BlitOptions o;
         o.flipX = Pick(random, 0, 1) != 0;
         o.flipY = Pick(random, 0, 1) != 0;
-        o.tint = TintOf(random);
+        o.tint = TintOf(random, 3);
         BlitOptions blit = o;
         blit.scale = n;
         const int turn = Pick(random, 0, 3);

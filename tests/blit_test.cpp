@@ -4,6 +4,7 @@
 #include "display/blit.h"
 #include "display/image.h"
 #include "tests/support/blend_reference.h"
+#include "tests/support/random_picks.h"
 
 #include <gtest/gtest.h>
 
@@ -68,11 +69,6 @@ std::string Describe(int mode, i64 x, i64 y, const BlitOptions& o, const Canvas&
            std::to_string(s.width) + "x" + std::to_string(s.height);
 }
 
-int Pick(std::mt19937& random, int lo, int hi)
-{
-    return std::uniform_int_distribution<int>(lo, hi)(random);
-}
-
 // Positions near the target, far off it and at the ends of int.
 int Position(std::mt19937& random, int size)
 {
@@ -94,18 +90,6 @@ int Scale(std::mt19937& random)
     return kScales[Pick(random, 0, 11)];
 }
 
-Color TintOf(std::mt19937& random)
-{
-    switch (Pick(random, 0, 3)) {
-    case 0:
-        return Color(std::uint32_t(random()));
-    case 1:
-        return Color(0x00FFFFFFu);  // alpha 0
-    default:
-        return Color(0xFFFFFFFFu);
-    }
-}
-
 // A target with a guard band: the blit goes into a region of a larger
 // image, whose other pixels must keep their words.
 TEST(Blit, MatchesTheReferenceAtAnyPositionScaleFlipTintAndMode)
@@ -123,7 +107,7 @@ TEST(Blit, MatchesTheReferenceAtAnyPositionScaleFlipTintAndMode)
         o.flipX = Pick(random, 0, 1) != 0;
         o.flipY = Pick(random, 0, 1) != 0;
         o.scale = Scale(random);
-        o.tint = TintOf(random);
+        o.tint = TintOf(random, 2);
         const int x = Position(random, tw), y = Position(random, th);
 
         Image expected = picture.Copy();
@@ -152,7 +136,7 @@ TEST(Blit, WideRowsAndRegionSources)
         BlitOptions o;
         o.flipX = Pick(random, 0, 1) != 0;
         o.scale = Pick(random, 1, 3);
-        o.tint = TintOf(random);
+        o.tint = TintOf(random, 2);
         const int x = Pick(random, -300, tw), y = Pick(random, -2, 1);
         Image expected = picture.Copy();
         Reference(expected.Canvas().With(kModes[mode]), x, y, Pixels(cell), cell.width, cell.height,

@@ -5,6 +5,7 @@
 #include "tests/support/png.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x11_session.h"
+#include "tests/support/xvfb_test.h"
 
 #include <gtest/gtest.h>
 
@@ -165,15 +166,8 @@ TEST(BreakoutSound, TheGameIsHeardUnlessMuted)
     }
 }
 
-class BreakoutWindow : public ::testing::Test {
+class BreakoutWindow : public XvfbTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(server.Ok()) << "Xvfb did not start; is it installed?";
-        ASSERT_TRUE(client.Ok());
-        ASSERT_TRUE(client.HasXTest());
-    }
-
     // The paddle's centre, read off the window's paddle row; -1 when the
     // row shows no paddle.
     int PaddleCentre()
@@ -212,9 +206,6 @@ protected:
             client.Capture(client.CurrentWindow("Breakout"), w, h);
         return w == 640 && h == 480 && (shot[2 + 320 * std::size_t(w)] & 0xFFFFFF) != 0x101428;
     }
-
-    XvfbServer server;
-    XClient client{server.Name()};
 };
 
 TEST_F(BreakoutWindow, KeysAndTheMouseMoveThePaddleSpaceServesEscapeQuits)

@@ -6,6 +6,7 @@
 #include "display/font.h"
 #include "display/text.h"
 #include "tests/support/child_process.h"
+#include "tests/support/utf8.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -378,22 +379,6 @@ const Loaded& Get(const char* path, int pixels)
         l.model = std::make_unique<ModelFont>(path, pixels);
     }
     return l;
-}
-
-std::string Utf8(std::uint32_t code)
-{
-    std::string s;
-    if (code < 0x80) {
-        s += char(code);
-    } else if (code < 0x800) {
-        s += char(0xC0 | code >> 6);
-        s += char(0x80 | (code & 0x3F));
-    } else {
-        s += char(0xE0 | code >> 12);
-        s += char(0x80 | (code >> 6 & 0x3F));
-        s += char(0x80 | (code & 0x3F));
-    }
-    return s;
 }
 
 // Printable ASCII and Latin-1, `perLine` characters to a line.

@@ -16,10 +16,8 @@ TEST(FontsPicture, TheSceneMatchesDocsFontsPng)
     std::string error;
     ASSERT_TRUE(Draw(Canvas{pixels.data(), kWidth, kHeight, kWidth}, error)) << error;
     std::vector<std::uint32_t> golden;
-    int width = 0, height = 0;
-    ASSERT_TRUE(ReadPng(BC_FONTS_PICTURE, golden, width, height)) << BC_FONTS_PICTURE;
-    ASSERT_EQ(width, kWidth);
-    ASSERT_EQ(height, kHeight);
+    ASSERT_TRUE(ReadPngSized(BC_FONTS_PICTURE, golden, kWidth, kHeight))
+        << BC_FONTS_PICTURE << ", " << kWidth << " x " << kHeight;
     int wrong = 0, first = -1;
     for (std::size_t i = 0; i < pixels.size(); ++i)
         if ((pixels[i].argb | 0xFF000000u) != (golden[i] | 0xFF000000u) && wrong++ == 0)

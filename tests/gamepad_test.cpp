@@ -5,6 +5,7 @@
 #include "input/input.h"
 #include "media/csdl.h"
 #include "tests/support/child_process.h"
+#include "tests/support/virtual_pad.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,7 @@ class VirtualPad {
 public:
     VirtualPad()
     {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "virtual pad";
-        index_ = SDL_JoystickAttachVirtualEx(&desc);
+        index_ = AttachVirtualPad("virtual pad");
         if (index_ >= 0) joystick_ = SDL_JoystickOpen(index_);
     }
     ~VirtualPad() { Unplug(); }

@@ -5,6 +5,7 @@
 // libpng's reading of the same files.
 #include "display/image.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/png_samples.h"
 #include "tests/support/temp_folder.h"
 
@@ -34,14 +35,6 @@ namespace {
 
 using png_samples::Chunk;
 using png_samples::Sample;
-
-std::string Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 void WriteFile(const std::string& path, const std::string& bytes)
 {
@@ -119,7 +112,7 @@ TEST_F(ImageFile, SavedImageLoadsBackBitForBitWithEveryAlpha)
         const std::string path = folder + "/round.png";
         ASSERT_TRUE(image.SavePng(path.c_str())) << image.Error();
         EXPECT_STREQ(image.Error(), "");
-        ExpectLoads(Bytes(path), size.first, size.second, Words(image));
+        ExpectLoads(FileBytes(path), size.first, size.second, Words(image));
     }
 }
 
@@ -1185,7 +1178,7 @@ TEST(PngSuite, EveryValidFileEqualsLibpngsPixels)
         std::vector<std::uint32_t> expected;
         int width = 0, height = 0;
         std::string why;
-        ASSERT_TRUE(png_samples::Decode(Bytes(path), expected, width, height, why)) << why;
+        ASSERT_TRUE(png_samples::Decode(FileBytes(path), expected, width, height, why)) << why;
         Image image;
         ASSERT_TRUE(image.Load(path.c_str())) << image.Error();
         ASSERT_EQ(image.Width(), width);

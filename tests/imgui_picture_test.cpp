@@ -75,10 +75,8 @@ TEST(ImGuiPicture, TheDemoWindowHasTheSamePixelsEverywhere)
         return;
     }
     std::vector<std::uint32_t> golden;
-    int width = 0, height = 0;
-    ASSERT_TRUE(ReadPng(BC_IMGUI_PICTURE_FILE, golden, width, height)) << BC_IMGUI_PICTURE_FILE;
-    ASSERT_EQ(width, kWidth);
-    ASSERT_EQ(height, kHeight);
+    ASSERT_TRUE(ReadPngSized(BC_IMGUI_PICTURE_FILE, golden, kWidth, kHeight))
+        << BC_IMGUI_PICTURE_FILE << ", " << kWidth << " x " << kHeight;
     int wrong = 0, first = -1;
     for (std::size_t i = 0; i < rgb.size(); ++i)
         if (rgb[i] != (golden[i] & 0xFFFFFFu) && wrong++ == 0) first = int(i);

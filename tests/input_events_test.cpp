@@ -3,6 +3,7 @@
 #include "input/input.h"
 #include "media/csdl.h"
 #include "tests/support/child_process.h"
+#include "tests/support/event_queue_test.h"
 #include "tests/support/events.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +20,8 @@ struct State {
     bool quit;
 };
 
-struct Drain {
-    std::vector<SDL_Event> events;
-    State after;
-};
-
-struct Case {
-    const char* name;
-    std::vector<Drain> drains;
-};
+using Drain = DrainOf<State>;
+using Case = DrainCase<State>;
 
 constexpr std::uint8_t L = ButtonLeft;
 constexpr std::uint8_t R = ButtonRight;
@@ -74,16 +68,7 @@ const std::vector<Case> kCases = {
       {{Move(8, 8)}, {0, 0, 0, 8, 8, true}}}},
 };
 
-class InputEvents : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    }
-    static void TearDownTestSuite() { SDL_Quit(); }
-    void SetUp() override { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
-};
+class InputEvents : public EventQueueTest {};
 
 // Left and right, the queries answer what the masks say.
 void ExpectQueriesAgreeWithTheMasks()

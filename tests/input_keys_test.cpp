@@ -3,6 +3,7 @@
 // and hostile events that must leave the mouse and quit state untouched.
 #include "input/input.h"
 #include "media/csdl.h"
+#include "tests/support/event_queue_test.h"
 #include "tests/support/events.h"
 
 #include <gtest/gtest.h>
@@ -59,17 +60,11 @@ struct KeyState {
     Keys held, pressed, released;
 };
 
-class InputKeys : public ::testing::Test {
+class InputKeys : public EventQueueTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    }
-    static void TearDownTestSuite() { SDL_Quit(); }
     void SetUp() override
     {
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        EventQueueTest::SetUp();
         input = Input();
     }
 
@@ -96,15 +91,8 @@ protected:
     }
 };
 
-struct KeyDrain {
-    std::vector<SDL_Event> events;
-    KeyState after;
-};
-
-struct KeyCase {
-    const char* name;
-    std::vector<KeyDrain> drains;
-};
+using KeyDrain = DrainOf<KeyState>;
+using KeyCase = DrainCase<KeyState>;
 
 // Every named key is the media library's scancode of the key it names, as
 // the library itself names it, and no two names share a number.

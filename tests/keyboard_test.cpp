@@ -2,6 +2,7 @@
 // keyboard and mouse driven through XTest, and a small program of the tests'
 // own (input-echo) that prints what each Update saw.
 #include "tests/support/x11_session.h"
+#include "tests/support/xvfb_test.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,12 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kTitle = "Input echo";
 
-class RealKeyboard : public ::testing::Test {
+class RealKeyboard : public XvfbTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.Ok()) << "Xvfb did not start; is it installed?";
-        ASSERT_TRUE(client.Ok());
-        ASSERT_TRUE(client.HasXTest()) << "the X server has no XTest extension";
+        XvfbTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(LinesUntil({"ready"}), std::vector<std::string>{"ready"}) << program.Err();
         window = client.CurrentWindow(kTitle);
         ASSERT_NE(window, 0u);
@@ -77,8 +77,6 @@ protected:
         return keys;
     }
 
-    XvfbServer server;
-    XClient client{server.Name()};
     ChildProgram program{BC_INPUT_ECHO, {}, {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER"}};
     XWindowId window = 0;
     std::size_t seen = 0;

@@ -12,6 +12,7 @@
 #include "media/replay_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/virtual_pad.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -195,13 +196,7 @@ void PlayPad(bool play)
     for (int f = 0; f < 36; ++f) {
         if (f == 0) (void)input.Gamepads();  // starts the pads
         if (play && f == 3) {
-            SDL_VirtualJoystickDesc desc{};
-            desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-            desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-            desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-            desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-            desc.name = "virtual pad";
-            device = SDL_JoystickAttachVirtualEx(&desc);
+            device = AttachVirtualPad("virtual pad");
             pad = device >= 0 ? SDL_JoystickOpen(device) : nullptr;
         }
         if (pad != nullptr && (f == 8 || f == 12))

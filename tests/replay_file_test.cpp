@@ -11,7 +11,9 @@
 #include "media/csdl.h"
 #include "media/replay.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/png.h"
+#include "tests/support/replay_checked.h"
 #include "tests/support/temp_folder.h"
 
 #include <gif_lib.h>
@@ -141,12 +143,6 @@ ChildResult RunScenario(const std::string& variable, const std::string& file, bo
     });
 }
 
-std::string Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void Write(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -228,12 +224,9 @@ TEST(ReplayIdle, IdleFramesTakeAByteEachAndReplayTheSame)
     const ChildResult recorded = run("BC_RECORD", true);
     ASSERT_TRUE(recorded.exited && recorded.status == 0) << recorded.out << recorded.err;
     ASSERT_NE(recorded.out.find("event 400 at frame 100"), std::string::npos) << recorded.out;
-    const std::string bytes = Bytes(file);
+    const std::string bytes = FileBytes(file);
     replay::Summary summary;
-    std::string why;
-    ASSERT_TRUE(replay::Check(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                              summary, why))
-        << why;
+    ASSERT_TRUE(Checked(bytes, summary));
     EXPECT_EQ(summary.frames, 200);
     EXPECT_LT(bytes.size(), 200u + 400u) << "idle frames are not one byte each";
     const ChildResult replayed = run("BC_REPLAY", false);
@@ -488,12 +481,9 @@ TEST(ScreenGif, AClipHoldsTheFramesPresentedBetweenStartAndStop)
 // through a frame's entries still gives every earlier frame.
 TEST_F(Replay, ACutFileReplaysAsFarAsItGoes)
 {
-    const std::string whole = Bytes(file);
+    const std::string whole = FileBytes(file);
     replay::Summary summary;
-    std::string why;
-    ASSERT_TRUE(replay::Check(reinterpret_cast<const unsigned char*>(whole.data()), whole.size(),
-                              summary, why))
-        << why;
+    ASSERT_TRUE(Checked(whole, summary));
     EXPECT_TRUE(summary.ended);
     EXPECT_FALSE(summary.cut);
     EXPECT_EQ(summary.frames, kFrames);
@@ -529,7 +519,7 @@ TEST_F(Replay, ACutFileReplaysAsFarAsItGoes)
 // line each, and the program does not start.
 TEST_F(Replay, BadFilesAndSettingsAreRefusedWithOneLine)
 {
-    const std::string whole = Bytes(file);
+    const std::string whole = FileBytes(file);
     const std::string header = whole.substr(0, 8 + 1 + 1 + std::strlen("replay_file_test") + 2);
     struct Case {
         const char* name;
@@ -610,7 +600,7 @@ TEST_F(Replay, BadFilesAndSettingsAreRefusedWithOneLine)
         EXPECT_EQ(run.out, s.line) << "the program started";
         EXPECT_NE(access(both.c_str(), F_OK), 0) << "a recording was begun";
     }
-    EXPECT_EQ(Bytes(file), whole) << "the recording changed";
+    EXPECT_EQ(FileBytes(file), whole) << "the recording changed";
 }
 
 }  // namespace

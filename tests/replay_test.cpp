@@ -6,9 +6,12 @@
 // decodes (giflib and PIL) to the captured frames; a full disk stops a
 // capture or a recording with one line and the program goes on.
 #include "media/replay.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/png.h"
+#include "tests/support/replay_checked.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x11_session.h"
+#include "tests/support/xvfb_test.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -72,20 +75,11 @@ void ExpectSameFrames(const std::string& a, const std::string& b)
     }
 }
 
-std::string Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 replay::Summary Summarise(const std::string& path)
 {
-    const std::string bytes = Bytes(path);
+    const std::string bytes = FileBytes(path);
     replay::Summary summary;
-    std::string why;
-    EXPECT_TRUE(replay::Check(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                              summary, why))
-        << why;
+    EXPECT_TRUE(Checked(bytes, summary));
     return summary;
 }
 
@@ -112,19 +106,16 @@ Timed Replay(const std::string& program, const std::vector<std::string>& args,
     return run;
 }
 
-class RecordUnderX : public ::testing::Test {
+class RecordUnderX : public XvfbTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.Ok()) << "Xvfb did not start; is it installed?";
-        ASSERT_TRUE(client.Ok());
-        ASSERT_TRUE(client.HasXTest());
+        XvfbTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_FALSE(folder.path().empty());
     }
     static void Pause(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
 
-    XvfbServer server;
-    XClient client{server.Name()};
     TempFolder folder{"bc-replay-x"};
 };
 
@@ -180,9 +171,9 @@ TEST_F(RecordUnderX, BreakoutPlayedWithKeysAndTheMouseReplaysHeadlessFrameForFra
     EXPECT_EQ(Pngs(replayed).size(), frames) << "as many frames";
     ExpectSameFrames(recorded, replayed);
     // The GIF too, its delays the recorded times.
-    const std::string gif = Bytes(recorded + ".gif");
+    const std::string gif = FileBytes(recorded + ".gif");
     EXPECT_GT(gif.size(), 1000u);
-    EXPECT_TRUE(gif == Bytes(replayed + ".gif")) << "the replay's GIF differs";
+    EXPECT_TRUE(gif == FileBytes(replayed + ".gif")) << "the replay's GIF differs";
     // The frames changed: the paddle moved and the ball was served.
     EXPECT_FALSE(Picture(recorded + "/" + Pngs(recorded).front()) ==
                  Picture(recorded + "/" + Pngs(recorded).back()));
@@ -373,7 +364,8 @@ TEST_F(RecordUnderX, BreakoutsF12ClipsPlayAtTheirSpeedAndReplayTheSame)
     EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
     EXPECT_EQ(replay.out, program.Out());
     for (const char* name : {"/breakout-1.gif", "/breakout-2.gif"})
-        EXPECT_TRUE(Bytes(here + name) == Bytes(there + name)) << name << " differs in the replay";
+        EXPECT_TRUE(FileBytes(here + name) == FileBytes(there + name))
+            << name << " differs in the replay";
 }
 
 TEST_F(RecordHeadless, TheGifDecodesToTheCapturedFrames)
@@ -442,7 +434,7 @@ TEST_F(RecordHeadless, TheGifDecodesToTheCapturedFrames)
                            "' > '" + out + "'")
                               .c_str()),
               0);
-    EXPECT_EQ(Bytes(out), "True 70\n");
+    EXPECT_EQ(FileBytes(out), "True 70\n");
 }
 
 // A tmpfs of `kib` KiB at `path`, unmounted again; Ok() false where no
@@ -559,7 +551,7 @@ TEST_F(RecordHeadless, ARecordingOntoAFileTheUserMayNotWriteDoesNotStart)
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Error in Record : " + file + " cannot be written: Permission denied\n");
-    EXPECT_EQ(Bytes(file), "earlier");
+    EXPECT_EQ(FileBytes(file), "earlier");
 }
 
 // Another program's recording, and a build that asks the door otherwise.

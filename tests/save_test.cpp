@@ -8,6 +8,7 @@
 #include "display/screen.h"
 #include "media/csdl.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/png.h"
 #include "tests/support/temp_folder.h"
@@ -30,14 +31,6 @@
 #include <vector>
 
 namespace {
-
-std::string Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 class SavePng : public ::testing::Test {
 protected:
@@ -77,12 +70,12 @@ protected:
     // file already at `keep` unchanged.
     void ExpectFailureKeeps(const std::string& path, const std::string& keep)
     {
-        const std::string before = Bytes(keep);
+        const std::string before = FileBytes(keep);
         EXPECT_FALSE(screen.SavePng(path.c_str())) << path;
         const std::string why = screen.SaveError();
         EXPECT_NE(why.find(path), std::string::npos) << why;
         EXPECT_EQ(why.find('\n'), std::string::npos) << why;
-        EXPECT_EQ(Bytes(keep), before) << "the earlier file changed";
+        EXPECT_EQ(FileBytes(keep), before) << "the earlier file changed";
     }
 
     // The names in the folder, sorted.
@@ -120,14 +113,14 @@ TEST_F(SavePng, RoundTripsEveryPixelOpaqueAsTheWindowShowsIt)
 TEST_F(SavePng, AFileThatCannotBeReplacedSaysWhichStepFailed)
 {
     const std::string path = "/proc/version";
-    const std::string before = Bytes(path);
+    const std::string before = FileBytes(path);
     EXPECT_FALSE(screen.SavePng(path.c_str()));
     const std::string expected =
         geteuid() == 0 ? "cannot write /proc/version: cannot make a new file beside it (" +
                              std::string(std::strerror(ENOENT)) + ")"
                        : "cannot write /proc/version: Permission denied";
     EXPECT_EQ(std::string(screen.SaveError()), expected);
-    EXPECT_EQ(Bytes(path), before);
+    EXPECT_EQ(FileBytes(path), before);
 }
 
 TEST_F(SavePng, NamesWithSpacesAndNonAsciiCharactersWork)
@@ -212,7 +205,7 @@ TEST_F(SavePng, TheFileIsTheEncodedPngByteForByte)
         struct stat about {};
         ASSERT_EQ(stat(path.c_str(), &about), 0);
         EXPECT_EQ(std::size_t(about.st_size), size) << c.name;
-        EXPECT_TRUE(Bytes(path) == encoded) << c.name;
+        EXPECT_TRUE(FileBytes(path) == encoded) << c.name;
     }
 }
 
@@ -290,7 +283,7 @@ TEST_F(SavePng, AFileTheUserMayNotWriteIsRefused)
             ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0);
         }
         ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
-        const std::string before = Bytes(path);
+        const std::string before = FileBytes(path);
         pixels[0].argb ^= 1;
         const ChildResult child = RunInChild([&] {
             if (root && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
@@ -307,7 +300,7 @@ TEST_F(SavePng, AFileTheUserMayNotWriteIsRefused)
         ASSERT_EQ(stat(path.c_str(), &about), 0);
         EXPECT_EQ(about.st_mode & 07777, c.mode) << "the mode changed";
         if (!c.saved) {
-            EXPECT_EQ(Bytes(path), before) << "the file changed";
+            EXPECT_EQ(FileBytes(path), before) << "the file changed";
         }
     }
     EXPECT_EQ(Names().size(), root ? 4u : 2u) << "something was left beside the files";
@@ -337,7 +330,7 @@ TEST_F(SavePng, AFailingWriteFlushOrCloseKeepsTheEarlierFileAndLeavesNoTemporary
     for (const FaultCase& c : cases) {
         bool saved = true;
         std::vector<std::string> log;
-        const std::string before = Bytes(path);
+        const std::string before = FileBytes(path);
         {
             faults::Armed seam(c.plan);
             saved = screen.SavePng(path.c_str());
@@ -346,7 +339,7 @@ TEST_F(SavePng, AFailingWriteFlushOrCloseKeepsTheEarlierFileAndLeavesNoTemporary
         EXPECT_FALSE(saved) << c.name;
         EXPECT_EQ(std::string(screen.SaveError()), "cannot write " + path + ": " + c.reason)
             << c.name;
-        EXPECT_EQ(Bytes(path), before) << c.name << ": the earlier file changed";
+        EXPECT_EQ(FileBytes(path), before) << c.name << ": the earlier file changed";
         EXPECT_EQ(Names(), std::vector<std::string>{"picture.png"}) << c.name;
         EXPECT_EQ(std::count(log.begin(), log.end(), "close"), 1) << c.name << ": closed once";
         EXPECT_EQ(std::count(log.begin(), log.end(), "rename"), 0) << c.name;

@@ -4,6 +4,7 @@
 // when the window is smaller; clicks in the picture arriving as buffer
 // pixels; full screen on Xvfb's screen and back; a new title.
 #include "tests/support/x11_session.h"
+#include "tests/support/xvfb_test.h"
 
 #include <gtest/gtest.h>
 
@@ -100,13 +101,12 @@ std::string Xdotool()
     return "";
 }
 
-class WindowFit : public ::testing::Test {
+class WindowFit : public XvfbTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.Ok()) << "Xvfb did not start; is it installed?";
-        ASSERT_TRUE(client.Ok());
-        ASSERT_TRUE(client.HasXTest());
+        XvfbTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed";
     }
 
@@ -143,8 +143,6 @@ protected:
         return difference;
     }
 
-    XvfbServer server;
-    XClient client{server.Name()};
     const std::string xdotool = Xdotool();
 };
 

@@ -201,6 +201,17 @@ BC_AVX2 inline __m256i Mix16(__m256i s, __m256i d, __m256i a)
 }
 #endif
 
+// Cuts [first, end) to what row j of the bitmap inks, where it keeps each
+// row's extent; false when nothing of the row is left.
+inline bool Inked(const GlyphBitmap& b, i64 j, i64& first, i64& end)
+{
+    if (b.rows != nullptr) {
+        first = std::max<i64>(first, b.rows[j].first);
+        end = std::min<i64>(end, b.rows[j].end);
+    }
+    return first < end;
+}
+
 // Writes one line's glyphs: the line's top-left corner on the canvas at
 // (left, top), each font pixel a scale x scale block.
 struct FontLine {
@@ -381,11 +392,7 @@ struct FontLine {
         for (i64 j = j0; j < j1; ++j) {
             const std::uint8_t* coverage = b.coverage + j * b.width;
             i64 first = i0, end = i1;
-            if (b.rows != nullptr) {
-                first = std::max<i64>(first, b.rows[j].first);
-                end = std::min<i64>(end, b.rows[j].end);
-            }
-            if (first >= end) continue;
+            if (!Inked(b, j, first, end)) continue;
             WideRow(t.pixels + (top + y + j) * t.stride + left + x, coverage, first, end,
                     colEnd - x, (b.height - j) * i64(b.width));
         }
@@ -408,11 +415,7 @@ struct FontLine {
         for (i64 j = j0; j < j1; ++j) {
             const std::uint8_t* coverage = b.coverage + j * b.width;
             i64 first = i0, end = i1;
-            if (b.rows != nullptr) {
-                first = std::max<i64>(first, b.rows[j].first);
-                end = std::min<i64>(end, b.rows[j].end);
-            }
-            if (first >= end) continue;
+            if (!Inked(b, j, first, end)) continue;
             if (scale == 1) {
                 Color* row = t.pixels + (top + y + j) * t.stride + left + x;
 #if defined(__SSE2__)

@@ -10,11 +10,11 @@
 #include "display/blend.h"
 #include "display/draw/screen_canvas.h"
 #include "display/pixels/block.h"
+#include "display/pixels/store_row.h"
 #include "display/raster.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -187,25 +187,6 @@ bool MakeJob(const Canvas& target, const Rect* clip, const Canvas* texture, Text
     job.texture = texture;
     job.edge = edge;
     return true;
-}
-
-// src[0 .. n-1] onto dst through the mode.
-void WriteRow(DrawMode mode, Color* dst, const Color* src, i64 n)
-{
-    switch (mode) {
-    case DrawMode::Copy:
-        std::memcpy(static_cast<void*>(dst), src, std::size_t(n) * sizeof(Color));
-        return;
-    case DrawMode::Mask:
-        MaskRow(dst, src, n);
-        return;
-    case DrawMode::Blend:
-        BlendRow(dst, src, n);
-        return;
-    case DrawMode::Add:
-        AddRow(dst, src, n);
-        return;
-    }
 }
 
 // floor(q / 256) for |q| <= 2^31, without shifting a negative number.
@@ -471,7 +452,7 @@ void Draw(const Job& job, const Vertex& va, const Vertex& vb, const Vertex& vc)
         for (i64 done = 0; done < n; done += kChunk) {
             const i64 m = std::min(kChunk, n - done);
             fill(buffer, m);
-            WriteRow(job.mode, out + done, buffer, m);
+            StoreRow(job.mode, out + done, buffer, m);
         }
     };
     const auto pixels = [&](auto shaded, auto textured) {
@@ -481,7 +462,7 @@ void Draw(const Job& job, const Vertex& va, const Vertex& vb, const Vertex& vc)
                 if (tx >= 0 && tx + n <= texture->width && ty >= 0 && ty < texture->height) {
                     const Color* src = texture->Row(int(ty)) + tx;
                     if (white)
-                        WriteRow(job.mode, out, src, n);
+                        StoreRow(job.mode, out, src, n);
                     else
                         chunks(out, n, [&](Color* to, i64 m) {
                             TintRow(to, src, m, c0);

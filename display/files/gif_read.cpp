@@ -7,26 +7,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace image_decode {
 namespace {
 
 using image_format::Verdict;
 
-struct GifSource {
-    const unsigned char* data;
-    std::size_t size, at;
-};
-
 int ReadBytes(GifFileType* gif, GifByteType* out, int n)
 {
-    auto* source = static_cast<GifSource*>(gif->UserData);
-    const std::size_t left = source->size - source->at;
-    const std::size_t count = n < 0 ? 0 : std::size_t(n) < left ? std::size_t(n) : left;
-    std::memcpy(out, source->data + source->at, count);
-    source->at += count;
-    return int(count);
+    return int(static_cast<Bytes*>(gif->UserData)->Take(out, n < 0 ? 0 : std::size_t(n)));
 }
 
 bool Refuse(Result& result, Verdict verdict, const char* why)
@@ -144,7 +133,7 @@ bool ReadFirstFrame(GifFileType* gif, std::int64_t limit, Result& result)
 
 bool DecodeGif(const unsigned char* data, std::size_t size, std::int64_t limit, Result& result)
 {
-    GifSource source{data, size, 0};
+    Bytes source{data, size, 0};
     int code = 0;
     GifFileType* gif = DGifOpen(&source, ReadBytes, &code);
     if (gif == nullptr) return Refuse(result, code);

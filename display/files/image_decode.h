@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace image_decode {
 
@@ -18,6 +19,22 @@ struct Result {
     int width = 0, height = 0;
     image_format::Verdict verdict = image_format::Verdict::Corrupt;  // when it fails
     char detail[120] = {};
+};
+
+// The file's bytes as a decoder's read callback takes them, in turn.
+struct Bytes {
+    const unsigned char* data;
+    std::size_t size, at;
+
+    std::size_t Left() const { return size - at; }
+    // Up to n of the bytes not read yet into out; how many.
+    std::size_t Take(void* out, std::size_t n)
+    {
+        const std::size_t count = n < Left() ? n : Left();
+        std::memcpy(out, data + at, count);
+        at += count;
+        return count;
+    }
 };
 
 // width x height pixels, 64-byte aligned as Image keeps them, or null when

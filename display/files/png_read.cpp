@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace image_decode {
 namespace {
@@ -16,8 +15,7 @@ namespace {
 using image_format::Verdict;
 
 struct PngSource {
-    const unsigned char* data;
-    std::size_t size, at;
+    Bytes bytes;
     std::int64_t limit;
     Color* pixels;
     png_bytep* rows;
@@ -28,12 +26,11 @@ struct PngSource {
 void ReadBytes(png_structp png, png_bytep out, std::size_t n)
 {
     auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (source->size - source->at < n) {
+    if (source->bytes.Left() < n) {
         source->verdict = Verdict::Truncated;
         png_error(png, "the file ends inside the image");
     }
-    std::memcpy(out, source->data + source->at, n);
-    source->at += n;
+    source->bytes.Take(out, n);
 }
 
 void OnError(png_structp png, png_const_charp message)
@@ -91,7 +88,7 @@ bool Read(png_structp png, png_infop info, PngSource* source, int* width, int* h
 
 bool DecodePng(const unsigned char* data, std::size_t size, std::int64_t limit, Result& result)
 {
-    PngSource source{data, size, 0, limit, nullptr, nullptr, Verdict::Corrupt, {}};
+    PngSource source{{data, size, 0}, limit, nullptr, nullptr, Verdict::Corrupt, {}};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, OnError, OnWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     int width = 0, height = 0;

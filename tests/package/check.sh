@@ -156,30 +156,32 @@ if PKG_CONFIG_PATH="$pc_dir" pkg-config --libs bresenham-circle | grep -q pugixm
     exit 1
 fi
 
+# build_example NAME: the example's own project, as a user copies it, built
+# against the installed package in $work/NAME.
+build_example() {
+    cmake -S "$source/examples/$1" -B "$work/$1" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+    cmake --build "$work/$1" >/dev/null
+}
+
 echo "== the sketch example against the installed package"
-cmake -S "$source/examples/sketch" -B "$work/sketch" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
-cmake --build "$work/sketch" >/dev/null
+build_example sketch
 
 echo "== the sprites example against the installed package (it draws its sheet as it builds)"
-cmake -S "$source/examples/sprites" -B "$work/sprites" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
-cmake --build "$work/sprites" >/dev/null
+build_example sprites
 timeout 30 "$work/sprites/sprites" --help >/dev/null
 
 echo "== the tiles example against the installed package (BresenhamCircle::tile_map), its level refused by name when missing"
-cmake -S "$source/examples/tiles" -B "$work/tiles" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
-cmake --build "$work/tiles" >/dev/null
+build_example tiles
 timeout 30 "$work/tiles/tiles" --help >/dev/null
 missing=$(SDL_VIDEODRIVER=dummy timeout 30 "$work/tiles/tiles" "$work/nosuch.tmx" 2>&1 || true)
 [ "$missing" = "tiles: $work/nosuch.tmx: missing (no such file)" ] ||
     { echo "check.sh: tiles with a missing level printed '$missing'" >&2; exit 1; }
 echo "== the circle lab against the installed package (BresenhamCircle::imgui)"
-cmake -S "$source/examples/circle_lab" -B "$work/circle_lab" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
-cmake --build "$work/circle_lab" >/dev/null
+build_example circle_lab
 timeout 30 "$work/circle_lab/circle_lab" --help >/dev/null
 
 echo "== the breakout example against the installed package, 60 frames of it headless"
-cmake -S "$source/examples/breakout" -B "$work/breakout" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
-cmake --build "$work/breakout" >/dev/null
+build_example breakout
 score=$(timeout 30 "$work/breakout/breakout" --autoplay 60 --out "$work/breakout/last.png")
 case "$score" in
 "score "*) ;;

@@ -4,6 +4,7 @@
 #include <SDL_events.h>
 
 #include <cstdint>
+#include <vector>
 
 inline SDL_Event MouseDown(std::uint8_t button, int x, int y)
 {
@@ -39,3 +40,14 @@ inline SDL_Event Of(std::uint32_t type)
     e.type = type;
     return e;
 }
+
+// A drain test's table: each case a name and its drains in turn, each drain
+// the events it finds queued and the State it leaves.
+template <class State> struct DrainOf {
+    std::vector<SDL_Event> events;
+    State after;
+};
+template <class State> struct DrainCase {
+    const char* name;
+    std::vector<DrainOf<State>> drains;
+};

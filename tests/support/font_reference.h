@@ -5,6 +5,7 @@
 #pragma once
 
 #include "display/text.h"
+#include "tests/support/utf8.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -157,23 +158,7 @@ inline Part PartAt(const std::map<std::uint32_t, Glyph>& font, const Layout& lay
 inline std::string Utf8(const std::u32string& text)
 {
     std::string out;
-    for (const char32_t c : text) {
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | c >> 6);
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | c >> 12);
-            out += char(0x80 | (c >> 6 & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | c >> 18);
-            out += char(0x80 | (c >> 12 & 0x3F));
-            out += char(0x80 | (c >> 6 & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
+    for (const char32_t c : text) out += ::Utf8(c);
     return out;
 }
 

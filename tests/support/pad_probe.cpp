@@ -4,6 +4,8 @@
 // one a line ("button N 0|1", "axis N VALUE", SDL's game controller
 // numbers), read before each of the program's event polls, each command its
 // own event.
+#include "tests/support/virtual_pad.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -49,13 +51,7 @@ extern "C" int SDL_InitSubSystem(Uint32 flags)
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     const int result = real(flags);
     if (result == 0 && (flags & SDL_INIT_GAMECONTROLLER) != 0 && pad == nullptr) {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "probe pad";
-        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        const int index = AttachVirtualPad("probe pad");
         if (index >= 0) pad = SDL_JoystickOpen(index);
     }
     return result;

@@ -41,3 +41,9 @@ bool ReadPng(const std::string& path, std::vector<std::uint32_t>& argb, int& wid
     SDL_FreeSurface(surface);
     return true;
 }
+
+bool ReadPngSized(const std::string& path, std::vector<std::uint32_t>& argb, int width, int height)
+{
+    int w = 0, h = 0;
+    return ReadPng(path, argb, w, h) && w == width && h == height;
+}

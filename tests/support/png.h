@@ -13,3 +13,7 @@ bool WritePng(const std::string& path, const std::vector<std::uint32_t>& rgb, in
 
 // The file's pixels as 0xAARRGGBB, row by row; false when it cannot be read.
 bool ReadPng(const std::string& path, std::vector<std::uint32_t>& argb, int& width, int& height);
+
+// A golden picture: the file's pixels as ReadPng gives them when it is
+// width x height; false when it cannot be read or is another size.
+bool ReadPngSized(const std::string& path, std::vector<std::uint32_t>& argb, int width, int height);

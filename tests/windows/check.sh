@@ -17,12 +17,7 @@ set -uo pipefail
 windows=$1
 linux=$2
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-pass() { echo "ok: $*"; passed=$((passed + 1)); }
-fail() { echo "FAILED: $*"; failed=$((failed + 1)); }
+source "$here/tally.sh"
 
 # Windows' own DLLs, which every Windows has.
 system_dlls=" advapi32.dll gdi32.dll imm32.dll kernel32.dll oleaut32.dll setupapi.dll shell32.dll "
@@ -102,5 +97,4 @@ else
     fail "tiles.exe nosuch.tmx: status $status, $(cat "$work/tiles.err")"
 fi
 
-echo "windows: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+tally "windows"

@@ -14,12 +14,7 @@ windows=$1
 linux=$2
 here=$(cd "$(dirname "$0")" && pwd)
 compare=$here/../../scripts/compare
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-pass() { echo "ok: $*"; passed=$((passed + 1)); }
-fail() { echo "FAILED: $*"; failed=$((failed + 1)); }
+source "$here/tally.sh"
 export SDL_VIDEODRIVER=offscreen
 unset BC_RECORD BC_REPLAY BC_CAPTURE BC_CAPTURE_FRAMES BC_CAPTURE_GIF
 
@@ -80,5 +75,4 @@ for pair in "linux wine" "wine linux"; do
     round_trip sketch "$from" "$to"
 done
 
-echo "windows replay: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+tally "windows replay"
