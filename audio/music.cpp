@@ -5,6 +5,7 @@
 #include "audio/music.h"
 
 #include "audio/audio.h"
+#include "audio/fail_line.h"
 #include "audio/music_stream.h"
 #include "audio/sound_format.h"
 #include "media/csdl.h"
@@ -25,16 +26,11 @@ constexpr std::int64_t kNoLimit = std::int64_t(1) << 62;
 template <typename... Values>
 bool Fail(char* error, std::size_t size, const char* name, const char* format, Values... values)
 {
-    char reason[192];
-    (void)std::snprintf(reason, sizeof reason, format, values...);
-    (void)std::snprintf(error, size, "cannot open %s: %s", name, reason);
-    for (char* c = error; *c != '\0'; ++c)
-        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = '?';
-    return false;
+    return audio_fail::Line(error, size, "cannot open", name, format, values...);
 }
 bool Fail(char* error, std::size_t size, const char* name, const char* reason)
 {
-    return Fail(error, size, name, "%s", reason);
+    return audio_fail::Line(error, size, "cannot open", name, "%s", reason);
 }
 
 }  // namespace

@@ -46,15 +46,6 @@ sf_count_t Read(void* out, sf_count_t count, void* user)
 sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
 sf_count_t Tell(void* user) { return static_cast<Memory*>(user)->at; }
 
-template <typename... Values> Decoded Failed(const char* format, Values... values)
-{
-    Decoded d;
-    d.frames = -1;
-    (void)std::snprintf(d.error, sizeof d.error, format, values...);
-    return d;
-}
-Decoded Failed(const char* reason) { return Failed("%s", reason); }
-
 // Frames of any channel count as stereo: mono to both sides, more than two
 // channels their first two.
 template <typename T> void Stereo(const T* in, sf_count_t frames, int channels, T* out)

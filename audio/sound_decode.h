@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace sound_decode {
 
@@ -13,6 +14,17 @@ struct Decoded {
     std::int64_t frames = 0;
     char error[192] = {};  // the reason, when samples is null and frames is -1
 };
+
+// A decode that failed: no samples, frames -1, the reason worded (either
+// decoder's, the library's or the mixer's).
+template <typename... Values> Decoded Failed(const char* format, Values... values)
+{
+    Decoded d;
+    d.frames = -1;
+    (void)std::snprintf(d.error, sizeof d.error, format, values...);
+    return d;
+}
+inline Decoded Failed(const char* reason) { return Failed("%s", reason); }
 
 // A float sample, -1 .. 1 full scale, as 16 bits: clipped, never wrapped.
 std::int16_t Sixteen(float sample);

@@ -17,15 +17,6 @@ namespace sound_decode {
 
 namespace {
 
-template <typename... Values> Decoded Failed(const char* format, Values... values)
-{
-    Decoded d;
-    d.frames = -1;
-    (void)std::snprintf(d.error, sizeof d.error, format, values...);
-    return d;
-}
-Decoded Failed(const char* reason) { return Failed("%s", reason); }
-
 // Any one block the decoder may ask for through SDL: the decoded samples a
 // few times over (a rate or channel conversion's working room), and 1 MiB.
 std::size_t AllocationLimit(std::int64_t frames)

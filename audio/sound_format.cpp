@@ -284,16 +284,10 @@ Header Inspect(const unsigned char* data, std::size_t size, std::int64_t limit)
 
 const char* Word(Verdict verdict)
 {
-    switch (verdict) {
-    case Verdict::Truncated:
-        return "truncated";
-    case Verdict::Corrupt:
-        return "corrupt";
-    case Verdict::TooLong:
-        return "too long";
-    default:
-        return "not a sound";
-    }
+    // In the enum's order (Fine is never worded).
+    static const char* const words[] = {"fine", "not a sound", "truncated", "corrupt", "too long"};
+    const auto at = std::size_t(verdict);
+    return at < sizeof words / sizeof words[0] ? words[at] : "not a sound";
 }
 
 }  // namespace sound_format

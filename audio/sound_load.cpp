@@ -3,6 +3,7 @@
 // its own rate and resampled to 48 kHz (sound_decode.h) into a buffer of its
 // own, so a failure anywhere leaves the sound as it was.
 #include "audio/audio.h"
+#include "audio/fail_line.h"
 #include "audio/sound.h"
 #include "audio/sound_decode.h"
 #include "audio/sound_format.h"
@@ -26,16 +27,11 @@ std::int64_t Limit(std::int64_t limit) { return limit < kMostFrames ? limit : kM
 template <typename... Values>
 bool Fail(char* error, std::size_t size, const char* name, const char* format, Values... values)
 {
-    char reason[192];
-    (void)std::snprintf(reason, sizeof reason, format, values...);
-    (void)std::snprintf(error, size, "cannot load %s: %s", name, reason);
-    for (char* c = error; *c != '\0'; ++c)
-        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = '?';
-    return false;
+    return audio_fail::Line(error, size, "cannot load", name, format, values...);
 }
 bool Fail(char* error, std::size_t size, const char* name, const char* reason)
 {
-    return Fail(error, size, name, "%s", reason);
+    return audio_fail::Line(error, size, "cannot load", name, "%s", reason);
 }
 
 // The largest file worth reading: 8 channels of 32-bit samples at 48 kHz.

@@ -13,6 +13,8 @@
 //   bresenham-circle-compare --update GOLDEN CAPTURED [A-B]
 //     Writes the captured frames (A to B: every one of them must be there)
 //     as the golden ones; nothing when any is missing or unreadable.
+#include "display/files/frame_range.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -122,16 +124,10 @@ std::string Name(long long frame)
     return name;
 }
 
-// "A-B" with 0 <= A <= B < 1000000 (six digits, as the captures are named).
+// The capture's ranges, up to 999999 (six digits, as the captures are named).
 bool Range(const char* text, long long& first, long long& last)
 {
-    char* end = nullptr;
-    errno = 0;
-    first = std::strtoll(text, &end, 10);
-    if (end == text || *end != '-' || first < 0 || errno == ERANGE) return false;
-    const char* second = end + 1;
-    last = std::strtoll(second, &end, 10);
-    return end != second && *end == '\0' && errno != ERANGE && last >= first && last < 1000000;
+    return ParseFrameRange(text, first, last) && last < 1000000;
 }
 
 std::string Rgb(const std::uint8_t* p)

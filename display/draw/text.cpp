@@ -152,6 +152,15 @@ constexpr FontRows kFontRows;
 #define BC_NOINLINE
 #endif
 
+// The rows any of a batch's glyphs inks; with paper, every row.
+inline unsigned RowsUsed(const std::uint8_t* glyphs, int count, bool paper)
+{
+    if (paper) return 0x1FFF;
+    unsigned used = 0;
+    for (int i = 0; i < count; ++i) used |= kFontRows.used[glyphs[i]];
+    return used;
+}
+
 // `count` whole cells from `row` on, a pixel row at a time across all of
 // them, so the stores run along the canvas's rows. Kept out of line: inlined
 // into the text walk, its registers would spill. Without paper a pixel row
@@ -160,11 +169,7 @@ template <bool kPaper>
 BC_NOINLINE void WriteBatch(Color* row, i64 stride, const std::uint8_t* glyphs, int count,
                             std::uint32_t ink, std::uint32_t paper)
 {
-    unsigned used = 0x1FFF;
-    if (!kPaper) {
-        used = 0;
-        for (int i = 0; i < count; ++i) used |= kFontRows.used[glyphs[i]];
-    }
+    const unsigned used = RowsUsed(glyphs, count, kPaper);
     // Per 4-bit mask: the pixels it writes (ink, and paper where its bit is
     // clear) and the lanes it keeps.
     Quad written[16], kept[16];
@@ -236,11 +241,7 @@ template <bool kPaper>
 BC_NOINLINE BC_AVX512 void WriteBatch512(Color* row, i64 stride, const std::uint8_t* glyphs,
                                          int count, std::uint32_t ink, std::uint32_t paper)
 {
-    unsigned used = 0x1FFF;
-    if (!kPaper) {
-        used = 0;
-        for (int i = 0; i < count; ++i) used |= kFontRows.used[glyphs[i]];
-    }
+    const unsigned used = RowsUsed(glyphs, count, kPaper);
     const __m512i ink16 = _mm512_set1_epi32(int(ink)), paper16 = _mm512_set1_epi32(int(paper));
     const int whole = count / 8 * 8;
     const int restPixels = (count - whole) * kGlyphWidth;
@@ -296,11 +297,7 @@ template <bool kPaper>
 BC_NOINLINE BC_AVX2 void WriteBatch256(Color* row, i64 stride, const std::uint8_t* glyphs,
                                        int count, std::uint32_t ink, std::uint32_t paper)
 {
-    unsigned used = 0x1FFF;
-    if (!kPaper) {
-        used = 0;
-        for (int i = 0; i < count; ++i) used |= kFontRows.used[glyphs[i]];
-    }
+    const unsigned used = RowsUsed(glyphs, count, kPaper);
     const __m256i ink8 = _mm256_set1_epi32(int(ink)), paper8 = _mm256_set1_epi32(int(paper));
     const int whole = count / 8 * 8;
     const int restPixels = (count - whole) * kGlyphWidth;

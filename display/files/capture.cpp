@@ -5,6 +5,7 @@
 // stops that capture, said once on standard error; the program goes on.
 #include "display/files/capture.h"
 
+#include "display/files/frame_range.h"
 #include "display/files/gif_write.h"
 #include "display/files/png_file.h"
 #include "display/screen.h"
@@ -35,18 +36,6 @@ struct Capture {
     std::vector<Color> shown;
 } capture;
 
-// "A-B" with 0 <= A <= B.
-bool Range(const char* text, long long& first, long long& last)
-{
-    char* end = nullptr;
-    errno = 0;
-    first = std::strtoll(text, &end, 10);
-    if (end == text || *end != '-' || first < 0 || errno == ERANGE) return false;
-    const char* second = end + 1;
-    last = std::strtoll(second, &end, 10);
-    return end != second && *end == '\0' && last >= first && errno != ERANGE;
-}
-
 void Stopped(const char* what, const char* why)
 {
     (void)std::fprintf(stderr, "Capture: stopped %s at frame %lld: %s\n", what, capture.frame, why);
@@ -58,7 +47,8 @@ void ReadSettings(const Screen& screen)
     const char* folder = std::getenv("BC_CAPTURE");
     const char* frames = std::getenv("BC_CAPTURE_FRAMES");
     const char* gif = std::getenv("BC_CAPTURE_GIF");
-    if (frames != nullptr && frames[0] != '\0' && !Range(frames, capture.first, capture.last)) {
+    if (frames != nullptr && frames[0] != '\0' &&
+        !ParseFrameRange(frames, capture.first, capture.last)) {
         const std::string line =
             std::string("BC_CAPTURE_FRAMES=") + frames + " is not a range of frames like 0-99";
         sdl.Error("Capture", line.c_str());

@@ -42,16 +42,11 @@ bool Fail(char* error, std::size_t size, const char* name, const char* reason)
 
 const char* Word(Verdict verdict)
 {
-    switch (verdict) {
-    case Verdict::Truncated:
-        return "truncated";
-    case Verdict::Corrupt:
-        return "corrupt";
-    case Verdict::TooLarge:
-        return "too large";
-    default:
-        return "not an image";
-    }
+    // In the enum's order (Fine is never worded).
+    static const char* const words[] = {"fine", "not an image", "truncated", "corrupt",
+                                        "too large"};
+    const auto at = std::size_t(verdict);
+    return at < sizeof words / sizeof words[0] ? words[at] : "not an image";
 }
 
 struct Decoded {
