@@ -79,22 +79,9 @@ bool Music::Open(const char* path)
         return Fail(error_, sizeof error_, "a music", "no file name");  // Sound's words
     platform::WholeFile file;
     if (!platform::ReadWhole(path, kStart, file, true)) {
-        using platform::ReadProblem;
-        switch (file.problem) {
-        case ReadProblem::Missing:
-            return Fail(error_, sizeof error_, path, "missing (no such file)");
-        case ReadProblem::Folder:
-            return Fail(error_, sizeof error_, path, "not a sound (a folder)");
-        case ReadProblem::NotRegular:
-            return Fail(error_, sizeof error_, path, "not a sound (not a regular file)");
-        case ReadProblem::NoMemory:
+        if (file.problem == platform::ReadProblem::NoMemory)
             return Fail(error_, sizeof error_, path, "no memory to read its start");
-        case ReadProblem::Short:
-            return Fail(error_, sizeof error_, path, "%s",
-                        file.code != 0 ? std::strerror(file.code) : "truncated (the file shrank)");
-        default:
-            return Fail(error_, sizeof error_, path, "%s", std::strerror(file.code));
-        }
+        return audio_fail::Unread(error_, sizeof error_, "cannot open", path, file);
     }
     using sound_format::Verdict;
     const sound_format::Header header = sound_format::Inspect(file.bytes, file.size, kNoLimit);

@@ -70,26 +70,13 @@ bool Sound::Load(const char* path)
         return Fail(error_, sizeof error_, "a sound", "no file name");  // Image's words
     platform::WholeFile file;
     if (!platform::ReadWhole(path, FileLimit(Limit(loadLimit_)), file)) {
-        using platform::ReadProblem;
-        switch (file.problem) {
-        case ReadProblem::Missing:
-            return Fail(error_, sizeof error_, path, "missing (no such file)");
-        case ReadProblem::Folder:
-            return Fail(error_, sizeof error_, path, "not a sound (a folder)");
-        case ReadProblem::NotRegular:
-            return Fail(error_, sizeof error_, path, "not a sound (not a regular file)");
-        case ReadProblem::TooLarge:
+        if (file.problem == platform::ReadProblem::TooLarge)
             return Fail(error_, sizeof error_, path, "too long (a file of %lld bytes)",
                         static_cast<long long>(file.fileSize));
-        case ReadProblem::NoMemory:
+        if (file.problem == platform::ReadProblem::NoMemory)
             return Fail(error_, sizeof error_, path, "too long (no memory for %lld bytes)",
                         static_cast<long long>(file.fileSize));
-        case ReadProblem::Short:
-            return Fail(error_, sizeof error_, path, "%s",
-                        file.code != 0 ? std::strerror(file.code) : "truncated (the file shrank)");
-        default:
-            return Fail(error_, sizeof error_, path, "%s", std::strerror(file.code));
-        }
+        return audio_fail::Unread(error_, sizeof error_, "cannot load", path, file);
     }
     const bool loaded = Decode(path, file.bytes, file.size);
     std::free(file.bytes);
