@@ -3,7 +3,7 @@
 # stops with one line saying what to install. Every apt-get call goes through
 # apt_get_waiting, which waits for a package lock another install holds.
 
-packages_demo=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsndfile1-dev libsoxr-dev libpng-dev libgif-dev libfreetype-dev libharfbuzz-dev libimgui-dev libgl1 libglx-mesa0 libgl1-mesa-dri)
+packages_demo=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsndfile1-dev libsoxr-dev libpng-dev libgif-dev libfreetype-dev libharfbuzz-dev libimgui-dev libpugixml-dev libzstd-dev libgl1 libglx-mesa0 libgl1-mesa-dri)
 packages_test=("${packages_demo[@]}" libgtest-dev zlib1g-dev libjpeg-dev xvfb libx11-dev libxtst-dev x11-xkb-utils xdotool clang
     libclang-rt-dev libbenchmark-dev libpixman-1-dev libsdl2-gfx-dev git
     xfonts-base pcf2bdf fonts-dejavu-core fonts-liberation ffmpeg libsamplerate0-dev python3 python3-pil nodejs)
