@@ -135,14 +135,21 @@ FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )'
 
 # FreeType (the modules above, gzip-compressed fonts through the zlib above)
 # and HarfBuzz over it, each through its own CMake build into PREFIX, both
-# for size. HarfBuzz is built HB_LEAN (its configuration macros,
-# src/hb-config.hh) and without AAT (Apple's morx and kerx tables): out go
-# what shaping through FreeType never reads (HarfBuzz's own CFF, bitmap and
-# colour readers, glyph names, math, variations, its debugging and
-# serialising) and GPOS device tables' corrections at given pixel sizes.
-# OpenType shaping of every script stays, and so do the legacy kern table and
-# the fallback shaping and positioning of fonts without GSUB or GPOS, which
-# HB_MINI would drop.
+# for size. HarfBuzz is built with HB_LEAN's configuration macros
+# (src/hb-config.hh) but HB_NO_HINTING, and without AAT (Apple's morx and
+# kerx tables): out go what shaping through FreeType never reads (HarfBuzz's
+# own CFF, bitmap and colour readers, glyph names, math, variations) and its
+# debugging, serialising and rarely used calls. OpenType shaping of every
+# script stays, with GPOS device tables' corrections at given pixel sizes
+# (which HB_NO_HINTING would drop), the legacy kern table and the fallback
+# shaping and positioning of fonts without GSUB or GPOS (which HB_MINI would).
+web_lib_harfbuzz_config=(-DHB_DISABLE_DEPRECATED -DHB_NDEBUG -DHB_NO_ATEXIT -DHB_NO_BUFFER_MESSAGE
+    -DHB_NO_BUFFER_SERIALIZE -DHB_NO_BUFFER_VERIFY -DHB_NO_BITMAP -DHB_NO_CFF -DHB_NO_COLOR -DHB_NO_DRAW
+    -DHB_NO_ERRNO -DHB_NO_FACE_COLLECT_UNICODES -DHB_NO_GETENV -DHB_NO_LANGUAGE_LONG
+    -DHB_NO_LANGUAGE_PRIVATE_SUBTAG -DHB_NO_LAYOUT_FEATURE_PARAMS -DHB_NO_LAYOUT_COLLECT_GLYPHS
+    -DHB_NO_LAYOUT_RARELY_USED -DHB_NO_LAYOUT_UNUSED -DHB_NO_MATH -DHB_NO_META -DHB_NO_METRICS
+    -DHB_NO_MMAP -DHB_NO_NAME -DHB_NO_OPEN -DHB_NO_SETLOCALE -DHB_NO_OT_FONT_GLYPH_NAMES
+    -DHB_NO_OT_SHAPE_FRACTIONS -DHB_NO_STYLE -DHB_NO_SUBSET_LAYOUT -DHB_NO_VERTICAL -DHB_NO_VAR -DHB_NO_AAT)
 web_lib_fonts() {
     local root=$1 prefix=$2 freetype harfbuzz
     freetype=$(web_lib_dir "$root" freetype) || return 1
@@ -160,8 +167,8 @@ web_lib_fonts() {
         { tail -n 30 "$root/freetype-build.log" >&2; return 1; }
     cmake --install "$freetype/web-build" >/dev/null
     emcmake cmake -S "$harfbuzz" -B "$harfbuzz/web-build" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_C_FLAGS_RELEASE="-Oz -DNDEBUG -DHB_LEAN -DHB_NO_AAT" \
-        -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG -DHB_LEAN -DHB_NO_AAT" \
+        -DCMAKE_C_FLAGS_RELEASE="-Oz -DNDEBUG ${web_lib_harfbuzz_config[*]}" \
+        -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG ${web_lib_harfbuzz_config[*]}" \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DHB_HAVE_FREETYPE=ON \
         -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF \
         -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2" \
