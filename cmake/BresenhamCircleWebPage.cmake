@@ -1,4 +1,5 @@
-# bresenham_circle_web_page(TARGET [TITLE "..."] [FILES file...] [ARGUMENTS word...])
+# bresenham_circle_web_page(TARGET [TITLE "..."] [FILES file...] [ARGUMENTS word...]
+#                           [USES FONTS|SOUND_FILES...])
 #
 # In an emscripten build, makes the executable TARGET a web page: NAME.html
 # beside its NAME.js and NAME.wasm (NAME is the target's OUTPUT_NAME, or the
@@ -17,6 +18,12 @@
 # file name; spaces and non-ASCII letters are fine, # < > $ " are not); a file that the build itself makes is marked with the source
 # file property GENERATED. The program is linked with -sASYNCIFY, so that
 # its own loop gives the browser its turn in each present and sleep.
+# USES FONTS (a program that loads a Font) and SOUND_FILES (one that loads a
+# sound file or opens a music) leave those libraries' functions (FreeType and
+# HarfBuzz; libsndfile, its decoders and libsoxr), which never sleep, out of
+# that transform: a smaller page (the game's of web/CMakeLists.txt by about
+# 80 KB gzipped). Naming one the program does not use is a link warning
+# (binaryen's, for a name that matches nothing).
 #
 # Outside an emscripten build it checks its arguments and does nothing else,
 # so that the same CMakeLists.txt builds for the desktop and the browser.
@@ -123,11 +130,16 @@ endfunction()
 
 function(bresenham_circle_web_page target)
   set(who "bresenham_circle_web_page(${target})")
-  cmake_parse_arguments(PARSE_ARGV 1 P "" "TITLE" "FILES;ARGUMENTS")
+  cmake_parse_arguments(PARSE_ARGV 1 P "" "TITLE" "FILES;ARGUMENTS;USES")
   if(P_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "${who}: unknown arguments: ${P_UNPARSED_ARGUMENTS} "
-                        "(it takes TITLE \"...\", FILES file... and ARGUMENTS word...)")
+                        "(it takes TITLE \"...\", FILES file..., ARGUMENTS word... and USES FONTS|SOUND_FILES...)")
   endif()
+  foreach(use IN LISTS P_USES)
+    if(NOT use MATCHES "^(FONTS|SOUND_FILES)$")
+      message(FATAL_ERROR "${who}: USES ${use}: it takes FONTS and SOUND_FILES")
+    endif()
+  endforeach()
   if(NOT TARGET ${target})
     message(FATAL_ERROR "${who}: there is no target ${target} (add_executable it first)")
   endif()
@@ -169,6 +181,23 @@ function(bresenham_circle_web_page target)
     -lnodefs.js "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${shell}/sdl_library_functions.json"
     "SHELL:--pre-js \"${shell}/pre.js\"")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${shell}/pre.js)
+  # The functions of the libraries in USES, by their names' patterns, one
+  # file a library group (web/asyncify-*.txt), joined for the link.
+  if(P_USES)
+    list(REMOVE_DUPLICATES P_USES)
+    list(SORT P_USES)
+    set(never "")
+    foreach(use IN LISTS P_USES)
+      string(TOLOWER "${use}" file)
+      string(REPLACE "_" "-" file "${file}")
+      file(READ "${shell}/asyncify-${file}.txt" patterns)
+      string(APPEND never "${patterns}")
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}/asyncify-${file}.txt")
+    endforeach()
+    get_target_property(binary ${target} BINARY_DIR)
+    file(CONFIGURE OUTPUT "${binary}/${target}-asyncify-remove.txt" CONTENT "${never}" @ONLY)
+    target_link_options(${target} PRIVATE "-sASYNCIFY_REMOVE=@${binary}/${target}-asyncify-remove.txt")
+  endif()
 
   # The title as HTML text.
   set(title "${P_TITLE}")

@@ -67,6 +67,7 @@ install(FILES ${PROJECT_BINARY_DIR}/BresenhamCircleConfig.cmake
 # their usual target names.
 install(FILES ${PROJECT_SOURCE_DIR}/web/page.html.in ${PROJECT_SOURCE_DIR}/web/pre.js
               ${PROJECT_SOURCE_DIR}/web/sdl_library_functions.json
+              ${PROJECT_SOURCE_DIR}/web/asyncify-fonts.txt ${PROJECT_SOURCE_DIR}/web/asyncify-sound-files.txt
         DESTINATION ${BC_CMAKE_DIR}/web)
 if(EMSCRIPTEN)
   install(FILES ${PROJECT_SOURCE_DIR}/web/cmake/SDL2_imageConfig.cmake

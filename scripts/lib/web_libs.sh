@@ -110,14 +110,54 @@ web_lib_archive() {
     (cd "$src/web-objects" && emar rcs "$prefix/lib/$lib.a" "${@/%/.o}")
 }
 
-# FreeType (TrueType, OpenType, BDF and PCF, gzip-compressed through the zlib
-# above) and HarfBuzz over it, each through its own CMake build into PREFIX.
+# The compile options of the font and sound decoders' CMake builds: built for
+# size, since their speed is a file's load or a music's few blocks a frame,
+# not the drawing's.
+web_lib_size_flags=(-DCMAKE_C_FLAGS_RELEASE="-Oz -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG")
+
+# The modules of FreeType's that the toolkit's Font reads: TrueType and
+# OpenType (CFF, with the PostScript modules it needs), BDF and PCF, with the
+# auto-hinter and the smooth and monochrome renderers; Type 1, CID, PFR, Type
+# 42, Windows FNT, SVG and the distance-field renderers stay out of ftinit.c's
+# list, and so out of the pages. Read by the build before the source's own
+# (include/freetype/config/ftmodule.h), as docs/CUSTOMIZE describes.
+web_lib_freetype_modules='FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Driver_ClassRec, cff_driver_class )
+FT_USE_MODULE( FT_Driver_ClassRec, pcf_driver_class )
+FT_USE_MODULE( FT_Driver_ClassRec, bdf_driver_class )
+FT_USE_MODULE( FT_Module_Class, psaux_module_class )
+FT_USE_MODULE( FT_Module_Class, psnames_module_class )
+FT_USE_MODULE( FT_Module_Class, pshinter_module_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )'
+
+# FreeType (the modules above, gzip-compressed fonts through the zlib above)
+# and HarfBuzz over it, each through its own CMake build into PREFIX, both
+# for size. HarfBuzz is built with HB_LEAN's configuration macros
+# (src/hb-config.hh) but HB_NO_HINTING, and without AAT (Apple's morx and
+# kerx tables): out go what shaping through FreeType never reads (HarfBuzz's
+# own CFF, bitmap and colour readers, glyph names, math, variations) and its
+# debugging, serialising and rarely used calls. OpenType shaping of every
+# script stays, with GPOS device tables' corrections at given pixel sizes
+# (which HB_NO_HINTING would drop), the legacy kern table and the fallback
+# shaping and positioning of fonts without GSUB or GPOS (which HB_MINI would).
+web_lib_harfbuzz_config=(-DHB_DISABLE_DEPRECATED -DHB_NDEBUG -DHB_NO_ATEXIT -DHB_NO_BUFFER_MESSAGE
+    -DHB_NO_BUFFER_SERIALIZE -DHB_NO_BUFFER_VERIFY -DHB_NO_BITMAP -DHB_NO_CFF -DHB_NO_COLOR -DHB_NO_DRAW
+    -DHB_NO_ERRNO -DHB_NO_FACE_COLLECT_UNICODES -DHB_NO_GETENV -DHB_NO_LANGUAGE_LONG
+    -DHB_NO_LANGUAGE_PRIVATE_SUBTAG -DHB_NO_LAYOUT_FEATURE_PARAMS -DHB_NO_LAYOUT_COLLECT_GLYPHS
+    -DHB_NO_LAYOUT_RARELY_USED -DHB_NO_LAYOUT_UNUSED -DHB_NO_MATH -DHB_NO_META -DHB_NO_METRICS
+    -DHB_NO_MMAP -DHB_NO_NAME -DHB_NO_OPEN -DHB_NO_SETLOCALE -DHB_NO_OT_FONT_GLYPH_NAMES
+    -DHB_NO_OT_SHAPE_FRACTIONS -DHB_NO_STYLE -DHB_NO_SUBSET_LAYOUT -DHB_NO_VERTICAL -DHB_NO_VAR -DHB_NO_AAT)
 web_lib_fonts() {
     local root=$1 prefix=$2 freetype harfbuzz
     freetype=$(web_lib_dir "$root" freetype) || return 1
     harfbuzz=$(web_lib_dir "$root" harfbuzz) || return 1
     echo "Building FreeType and HarfBuzz for the browser"
-    emcmake cmake -S "$freetype" -B "$freetype/web-build" -DCMAKE_BUILD_TYPE=Release \
+    mkdir -p "$freetype/web-build/include/freetype/config"
+    printf '%s\n' "$web_lib_freetype_modules" >"$freetype/web-build/include/freetype/config/ftmodule.h"
+    emcmake cmake -S "$freetype" -B "$freetype/web-build" -DCMAKE_BUILD_TYPE=Release "${web_lib_size_flags[@]}" \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DFT_REQUIRE_ZLIB=ON \
         -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
         -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
@@ -127,6 +167,8 @@ web_lib_fonts() {
         { tail -n 30 "$root/freetype-build.log" >&2; return 1; }
     cmake --install "$freetype/web-build" >/dev/null
     emcmake cmake -S "$harfbuzz" -B "$harfbuzz/web-build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_FLAGS_RELEASE="-Oz -DNDEBUG ${web_lib_harfbuzz_config[*]}" \
+        -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG ${web_lib_harfbuzz_config[*]}" \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DHB_HAVE_FREETYPE=ON \
         -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF \
         -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2" \
@@ -167,23 +209,23 @@ web_lib_sound() {
         -DSIMD32_C_FLAGS="-msimd128 -msse -Di386" || return 1
     src=$(web_lib_dir "$root" libogg) || return 1
     # CMake's type-size probe cannot read emscripten's output: the sizes are wasm32's.
-    web_lib_cmake "$root" "$prefix" ogg "$src" -DINSTALL_DOCS=OFF -DHAVE_INT16_SIZE=1 -DINT16_SIZE=2 \
+    web_lib_cmake "$root" "$prefix" ogg "$src" "${web_lib_size_flags[@]}" -DINSTALL_DOCS=OFF -DHAVE_INT16_SIZE=1 -DINT16_SIZE=2 \
         -DHAVE_UINT16_SIZE=1 -DUINT16_SIZE=2 -DHAVE_INT32_SIZE=1 -DINT32_SIZE=4 \
         -DHAVE_UINT32_SIZE=1 -DUINT32_SIZE=4 -DHAVE_INT64_SIZE=1 -DINT64_SIZE=8 || return 1
     src=$(web_lib_dir "$root" libvorbis) || return 1
-    web_lib_cmake "$root" "$prefix" vorbis "$src" || return 1
+    web_lib_cmake "$root" "$prefix" vorbis "$src" "${web_lib_size_flags[@]}" || return 1
     src=$(web_lib_dir "$root" opus) || return 1
     # Opus 1.3.1's tarball lacks this file, which only picks a default build type.
     [ -f "$src/opus_buildtype.cmake" ] || : >"$src/opus_buildtype.cmake"
     web_lib_cmake "$root" "$prefix" opus "$src" -DOPUS_STACK_PROTECTOR=OFF || return 1
     src=$(web_lib_dir "$root" flac) || return 1
-    web_lib_cmake "$root" "$prefix" flac "$src" -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF \
+    web_lib_cmake "$root" "$prefix" flac "$src" "${web_lib_size_flags[@]}" -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF \
         -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_STACK_PROTECTOR=OFF || return 1
     src=$(web_lib_dir "$root" mpg123) || return 1
     # mpg123's CMake build calls check_type_size without including it (and, as
     # for libogg, the probe cannot read emscripten's output).
     echo 'include(CheckTypeSize)' >"$root/mpg123-checks.cmake"
-    web_lib_cmake "$root" "$prefix" mpg123 "$src/ports/cmake" -DBUILD_LIBOUT123=OFF \
+    web_lib_cmake "$root" "$prefix" mpg123 "$src/ports/cmake" "${web_lib_size_flags[@]}" -DBUILD_LIBOUT123=OFF \
         -DBUILD_PROGRAMS=OFF -DNETWORK=OFF -DCMAKE_PROJECT_INCLUDE="$root/mpg123-checks.cmake" \
         -DHAVE_SIZEOF_LONG=1 -DSIZEOF_LONG=4 -DHAVE_SIZEOF_OFF_T=1 -DSIZEOF_OFF_T=8 || return 1
     # libsndfile reads MP3 only when built with LAME (its MP3 writer) too.
@@ -195,7 +237,7 @@ web_lib_sound() {
         make -C include install) >"$root/lame-build.log" 2>&1 ||
         { tail -n 30 "$root/lame-build.log" >&2; return 1; }
     src=$(web_lib_dir "$root" libsndfile) || return 1
-    web_lib_cmake "$root" "$prefix" sndfile "$src" -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
+    web_lib_cmake "$root" "$prefix" sndfile "$src" "${web_lib_size_flags[@]}" -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
         -DENABLE_CPACK=OFF -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=ON -DINSTALL_PKGCONFIG_MODULE=ON || return 1
 }
 

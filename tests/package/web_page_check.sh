@@ -120,6 +120,9 @@ for mark in hash:'#' dollar:'$' less:'<' greater:'>'; do
 done
 try a_misspelt_keyword 'bresenham_circle_web_page(game TITEL "Game")' \
     "bresenham_circle_web_page(game): unknown arguments: TITEL"
+try an_unknown_use 'bresenham_circle_web_page(game USES SOUNDS)' \
+    "bresenham_circle_web_page(game): USES SOUNDS: it takes FONTS and SOUND_FILES"
+try both_uses 'bresenham_circle_web_page(game USES SOUND_FILES FONTS)' ""
 try awkward_names 'bresenham_circle_web_page(game TITLE "Tom & Jerry <3" FILES "files/levels/a level é.txt" files/plain.txt ARGUMENTS "a b" "it'"'"'s")' ""
 try a_generated_file 'set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/made.png PROPERTIES GENERATED TRUE)
 bresenham_circle_web_page(game FILES ${CMAKE_CURRENT_BINARY_DIR}/made.png)' ""

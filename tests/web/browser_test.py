@@ -62,10 +62,10 @@ def pages_carry_only_the_libraries_they_use(browser, url):
         if extra:
             wrong.append("%s carries %s" % (page, ", ".join(extra)))
     expect(not wrong, "; ".join(wrong))
-    # The demo's page within its weight (the game's is the benchmark's).
-    raw, packed = page_weights.weigh(pages, "demo")
-    expect(packed <= page_weights.TARGETS["demo"],
-           "the demo's page is %d bytes gzipped, over its %d" % (packed, page_weights.TARGETS["demo"]))
+    # The demo's page and the game's (a font, a sound file, a music) within their weights.
+    for page, target in page_weights.TARGETS.items():
+        raw, packed = page_weights.weigh(pages, page)
+        expect(packed <= target, "the %s's page is %d bytes gzipped, over its %d" % (page, packed, target))
 
 
 @check
