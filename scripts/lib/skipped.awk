@@ -5,7 +5,7 @@
 /^"[^"]+" start time:/ {
     name = $1
     gsub(/"/, "", name)
-    sub(/^[a-z,-]+-fill:/, "", name)
+    sub(/^[a-z0-9,-]+-fill:/, "", name)
 }
 /: Skipped$/ {
     getline reason
