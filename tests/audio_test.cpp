@@ -105,6 +105,13 @@ void Require(bool ok, const char* what)
 
 void OpenOrFail() { Require(audio.Open(), audio.Error()); }
 
+// In the child: `sound` loaded from a WAV file of `samples` in memory.
+void LoadOrFail(Sound& sound, const Samples& samples)
+{
+    const std::string file = Wav(samples);
+    Require(sound.LoadFromMemory(file.data(), file.size()), sound.Error());
+}
+
 // Waits, with a deadline, for the voice to end; then three buffers more, so
 // silence follows in the output.
 void WaitFor(int voice)
@@ -153,8 +160,7 @@ TEST(AudioOutput, AWavFileComesOutSampleForSample)
     const Samples out = Recorded([&] {
         OpenOrFail();
         Sound sound;
-        const std::string file = Wav(wav);
-        Require(sound.LoadFromMemory(file.data(), file.size()), sound.Error());
+        LoadOrFail(sound, wav);
         Require(Of(sound) == wav, "the decoded samples differ from the file's");
         WaitFor(audio.Play(sound));
     });
@@ -202,8 +208,7 @@ TEST(AudioOutput, VolumeHalfHalvesEachSample)
     const Samples out = Recorded([&] {
         OpenOrFail();
         Sound sound;
-        const std::string file = Wav(wav);
-        Require(sound.LoadFromMemory(file.data(), file.size()), sound.Error());
+        LoadOrFail(sound, wav);
         PlayOptions half;
         half.volume = 0.5;
         WaitFor(audio.Play(sound, half));
@@ -219,8 +224,7 @@ TEST(AudioOutput, LoopsRepeatExactly)
     const Samples out = Recorded([&] {
         OpenOrFail();
         Sound sound;
-        const std::string file = Wav(wav);
-        Require(sound.LoadFromMemory(file.data(), file.size()), sound.Error());
+        LoadOrFail(sound, wav);
         PlayOptions twiceMore;
         twiceMore.loops = 2;
         WaitFor(audio.Play(sound, twiceMore));
@@ -423,8 +427,7 @@ TEST(AudioOutput, ASoundPlaysAgainAfterCloseAndOpenAndOutlivesTheDevice)
     const Samples out = Recorded([&] {
         OpenOrFail();
         Sound sound;
-        const std::string file = Wav(wav);
-        Require(sound.LoadFromMemory(file.data(), file.size()), sound.Error());
+        LoadOrFail(sound, wav);
         PlayOptions forever;
         forever.loops = -1;
         const int first = audio.Play(sound, forever);

@@ -86,34 +86,33 @@ TEST(Ellipses, RandomCasesMatchTheModelsCutToTheCanvas)
                                      std::to_string(rx) + ", " + std::to_string(ry) + ", " +
                                      std::to_string(t) + ") on " + std::to_string(w) + "x" +
                                      std::to_string(h);
-            canvas.Reset();
-            FillEllipse(canvas.View(), cx, cy, rx, ry, kCount);
+            // The pixels `draw` counts on the cleared canvas against `has`.
+            const auto mismatch = [&](auto draw, auto has) {
+                canvas.Reset();
+                draw(canvas.View());
+                return Mismatch(canvas, has);
+            };
             ASSERT_EQ(
-                Mismatch(canvas,
+                mismatch([&](const Canvas& v) { FillEllipse(v, cx, cy, rx, ry, kCount); },
                          [&](i64 x, i64 y) { return EllipseFillHas(rx, ry, x - cx, y - cy); }),
                 "")
                 << "FillEllipse" << call;
-            canvas.Reset();
-            DrawEllipse(canvas.View(), cx, cy, rx, ry, kCount);
             ASSERT_EQ(
-                Mismatch(canvas,
+                mismatch([&](const Canvas& v) { DrawEllipse(v, cx, cy, rx, ry, kCount); },
                          [&](i64 x, i64 y) { return EllipseOutlineHas(rx, ry, x - cx, y - cy); }),
                 "")
                 << "DrawEllipse" << call;
-            canvas.Reset();
-            DrawEllipse(canvas.View(), cx, cy, rx, ry, t, kCount);
             ASSERT_EQ(
-                Mismatch(canvas,
+                mismatch([&](const Canvas& v) { DrawEllipse(v, cx, cy, rx, ry, t, kCount); },
                          [&](i64 x, i64 y) { return EllipseRingHas(rx, ry, t, x - cx, y - cy); }),
                 "")
                 << "DrawEllipse with a width" << call;
-            canvas.Reset();
-            DrawRect(canvas.View(), cx, cy, cx + rx, cy + ry, t, kCount);
-            ASSERT_EQ(Mismatch(canvas,
-                               [&](i64 x, i64 y) {
-                                   return ThickRectHas(cx, cy, i64(cx) + rx, i64(cy) + ry, t, x, y);
-                               }),
-                      "")
+            ASSERT_EQ(
+                mismatch([&](const Canvas& v) { DrawRect(v, cx, cy, cx + rx, cy + ry, t, kCount); },
+                         [&](i64 x, i64 y) {
+                             return ThickRectHas(cx, cy, i64(cx) + rx, i64(cy) + ry, t, x, y);
+                         }),
+                "")
                 << "DrawRect with a width" << call;
         }
     }
