@@ -202,17 +202,23 @@ TEST(AudioOutput, TwoAtOnceAreTheClippedSum)
     EXPECT_TRUE(clipped);
 }
 
-TEST(AudioOutput, VolumeHalfHalvesEachSample)
+// The output of a child that plays a WAV file of `wav` with `options`.
+Samples PlayedOnce(const Samples& wav, const PlayOptions& options)
 {
-    const Samples wav = Pattern(2000, 3001, 93, -9001, 77);
-    const Samples out = Recorded([&] {
+    return Recorded([&] {
         OpenOrFail();
         Sound sound;
         LoadOrFail(sound, wav);
-        PlayOptions half;
-        half.volume = 0.5;
-        WaitFor(audio.Play(sound, half));
+        WaitFor(audio.Play(sound, options));
     });
+}
+
+TEST(AudioOutput, VolumeHalfHalvesEachSample)
+{
+    const Samples wav = Pattern(2000, 3001, 93, -9001, 77);
+    PlayOptions half;
+    half.volume = 0.5;
+    const Samples out = PlayedOnce(wav, half);
     Samples halved;
     for (std::int16_t s : wav) halved.push_back(std::int16_t(s / 2));
     ExpectAt(out, FirstSound(out), halved, 1);
@@ -221,14 +227,9 @@ TEST(AudioOutput, VolumeHalfHalvesEachSample)
 TEST(AudioOutput, LoopsRepeatExactly)
 {
     const Samples wav = Pattern(1500, 500, 41, 700, 13);
-    const Samples out = Recorded([&] {
-        OpenOrFail();
-        Sound sound;
-        LoadOrFail(sound, wav);
-        PlayOptions twiceMore;
-        twiceMore.loops = 2;
-        WaitFor(audio.Play(sound, twiceMore));
-    });
+    PlayOptions twiceMore;
+    twiceMore.loops = 2;
+    const Samples out = PlayedOnce(wav, twiceMore);
     Samples thrice = wav;
     thrice.insert(thrice.end(), wav.begin(), wav.end());
     thrice.insert(thrice.end(), wav.begin(), wav.end());
