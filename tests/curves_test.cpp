@@ -8,6 +8,7 @@
 #include "display/raster.h"
 #include "tests/support/curve_models.h"
 #include "tests/support/raster_reference.h"
+#include "tests/support/small_canvases.h"
 
 #include <gtest/gtest.h>
 
@@ -70,12 +71,9 @@ TEST(Ellipses, SmallCasesAsPixelLists)
 // in all four modes' counting canvas: each model pixel once, nothing else.
 TEST(Ellipses, RandomCasesMatchTheModelsCutToTheCanvas)
 {
-    const struct {
-        int w, h;
-    } sizes[] = {{1, 1}, {1, 9}, {9, 1}, {7, 7}, {23, 13}, {40, 40}};
     std::mt19937 random(23);
-    for (const auto size : sizes) {
-        const int w = size.w, h = size.h, reach = 2 * std::max(w, h) + 3;
+    ForSmallCanvases({{1, 1}, {1, 9}, {9, 1}, {7, 7}, {23, 13}, {40, 40}}, [&](int w, int h,
+                                                                               int reach) {
         std::uniform_int_distribution<int> centre(-reach, reach + std::max(w, h)),
             radius(-2, 2 * reach), width(-1, reach / 2 + 2);
         Counted canvas(w, h);
@@ -115,7 +113,7 @@ TEST(Ellipses, RandomCasesMatchTheModelsCutToTheCanvas)
                 "")
                 << "DrawRect with a width" << call;
         }
-    }
+    });
 }
 
 // The outline, for every rx and ry up to 120, drawn wholly on a canvas;
