@@ -6,6 +6,7 @@
 #include "bench/best_of.h"
 #include "bench/run_benchmarks.h"
 #include "bench/software_renderer.h"
+#include "bench/target.h"
 #include "display/ellipse.h"
 #include "display/image.h"
 #include "display/line_aa.h"
@@ -26,12 +27,6 @@ constexpr int kHeight = 480;
 constexpr int kRx = 200, kRy = 120, kLineWidth = 5;
 const Color kInk(0xFFE0C040u);
 const Color kTranslucent(0xC0E0C040u);
-
-Image& Target()
-{
-    static Image image(kWidth, kHeight);
-    return image;
-}
 
 SDL_Renderer* Renderer()
 {

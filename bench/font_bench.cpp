@@ -7,6 +7,7 @@
 // takes the rate of the best round.
 #include "bench/best_of.h"
 #include "bench/run_benchmarks.h"
+#include "bench/target.h"
 #include "display/font.h"
 #include "display/image.h"
 #include "display/raster.h"
@@ -35,12 +36,6 @@ constexpr int kPixels = 16;
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const Color kInk(0xFFE0C040u);
 const Color kPaper(0xFF202040u);
-
-Image& Target()
-{
-    static Image image(kWidth, kHeight);
-    return image;
-}
 
 const Font& Sans()
 {

@@ -5,6 +5,7 @@
 // inflating the same four layers alone. Each case is "Group/case/who".
 #include "bench/best_of.h"
 #include "bench/run_benchmarks.h"
+#include "bench/target.h"
 #include "display/blit.h"
 #include "display/image.h"
 #include "game/tile_map.h"
@@ -93,12 +94,6 @@ const TileMap& BigMap()
         return loaded;
     }();
     return map;
-}
-
-Image& Target()
-{
-    static Image image(640, 480);
-    return image;
 }
 
 // The view: tile-aligned, in the middle of the map (1,200 whole tiles).
