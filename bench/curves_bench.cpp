@@ -6,6 +6,7 @@
 #include "bench/best_of.h"
 #include "bench/run_benchmarks.h"
 #include "bench/software_renderer.h"
+#include "bench/target.h"
 #include "display/ellipse.h"
 #include "display/image.h"
 #include "display/line_aa.h"
@@ -26,12 +27,6 @@ constexpr int kHeight = 480;
 constexpr int kRx = 200, kRy = 120, kLineWidth = 5;
 const Color kInk(0xFFE0C040u);
 const Color kTranslucent(0xC0E0C040u);
-
-Image& Target()
-{
-    static Image image(kWidth, kHeight);
-    return image;
-}
 
 SDL_Renderer* Renderer()
 {
@@ -97,53 +92,57 @@ void EllipseGfx(benchmark::State& state)
     }
 }
 
-void ThickOurs(benchmark::State& state)
+// The 500 random lines, each drawn by `draw` on the target.
+template <class Draw> void LinesOurs(benchmark::State& state, Draw draw)
 {
     const Canvas canvas = Target().Canvas();
     for (auto _ : state) {
-        for (const Line& l : RandomLines())
-            DrawThickLine(canvas, l.x1, l.y1, l.x2, l.y2, kLineWidth, kInk);
+        for (const Line& l : RandomLines()) draw(canvas, l);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 500);
+}
+
+// The same by SDL2_gfx on the renderer, flushed each time round.
+template <class Draw> void LinesGfx(benchmark::State& state, Draw draw)
+{
+    SDL_Renderer* renderer = Renderer();
+    for (auto _ : state) {
+        for (const Line& l : RandomLines()) draw(renderer, l);
+        SDL_RenderFlush(renderer);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 500);
+}
+
+void ThickOurs(benchmark::State& state)
+{
+    LinesOurs(state, [](const Canvas& c, const Line& l) {
+        DrawThickLine(c, l.x1, l.y1, l.x2, l.y2, kLineWidth, kInk);
+    });
 }
 
 void ThickGfx(benchmark::State& state)
 {
-    SDL_Renderer* renderer = Renderer();
-    for (auto _ : state) {
-        for (const Line& l : RandomLines())
-            thickLineRGBA(renderer, Sint16(l.x1), Sint16(l.y1), Sint16(l.x2), Sint16(l.y2),
-                          kLineWidth, kInk.Red(), kInk.Green(), kInk.Blue(), kInk.Alpha());
-        SDL_RenderFlush(renderer);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * 500);
+    LinesGfx(state, [](SDL_Renderer* r, const Line& l) {
+        thickLineRGBA(r, Sint16(l.x1), Sint16(l.y1), Sint16(l.x2), Sint16(l.y2), kLineWidth,
+                      kInk.Red(), kInk.Green(), kInk.Blue(), kInk.Alpha());
+    });
 }
 
 void AaOurs(benchmark::State& state)
 {
-    const Canvas canvas = Target().Canvas();
-    for (auto _ : state) {
-        for (const Line& l : RandomLines())
-            DrawLineAA(canvas, l.x1, l.y1, l.x2, l.y2, kTranslucent);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * 500);
+    LinesOurs(state, [](const Canvas& c, const Line& l) {
+        DrawLineAA(c, l.x1, l.y1, l.x2, l.y2, kTranslucent);
+    });
 }
 
 void AaGfx(benchmark::State& state)
 {
-    SDL_Renderer* renderer = Renderer();
-    for (auto _ : state) {
-        for (const Line& l : RandomLines())
-            aalineRGBA(renderer, Sint16(l.x1), Sint16(l.y1), Sint16(l.x2), Sint16(l.y2),
-                       kTranslucent.Red(), kTranslucent.Green(), kTranslucent.Blue(),
-                       kTranslucent.Alpha());
-        SDL_RenderFlush(renderer);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * 500);
+    LinesGfx(state, [](SDL_Renderer* r, const Line& l) {
+        aalineRGBA(r, Sint16(l.x1), Sint16(l.y1), Sint16(l.x2), Sint16(l.y2), kTranslucent.Red(),
+                   kTranslucent.Green(), kTranslucent.Blue(), kTranslucent.Alpha());
+    });
 }
 
 }  // namespace

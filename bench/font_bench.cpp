@@ -7,6 +7,7 @@
 // takes the rate of the best round.
 #include "bench/best_of.h"
 #include "bench/run_benchmarks.h"
+#include "bench/target.h"
 #include "display/font.h"
 #include "display/image.h"
 #include "display/raster.h"
@@ -35,12 +36,6 @@ constexpr int kPixels = 16;
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const Color kInk(0xFFE0C040u);
 const Color kPaper(0xFF202040u);
-
-Image& Target()
-{
-    static Image image(kWidth, kHeight);
-    return image;
-}
 
 const Font& Sans()
 {
@@ -99,17 +94,23 @@ const Page& Screen()
     return page;
 }
 
+// The screen of text drawn by `draw`, counted in glyphs.
+template <class Draw> void DrawScreens(benchmark::State& state, Draw draw)
+{
+    for (auto _ : state) {
+        draw();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * Screen().glyphs);
+    state.counters["glyphs"] = double(Screen().glyphs);  // a draw's, for the report
+}
+
 void FontOurs(benchmark::State& state, bool smooth)
 {
     const Canvas canvas = Target().Canvas();
     const TextOptions options = In(&Sans(), smooth);
     DrawText(canvas, 0, 0, Screen().text, kInk, options);  // every glyph cached
-    for (auto _ : state) {
-        DrawText(canvas, 0, 0, Screen().text, kInk, options);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * Screen().glyphs);
-    state.counters["glyphs"] = double(Screen().glyphs);  // a draw's, for the report
+    DrawScreens(state, [&] { DrawText(canvas, 0, 0, Screen().text, kInk, options); });
 }
 
 // The same lines in the built-in font, cut at the canvas's edge (its cells
@@ -117,12 +118,7 @@ void FontOurs(benchmark::State& state, bool smooth)
 void BuiltIn(benchmark::State& state)
 {
     const Canvas canvas = Target().Canvas();
-    for (auto _ : state) {
-        DrawText(canvas, 0, 0, Screen().text, kInk);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * Screen().glyphs);
-    state.counters["glyphs"] = double(Screen().glyphs);  // a draw's, for the report
+    DrawScreens(state, [&] { DrawText(canvas, 0, 0, Screen().text, kInk); });
 }
 
 void ClearCanvas(benchmark::State& state)

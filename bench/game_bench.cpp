@@ -39,12 +39,14 @@ const std::vector<Pair>& Pairs()
     return pairs;
 }
 
-void OverlapsOurs(benchmark::State& state)
+// The pairs that overlap by `overlaps`, counted (a template argument, so
+// that each test is called as directly as written out).
+template <bool (*overlaps)(const Circle&, const Rect&)> void OverlapsBy(benchmark::State& state)
 {
     const std::vector<Pair>& pairs = Pairs();
     for (auto _ : state) {
         int hits = 0;
-        for (const Pair& p : pairs) hits += Overlaps(p.circle, p.rect) ? 1 : 0;
+        for (const Pair& p : pairs) hits += overlaps(p.circle, p.rect) ? 1 : 0;
         benchmark::DoNotOptimize(hits);
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(pairs.size()));
@@ -58,17 +60,6 @@ bool FloatOverlaps(const Circle& c, const Rect& r)
     const float ny = std::clamp(cy, float(r.y), float(r.y + r.h));
     const float dx = cx - nx, dy = cy - ny;
     return dx * dx + dy * dy < float(c.r) * float(c.r);
-}
-
-void OverlapsFloat(benchmark::State& state)
-{
-    const std::vector<Pair>& pairs = Pairs();
-    for (auto _ : state) {
-        int hits = 0;
-        for (const Pair& p : pairs) hits += FloatOverlaps(p.circle, p.rect) ? 1 : 0;
-        benchmark::DoNotOptimize(hits);
-    }
-    state.SetItemsProcessed(state.iterations() * std::int64_t(pairs.size()));
 }
 
 // Two 64 x 64 sprites at the same place, the left half of one opaque and
@@ -117,8 +108,8 @@ void SpritesCopyBlit(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    Add("Overlaps/10000-circle-rect/ours", OverlapsOurs);
-    Add("Overlaps/10000-circle-rect/float", OverlapsFloat);
+    Add("Overlaps/10000-circle-rect/ours", OverlapsBy<Overlaps>);
+    Add("Overlaps/10000-circle-rect/float", OverlapsBy<FloatOverlaps>);
     Add("SpritesOverlap/64x64/ours", SpritesOurs);
     Add("SpritesOverlap/64x64/copy-blit", SpritesCopyBlit);
     return RunBenchmarks(argc, argv);

@@ -6,6 +6,7 @@
 // walk the same world positions, so the pixels written are the same.
 #include "bench/best_of.h"
 #include "bench/run_benchmarks.h"
+#include "bench/target.h"
 #include "display/blit.h"
 #include "display/image.h"
 #include "display/raster.h"
@@ -18,16 +19,8 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
 constexpr int kLeft = 1000, kTop = -700;  // the camera's corner in the world
 const Color kInk(0xFF40C0E0u);
-
-Image& Target()
-{
-    static Image image(kWidth, kHeight);
-    return image;
-}
 
 const Image& Sprite()
 {

@@ -6,6 +6,7 @@
 #include "bench/best_of.h"
 #include "bench/run_benchmarks.h"
 #include "bench/software_renderer.h"
+#include "bench/target.h"
 #include "display/flood_fill.h"
 #include "display/image.h"
 #include "display/polygon.h"
@@ -30,12 +31,6 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 const Color kInk(0xFF40C0E0u);
 const Color kPaper(0xFF000000u);
-
-Image& Target()
-{
-    static Image image(kWidth, kHeight);
-    return image;
-}
 
 // --- FillPolygon --------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "bench/best_of.h"
 #include "bench/run_benchmarks.h"
 #include "bench/software_renderer.h"
+#include "bench/target.h"
 #include "display/image.h"
 #include "display/raster.h"
 #include "display/text.h"
@@ -25,12 +26,6 @@ constexpr int kRows = kHeight / kGlyphHeight;
 constexpr int kGlyphs = kColumns * kRows;
 const Color kInk(0xFFE0C040u);
 const Color kPaper(0xFF202040u);
-
-Image& Target()
-{
-    static Image image(kWidth, kHeight);
-    return image;
-}
 
 // The i-th character of the text: the printable ASCII characters in turn.
 char Nth(int i) { return char(' ' + i % 95); }

@@ -5,9 +5,11 @@
 // inflating the same four layers alone. Each case is "Group/case/who".
 #include "bench/best_of.h"
 #include "bench/run_benchmarks.h"
+#include "bench/target.h"
 #include "display/blit.h"
 #include "display/image.h"
 #include "game/tile_map.h"
+#include "tests/support/tile_map_bytes.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -47,29 +49,9 @@ std::vector<std::uint32_t> Ids(int w, int h, std::uint32_t seed)
     return ids;
 }
 
-std::string Base64(const std::string& bytes)
-{
-    static const char kDigits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const std::size_t pad = (3 - bytes.size() % 3) % 3;
-    std::string padded = bytes;
-    padded.append(pad, '\0');
-    std::string out;
-    for (std::size_t i = 0; i < padded.size(); i += 3) {
-        const std::uint32_t v = std::uint32_t(std::uint8_t(padded[i])) << 16 |
-                                std::uint32_t(std::uint8_t(padded[i + 1])) << 8 |
-                                std::uint8_t(padded[i + 2]);
-        for (int k = 0; k < 4; ++k) out += kDigits[(v >> (18 - 6 * k)) & 63];
-    }
-    out.replace(out.size() - pad, pad, pad, '=');
-    return out;
-}
-
 std::string Packed(const std::vector<std::uint32_t>& ids)
 {
-    std::string raw;
-    for (const std::uint32_t id : ids)
-        for (int k = 0; k < 4; ++k) raw += char((id >> (8 * k)) & 0xFF);
+    const std::string raw = Words(ids);
     uLongf size = compressBound(uLong(raw.size()));
     std::string out(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(&out[0]), &size,
@@ -112,12 +94,6 @@ const TileMap& BigMap()
         return loaded;
     }();
     return map;
-}
-
-Image& Target()
-{
-    static Image image(640, 480);
-    return image;
 }
 
 // The view: tile-aligned, in the middle of the map (1,200 whole tiles).

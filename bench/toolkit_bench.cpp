@@ -274,12 +274,18 @@ std::vector<SDL_Rect> RowsOf(void (*draw)())
     return rows;
 }
 
+std::int64_t PixelsOf(const std::vector<SDL_Rect>& rows)
+{
+    std::int64_t pixels = 0;
+    for (const SDL_Rect& r : rows) pixels += r.w;
+    return pixels;
+}
+
 void DrawShape(benchmark::State& state, void (*draw)())
 {
     Setup();
     const std::vector<SDL_Rect> rows = RowsOf(draw);
-    std::int64_t pixels = 0;
-    for (const SDL_Rect& r : rows) pixels += r.w;
+    const std::int64_t pixels = PixelsOf(rows);
     for (auto _ : state) {
         draw();
         benchmark::ClobberMemory();
@@ -294,8 +300,7 @@ void FillSameArea(benchmark::State& state, void (*draw)())
 {
     Setup();
     const std::vector<SDL_Rect> rows = RowsOf(draw);
-    int pixels = 0;
-    for (const SDL_Rect& r : rows) pixels += r.w;
+    const int pixels = int(PixelsOf(rows));
     const int height = std::max<int>(1, int(rows.size()));
     const int width = pixels / height, rest = pixels % height;
     for (auto _ : state) {
@@ -310,8 +315,7 @@ void FillSameRows(benchmark::State& state, void (*draw)())
 {
     Setup();
     const std::vector<SDL_Rect> rows = RowsOf(draw);
-    std::int64_t pixels = 0;
-    for (const SDL_Rect& r : rows) pixels += r.w;
+    const std::int64_t pixels = PixelsOf(rows);
     for (auto _ : state) {
         for (const SDL_Rect& r : rows) FillRect(r.x, r.y, r.x + r.w, r.y + 1, kInk);
         benchmark::ClobberMemory();

@@ -72,6 +72,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/web/page.html.in ${PROJECT_SOURCE_DIR}/web/p
 if(EMSCRIPTEN)
   install(FILES ${PROJECT_SOURCE_DIR}/web/cmake/SDL2_imageConfig.cmake
                 ${PROJECT_SOURCE_DIR}/web/cmake/SDL2_mixerConfig.cmake
+                ${PROJECT_SOURCE_DIR}/web/cmake/StaticAlias.cmake
           DESTINATION ${BC_CMAKE_DIR}/web/cmake)
 endif()
 

@@ -105,6 +105,13 @@ void Require(bool ok, const char* what)
 
 void OpenOrFail() { Require(audio.Open(), audio.Error()); }
 
+// In the child: `sound` loaded from a WAV file of `samples` in memory.
+void LoadOrFail(Sound& sound, const Samples& samples)
+{
+    const std::string file = Wav(samples);
+    Require(sound.LoadFromMemory(file.data(), file.size()), sound.Error());
+}
+
 // Waits, with a deadline, for the voice to end; then three buffers more, so
 // silence follows in the output.
 void WaitFor(int voice)
@@ -153,8 +160,7 @@ TEST(AudioOutput, AWavFileComesOutSampleForSample)
     const Samples out = Recorded([&] {
         OpenOrFail();
         Sound sound;
-        const std::string file = Wav(wav);
-        Require(sound.LoadFromMemory(file.data(), file.size()), sound.Error());
+        LoadOrFail(sound, wav);
         Require(Of(sound) == wav, "the decoded samples differ from the file's");
         WaitFor(audio.Play(sound));
     });
@@ -196,18 +202,23 @@ TEST(AudioOutput, TwoAtOnceAreTheClippedSum)
     EXPECT_TRUE(clipped);
 }
 
+// The output of a child that plays a WAV file of `wav` with `options`.
+Samples PlayedOnce(const Samples& wav, const PlayOptions& options)
+{
+    return Recorded([&] {
+        OpenOrFail();
+        Sound sound;
+        LoadOrFail(sound, wav);
+        WaitFor(audio.Play(sound, options));
+    });
+}
+
 TEST(AudioOutput, VolumeHalfHalvesEachSample)
 {
     const Samples wav = Pattern(2000, 3001, 93, -9001, 77);
-    const Samples out = Recorded([&] {
-        OpenOrFail();
-        Sound sound;
-        const std::string file = Wav(wav);
-        Require(sound.LoadFromMemory(file.data(), file.size()), sound.Error());
-        PlayOptions half;
-        half.volume = 0.5;
-        WaitFor(audio.Play(sound, half));
-    });
+    PlayOptions half;
+    half.volume = 0.5;
+    const Samples out = PlayedOnce(wav, half);
     Samples halved;
     for (std::int16_t s : wav) halved.push_back(std::int16_t(s / 2));
     ExpectAt(out, FirstSound(out), halved, 1);
@@ -216,15 +227,9 @@ TEST(AudioOutput, VolumeHalfHalvesEachSample)
 TEST(AudioOutput, LoopsRepeatExactly)
 {
     const Samples wav = Pattern(1500, 500, 41, 700, 13);
-    const Samples out = Recorded([&] {
-        OpenOrFail();
-        Sound sound;
-        const std::string file = Wav(wav);
-        Require(sound.LoadFromMemory(file.data(), file.size()), sound.Error());
-        PlayOptions twiceMore;
-        twiceMore.loops = 2;
-        WaitFor(audio.Play(sound, twiceMore));
-    });
+    PlayOptions twiceMore;
+    twiceMore.loops = 2;
+    const Samples out = PlayedOnce(wav, twiceMore);
     Samples thrice = wav;
     thrice.insert(thrice.end(), wav.begin(), wav.end());
     thrice.insert(thrice.end(), wav.begin(), wav.end());
@@ -423,8 +428,7 @@ TEST(AudioOutput, ASoundPlaysAgainAfterCloseAndOpenAndOutlivesTheDevice)
     const Samples out = Recorded([&] {
         OpenOrFail();
         Sound sound;
-        const std::string file = Wav(wav);
-        Require(sound.LoadFromMemory(file.data(), file.size()), sound.Error());
+        LoadOrFail(sound, wav);
         PlayOptions forever;
         forever.loops = -1;
         const int first = audio.Play(sound, forever);

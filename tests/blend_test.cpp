@@ -186,6 +186,43 @@ TEST(BlendLoops, EveryLengthAndOffsetWritesExactlyItsPixels)
     const Color guard(0xDEADBEEFu);
     std::vector<Color> dst(96), src(96), before;
     const Color tint(0xC080FF40u);
+    // Each loop, run on `count` pixels from `first` (its sources at `from`,
+    // its one colour `one`), and the formula a pixel d of it, whose source
+    // is s, must come to.
+    struct Loop {
+        void (*run)(Color* first, const Color* from, std::ptrdiff_t count, Color one, Color tint);
+        Color (*want)(Color d, Color s, Color one, Color tint);
+    };
+    const Loop loops[] = {
+        {[](Color* first, const Color*, std::ptrdiff_t count, Color one, Color) {
+             BlendSpan(first, count, one);
+         },
+         [](Color d, Color, Color one, Color) { return RefBlendColor(d, one); }},
+        {[](Color* first, const Color*, std::ptrdiff_t count, Color one, Color) {
+             AddSpan(first, count, one);
+         },
+         [](Color d, Color, Color one, Color) { return RefAddColor(d, one); }},
+        {[](Color* first, const Color* from, std::ptrdiff_t count, Color, Color) {
+             BlendRow(first, from, count);
+         },
+         [](Color d, Color s, Color, Color) { return RefBlendColor(d, s); }},
+        {[](Color* first, const Color* from, std::ptrdiff_t count, Color, Color) {
+             AddRow(first, from, count);
+         },
+         [](Color d, Color s, Color, Color) { return RefAddColor(d, s); }},
+        {[](Color* first, const Color* from, std::ptrdiff_t count, Color, Color) {
+             MaskRow(first, from, count);
+         },
+         [](Color d, Color s, Color, Color) { return s.Alpha() != 0 ? s : d; }},
+        {[](Color* first, const Color* from, std::ptrdiff_t count, Color, Color tint) {
+             TintRow(first, from, count, tint);
+         },
+         [](Color, Color s, Color, Color tint) { return RefTint(s, tint); }},
+        {[](Color* first, const Color*, std::ptrdiff_t count, Color, Color tint) {
+             TintRow(first, first, count, tint);  // in place
+         },
+         [](Color d, Color, Color, Color tint) { return RefTint(d, tint); }},
+    };
     for (std::ptrdiff_t offset = 0; offset < 9; ++offset)
         for (std::ptrdiff_t count = -1; count < 60; ++count)
             for (int loop = 0; loop < 7; ++loop) {
@@ -199,58 +236,14 @@ TEST(BlendLoops, EveryLengthAndOffsetWritesExactlyItsPixels)
                 const Color one = src[20];
                 dst[std::size_t(15 + offset)] = guard;
                 before = dst;
-                switch (loop) {
-                case 0:
-                    BlendSpan(first, count, one);
-                    break;
-                case 1:
-                    AddSpan(first, count, one);
-                    break;
-                case 2:
-                    BlendRow(first, from, count);
-                    break;
-                case 3:
-                    AddRow(first, from, count);
-                    break;
-                case 4:
-                    MaskRow(first, from, count);
-                    break;
-                case 5:
-                    TintRow(first, from, count, tint);
-                    break;
-                case 6:
-                    TintRow(first, first, count, tint);
-                    break;  // in place
-                }
+                loops[loop].run(first, from, count, one, tint);
                 for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(dst.size()); ++i) {
                     const std::ptrdiff_t k = i - 16 - offset;
                     const Color d = before[std::size_t(i)];
                     Color want = d;
                     if (k >= 0 && k < count) {
                         const Color s = from[k];
-                        switch (loop) {
-                        case 0:
-                            want = RefBlendColor(d, one);
-                            break;
-                        case 1:
-                            want = RefAddColor(d, one);
-                            break;
-                        case 2:
-                            want = RefBlendColor(d, s);
-                            break;
-                        case 3:
-                            want = RefAddColor(d, s);
-                            break;
-                        case 4:
-                            want = s.Alpha() != 0 ? s : d;
-                            break;
-                        case 5:
-                            want = RefTint(s, tint);
-                            break;
-                        case 6:
-                            want = RefTint(d, tint);
-                            break;
-                        }
+                        want = loops[loop].want(d, s, one, tint);
                     }
                     ASSERT_EQ(dst[std::size_t(i)], want) << "loop " << loop << ", offset " << offset
                                                          << ", count " << count << ", pixel " << i;

@@ -3,6 +3,7 @@
 // through XTest (arrow keys and the mouse move the paddle, Space serves,
 // Escape quits).
 #include "tests/support/png.h"
+#include "tests/support/program_ends.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x11_session.h"
 #include "tests/support/xvfb_test.h"
@@ -241,9 +242,7 @@ TEST_F(BreakoutWindow, KeysAndTheMouseMoveThePaddleSpaceServesEscapeQuits)
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_FALSE(PromptShown()) << "Space did not serve";
 
-    ASSERT_TRUE(client.Tap("Escape"));
-    ASSERT_TRUE(program.Wait(std::chrono::seconds(5))) << "still running after Escape";
-    EXPECT_EQ(program.status(), 0) << program.Out() << program.Err();
+    EndWithEscape(client, program);
 }
 
 // --watch (what the process benchmark runs): it serves and moves the paddle
@@ -372,9 +371,7 @@ TEST_F(BreakoutWindow, F11AndAltEnterToggleFullScreen)
     ASSERT_TRUE(client.Key("Alt_L", false));
     EXPECT_TRUE(shown(1024, 768)) << "Alt+Enter: the window is " << w << "x" << h;
     client.Focus(client.CurrentWindow("Breakout"));
-    ASSERT_TRUE(client.Tap("Escape"));
-    ASSERT_TRUE(program.Wait(std::chrono::seconds(5))) << "still running after Escape";
-    EXPECT_EQ(program.status(), 0) << program.Out() << program.Err();
+    EndWithEscape(client, program);
 }
 
 TEST_F(BreakoutWindow, TheWindowManagersCloseRequestEndsIt)

@@ -4,6 +4,7 @@
 // demo's octant by PlotOctant's loop, DrawCircle's set by its definition
 // (tests/support/raster_reference.h), their differences in red.
 #include "tests/support/png.h"
+#include "tests/support/program_ends.h"
 #include "tests/support/raster_reference.h"
 #include "tests/support/x11_session.h"
 
@@ -208,9 +209,7 @@ TEST(CircleLab, DragsAndClicksChangeTheRadiusAndTheStepAndTheViewIsTheRules)
         EXPECT_TRUE(!pixels.empty() && WritePng(shot, pixels, w, h)) << shot;
     }
 
-    ASSERT_TRUE(client.Tap("Escape"));
-    ASSERT_TRUE(program.Wait(std::chrono::seconds(5))) << "still running after Escape";
-    EXPECT_EQ(program.status(), 0);
+    EndWithEscape(client, program);
 }
 
 TEST(CircleLab, HelpPrintsTheUsageAndAnUnknownArgumentIsRefused)

@@ -8,6 +8,7 @@
 #include "display/raster.h"
 #include "tests/support/curve_models.h"
 #include "tests/support/raster_reference.h"
+#include "tests/support/small_canvases.h"
 
 #include <gtest/gtest.h>
 
@@ -70,12 +71,9 @@ TEST(Ellipses, SmallCasesAsPixelLists)
 // in all four modes' counting canvas: each model pixel once, nothing else.
 TEST(Ellipses, RandomCasesMatchTheModelsCutToTheCanvas)
 {
-    const struct {
-        int w, h;
-    } sizes[] = {{1, 1}, {1, 9}, {9, 1}, {7, 7}, {23, 13}, {40, 40}};
     std::mt19937 random(23);
-    for (const auto size : sizes) {
-        const int w = size.w, h = size.h, reach = 2 * std::max(w, h) + 3;
+    ForSmallCanvases({{1, 1}, {1, 9}, {9, 1}, {7, 7}, {23, 13}, {40, 40}}, [&](int w, int h,
+                                                                               int reach) {
         std::uniform_int_distribution<int> centre(-reach, reach + std::max(w, h)),
             radius(-2, 2 * reach), width(-1, reach / 2 + 2);
         Counted canvas(w, h);
@@ -86,37 +84,36 @@ TEST(Ellipses, RandomCasesMatchTheModelsCutToTheCanvas)
                                      std::to_string(rx) + ", " + std::to_string(ry) + ", " +
                                      std::to_string(t) + ") on " + std::to_string(w) + "x" +
                                      std::to_string(h);
-            canvas.Reset();
-            FillEllipse(canvas.View(), cx, cy, rx, ry, kCount);
+            // The pixels `draw` counts on the cleared canvas against `has`.
+            const auto mismatch = [&](auto draw, auto has) {
+                canvas.Reset();
+                draw(canvas.View());
+                return Mismatch(canvas, has);
+            };
             ASSERT_EQ(
-                Mismatch(canvas,
+                mismatch([&](const Canvas& v) { FillEllipse(v, cx, cy, rx, ry, kCount); },
                          [&](i64 x, i64 y) { return EllipseFillHas(rx, ry, x - cx, y - cy); }),
                 "")
                 << "FillEllipse" << call;
-            canvas.Reset();
-            DrawEllipse(canvas.View(), cx, cy, rx, ry, kCount);
             ASSERT_EQ(
-                Mismatch(canvas,
+                mismatch([&](const Canvas& v) { DrawEllipse(v, cx, cy, rx, ry, kCount); },
                          [&](i64 x, i64 y) { return EllipseOutlineHas(rx, ry, x - cx, y - cy); }),
                 "")
                 << "DrawEllipse" << call;
-            canvas.Reset();
-            DrawEllipse(canvas.View(), cx, cy, rx, ry, t, kCount);
             ASSERT_EQ(
-                Mismatch(canvas,
+                mismatch([&](const Canvas& v) { DrawEllipse(v, cx, cy, rx, ry, t, kCount); },
                          [&](i64 x, i64 y) { return EllipseRingHas(rx, ry, t, x - cx, y - cy); }),
                 "")
                 << "DrawEllipse with a width" << call;
-            canvas.Reset();
-            DrawRect(canvas.View(), cx, cy, cx + rx, cy + ry, t, kCount);
-            ASSERT_EQ(Mismatch(canvas,
-                               [&](i64 x, i64 y) {
-                                   return ThickRectHas(cx, cy, i64(cx) + rx, i64(cy) + ry, t, x, y);
-                               }),
-                      "")
+            ASSERT_EQ(
+                mismatch([&](const Canvas& v) { DrawRect(v, cx, cy, cx + rx, cy + ry, t, kCount); },
+                         [&](i64 x, i64 y) {
+                             return ThickRectHas(cx, cy, i64(cx) + rx, i64(cy) + ry, t, x, y);
+                         }),
+                "")
                 << "DrawRect with a width" << call;
         }
-    }
+    });
 }
 
 // The outline, for every rx and ry up to 120, drawn wholly on a canvas;

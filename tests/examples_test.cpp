@@ -11,6 +11,7 @@
 #include "display/text.h"
 #include "game/tile_map.h"
 #include "tests/support/png.h"
+#include "tests/support/program_ends.h"
 #include "tests/support/raster_reference.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x11_session.h"
@@ -203,9 +204,7 @@ protected:
                 client.CaptureSettled("Sketch", w, h, std::chrono::seconds(10));
             EXPECT_TRUE(!pixels.empty() && WritePng(shot, pixels, w, h)) << shot;
         }
-        ASSERT_TRUE(client.Tap("Escape"));
-        ASSERT_TRUE(sketch->Wait(std::chrono::seconds(5))) << "still running after Escape";
-        EXPECT_EQ(sketch->status(), 0);
+        EndWithEscape(client, *sketch);
     }
 
     // The saved picture, which must be what the logged calls draw.
@@ -496,22 +495,27 @@ TEST_F(Xserver, TheSpritesExampleBouncesSwitchesModesAndAddsSprites)
         const std::vector<std::uint32_t> pixels = client.Capture(window, w, h);
         EXPECT_TRUE(!pixels.empty() && WritePng(shot, pixels, w, h)) << shot;
     }
-    ASSERT_TRUE(client.Tap("Escape"));
-    ASSERT_TRUE(program.Wait(std::chrono::seconds(5))) << "still running after Escape";
-    EXPECT_EQ(program.status(), 0);
+    EndWithEscape(client, program);
+}
+
+// `program --help` prints its usage and exits 0; `program --bogus` exits 2,
+// its standard error the bad argument and then the usage.
+void HelpAndABadArgument(const char* program, const std::string& name)
+{
+    ChildProgram help(program, {"--help"}, {"SDL_VIDEODRIVER=dummy"});
+    ASSERT_TRUE(help.Wait(std::chrono::seconds(5)));
+    EXPECT_EQ(help.status(), 0);
+    EXPECT_NE(help.Out().find("usage: " + name), std::string::npos) << help.Out();
+    ChildProgram bad(program, {"--bogus"}, {"SDL_VIDEODRIVER=dummy"});
+    ASSERT_TRUE(bad.Wait(std::chrono::seconds(5)));
+    EXPECT_EQ(bad.status(), 2);
+    EXPECT_EQ(bad.Err().rfind(name + ": bad argument '--bogus'\nusage: " + name, 0), 0u)
+        << bad.Err();
 }
 
 TEST(SpritesExample, HelpAndBadArguments)
 {
-    ChildProgram help(BC_SPRITES, {"--help"}, {"SDL_VIDEODRIVER=dummy"});
-    ASSERT_TRUE(help.Wait(std::chrono::seconds(5)));
-    EXPECT_EQ(help.status(), 0);
-    EXPECT_NE(help.Out().find("usage: sprites"), std::string::npos) << help.Out();
-    ChildProgram bad(BC_SPRITES, {"--bogus"}, {"SDL_VIDEODRIVER=dummy"});
-    ASSERT_TRUE(bad.Wait(std::chrono::seconds(5)));
-    EXPECT_EQ(bad.status(), 2);
-    EXPECT_EQ(bad.Err().rfind("sprites: bad argument '--bogus'\nusage: sprites", 0), 0u)
-        << bad.Err();
+    ASSERT_NO_FATAL_FAILURE(HelpAndABadArgument(BC_SPRITES, "sprites"));
     ChildProgram missing(BC_SPRITES, {"/nonexistent/sheet.png"}, {"SDL_VIDEODRIVER=dummy"});
     ASSERT_TRUE(missing.Wait(std::chrono::seconds(5)));
     EXPECT_EQ(missing.status(), 1);
@@ -598,21 +602,12 @@ TEST_F(Xserver, TheTilesExampleScrollsStopsTheBoxAtWallsAndWalksItToTheMouse)
     client.Click(window, 592, 20, 1);
     ASSERT_TRUE(WaitForOutput(program, "reset\n")) << program.Out();
     EXPECT_TRUE(shows(0, 40, 380));
-    ASSERT_TRUE(client.Tap("Escape"));
-    ASSERT_TRUE(program.Wait(std::chrono::seconds(5))) << "still running after Escape";
-    EXPECT_EQ(program.status(), 0);
+    EndWithEscape(client, program);
 }
 
 TEST(TilesExample, HelpAndBadArguments)
 {
-    ChildProgram help(BC_TILES, {"--help"}, {"SDL_VIDEODRIVER=dummy"});
-    ASSERT_TRUE(help.Wait(std::chrono::seconds(5)));
-    EXPECT_EQ(help.status(), 0);
-    EXPECT_NE(help.Out().find("usage: tiles"), std::string::npos) << help.Out();
-    ChildProgram bad(BC_TILES, {"--bogus"}, {"SDL_VIDEODRIVER=dummy"});
-    ASSERT_TRUE(bad.Wait(std::chrono::seconds(5)));
-    EXPECT_EQ(bad.status(), 2);
-    EXPECT_EQ(bad.Err().rfind("tiles: bad argument '--bogus'\nusage: tiles", 0), 0u) << bad.Err();
+    ASSERT_NO_FATAL_FAILURE(HelpAndABadArgument(BC_TILES, "tiles"));
     ChildProgram missing(BC_TILES, {"/nonexistent/level.tmx"}, {"SDL_VIDEODRIVER=dummy"});
     ASSERT_TRUE(missing.Wait(std::chrono::seconds(5)));
     EXPECT_EQ(missing.status(), 1);

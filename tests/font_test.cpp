@@ -411,6 +411,24 @@ const char* Name(DrawMode mode)
     }
 }
 
+// `text` in `font`, smooth and then crisp, drawn at `first` on a w x h
+// canvas; then `then(smooth, options, again)`, where again() draws it once
+// more, a pixel right and two down, with the glyphs already drawn once.
+template <class Then>
+void DrawnThenAgain(const Font* font, int w, int h, Point first, const std::string& text, Then then)
+{
+    std::vector<Color> pixels(std::size_t(w) * std::size_t(h));
+    const Canvas canvas{pixels.data(), w, h, w, DrawMode::Blend};
+    TextOptions options;
+    options.font = font;
+    for (bool smooth : {true, false}) {
+        options.smooth = smooth;
+        DrawText(canvas, first.x, first.y, text, kInk, options);
+        then(smooth, options,
+             [&] { DrawText(canvas, first.x + 1, first.y + 2, text, kInk, options); });
+    }
+}
+
 // ---- Drawing
 
 TEST(FontText, EveryCharacterAtSeveralSizesInBothModesAndEveryDrawMode)
@@ -694,19 +712,14 @@ TEST(FontText, GlyphsThatDrawNothingAreKeptToo)
         for (int k = 0; k < 3; ++k) EXPECT_EQ(g.render(g.font, none[k], smooth), kept[k]);
     }
 #if defined(BC_COUNT_GLYPH_LOADS)
-    std::vector<Color> pixels(std::size_t(200) * 60);
-    const Canvas canvas{pixels.data(), 200, 60, 200, DrawMode::Blend};
-    TextOptions options;
-    options.font = l.font.get();
     const std::string text = "Wide words,\tspaces  and\ntabs \xC3\xA9 \xFF";
-    for (bool smooth : {true, false}) {
-        options.smooth = smooth;
-        DrawText(canvas, 1, 1, text, kInk, options);
-        const long before = glyphLoads;
-        DrawText(canvas, 2, 3, text, kInk, options);
-        EXPECT_EQ(glyphLoads - before, 0) << (smooth ? "smooth" : "crisp");
-        EXPECT_GT(before, 0) << "FreeType's loads are not counted";
-    }
+    DrawnThenAgain(l.font.get(), 200, 60, {1, 1}, text,
+                   [&](bool smooth, const TextOptions&, const auto& again) {
+                       const long before = glyphLoads;
+                       again();
+                       EXPECT_EQ(glyphLoads - before, 0) << (smooth ? "smooth" : "crisp");
+                       EXPECT_GT(before, 0) << "FreeType's loads are not counted";
+                   });
 #endif
 }
 
@@ -766,21 +779,16 @@ TEST(FontText, RoundedAlphaIsExactForEveryPair)
 TEST(FontText, NothingIsAllocatedOnceTheGlyphsAreCached)
 {
     const Loaded& l = Get(kDejaVu, 16);
-    std::vector<Color> pixels(std::size_t(320) * 100);
-    const Canvas canvas{pixels.data(), 320, 100, 320, DrawMode::Blend};
-    TextOptions options;
-    options.font = l.font.get();
     const std::string text = "The quick brown fox\njumps over\tthe lazy dog \xC3\xA9\xFF";
-    for (bool smooth : {true, false}) {
-        options.smooth = smooth;
-        DrawText(canvas, 2, 2, text, kInk, options);
-        allocations = 0;
-        counting = true;
-        DrawText(canvas, 3, 4, text, kInk, options);
-        (void)TextSize(text, options);
-        counting = false;
-        EXPECT_EQ(allocations.load(), 0) << (smooth ? "smooth" : "crisp");
-    }
+    DrawnThenAgain(l.font.get(), 320, 100, {2, 2}, text,
+                   [&](bool smooth, const TextOptions& options, const auto& again) {
+                       allocations = 0;
+                       counting = true;
+                       again();
+                       (void)TextSize(text, options);
+                       counting = false;
+                       EXPECT_EQ(allocations.load(), 0) << (smooth ? "smooth" : "crisp");
+                   });
 }
 
 // font.h promises 1 to 1000 pixels: at the largest sizes every glyph of

@@ -353,6 +353,27 @@ TEST_F(ImageFile, JpegLoadsAsLibjpegDecodesIt)
 
 // ---- The other formats, from encoders of the tests' own ----------------------
 
+// Codes packed as a GIF's LZW data packs them: each `width` bits, the
+// first in the lowest bits of the first byte.
+struct CodeBits {
+    std::string data;
+    unsigned bits = 0;
+    int count = 0;
+
+    void Put(unsigned code, int width)
+    {
+        bits |= code << count;
+        count += width;
+        while (count >= 8) {
+            data += char(bits & 0xFF);
+            bits >>= 8;
+            count -= 8;
+        }
+    }
+    // The bytes, the last one's unused high bits clear.
+    std::string Bytes() const { return count > 0 ? data + char(bits) : data; }
+};
+
 void Le16(std::string& out, unsigned v)
 {
     out += char(v & 0xFF);
@@ -444,18 +465,9 @@ std::string Gif(unsigned width, unsigned height)
         out += '\0';
         out += char(2);  // minimum code size
         const unsigned codes[] = {4u, unsigned(frame), 1, 4, 2, unsigned(3 - frame), 5};
-        std::string data;
-        unsigned bits = 0, count = 0;
-        for (unsigned code : codes) {
-            bits |= code << count;
-            count += 3;
-            while (count >= 8) {
-                data += char(bits & 0xFF);
-                bits >>= 8;
-                count -= 8;
-            }
-        }
-        if (count > 0) data += char(bits);
+        CodeBits packed;
+        for (unsigned code : codes) packed.Put(code, 3);
+        const std::string data = packed.Bytes();
         out += char(data.size());
         out += data;
         out += '\0';
@@ -497,18 +509,9 @@ std::string LzwGif(int width, int height, bool interlaced, std::vector<std::uint
 
     const int minimum = 4, clear = 1 << minimum;
     std::map<std::pair<int, int>, int> dictionary;
-    std::string data;
-    unsigned bits = 0;
-    int count = 0, width_ = minimum + 1, next = clear + 2;
-    auto emit = [&](int code) {
-        bits |= unsigned(code) << count;
-        count += width_;
-        while (count >= 8) {
-            data += char(bits & 0xFF);
-            bits >>= 8;
-            count -= 8;
-        }
-    };
+    CodeBits packed;
+    int width_ = minimum + 1, next = clear + 2;
+    auto emit = [&](int code) { packed.Put(unsigned(code), width_); };
     emit(clear);
     int current = -1;
     for (int y : order)
@@ -537,7 +540,7 @@ std::string LzwGif(int width, int height, bool interlaced, std::vector<std::uint
         }
     emit(current);
     emit(clear + 1);
-    if (count > 0) data += char(bits);
+    const std::string data = packed.Bytes();
 
     std::string out = "GIF89a";
     Le16(out, unsigned(width));
@@ -616,23 +619,14 @@ unsigned TableField(const std::string& table)
 // pair so that the code width never grows.
 std::string LiteralCodes(const std::vector<unsigned char>& indices)
 {
-    std::string data;
-    unsigned bits = 0, count = 0;
-    auto emit = [&](unsigned code) {
-        bits |= code << count;
-        count += 4;
-        while (count >= 8) {
-            data += char(bits & 0xFF);
-            bits >>= 8;
-            count -= 8;
-        }
-    };
+    CodeBits packed;
+    auto emit = [&](unsigned code) { packed.Put(code, 4); };
     for (std::size_t i = 0; i < indices.size(); ++i) {
         if (i % 2 == 0) emit(8);
         emit(indices[i]);
     }
     emit(9);
-    if (count > 0) data += char(bits);
+    const std::string data = packed.Bytes();
     std::string out(1, char(3));  // minimum code size
     for (std::size_t at = 0; at < data.size(); at += 255) {
         const std::string block = data.substr(at, 255);

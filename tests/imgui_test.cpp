@@ -49,6 +49,18 @@ protected:
     double seconds = 0;
 };
 
+// Begins the window both suites build in: a panel at (20, 20) whose first
+// widget is a button, counted into `clicks`; gives the button's middle.
+ImVec2 PanelWithAButton(int& clicks)
+{
+    ImGui::SetNextWindowPos(ImVec2(20, 20), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(300, 150), ImGuiCond_Always);
+    ImGui::Begin("Panel");
+    if (ImGui::Button("press me", ImVec2(120, 30))) ++clicks;
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    return ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2);
+}
+
 SDL_Event Key(std::uint32_t type, int scancode)
 {
     SDL_Event e{};
@@ -85,12 +97,7 @@ TEST_F(ImGuiBackendTest, ClicksKeysTextAndTheWheelReachTheWidgets)
     char text[64] = "";
     float scroll = 0;
     const auto build = [&] {
-        ImGui::SetNextWindowPos(ImVec2(20, 20), ImGuiCond_Always);
-        ImGui::SetNextWindowSize(ImVec2(300, 150), ImGuiCond_Always);
-        ImGui::Begin("Panel");
-        if (ImGui::Button("press me", ImVec2(120, 30))) ++clicks;
-        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-        button = ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2);
+        button = PanelWithAButton(clicks);
         ImGui::InputText("name", text, sizeof text);
         const ImVec2 c = ImGui::GetItemRectMin();
         field = ImVec2(c.x + 10, c.y + 5);
@@ -165,12 +172,7 @@ TEST_F(ImGuiTouchTest, AFingerPressesAButton)
     ImVec2 button;
     int clicks = 0;
     const auto build = [&] {
-        ImGui::SetNextWindowPos(ImVec2(20, 20), ImGuiCond_Always);
-        ImGui::SetNextWindowSize(ImVec2(300, 150), ImGuiCond_Always);
-        ImGui::Begin("Panel");
-        if (ImGui::Button("press me", ImVec2(120, 30))) ++clicks;
-        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-        button = ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2);
+        button = PanelWithAButton(clicks);
         ImGui::End();
     };
     Frame({}, build);

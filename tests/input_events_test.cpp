@@ -86,26 +86,34 @@ int QueuedEvents()
     return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
-TEST_F(InputEvents, DrainsFoldIntoMasksPositionAndQuit)
+// Each case from a fresh Input, its drains in turn: the drain's events
+// queued and taken by Update, then `check(drain)`.
+template <class Cases, class Check> void EachDrain(const Cases& cases, Check check)
 {
-    for (const Case& c : kCases) {
+    for (const auto& c : cases) {
         input = Input();
         int step = 0;
-        for (const Drain& drain : c.drains) {
+        for (const auto& drain : c.drains) {
             for (SDL_Event e : drain.events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
             input.Update();
-            ++step;
-            SCOPED_TRACE(testing::Message() << c.name << ", drain " << step);
-            EXPECT_EQ(input.held, drain.after.held);
-            EXPECT_EQ(input.pressed, drain.after.pressed);
-            EXPECT_EQ(input.released, drain.after.released);
-            EXPECT_EQ(input.mouseX, drain.after.x);
-            EXPECT_EQ(input.mouseY, drain.after.y);
-            EXPECT_EQ(input.QuitRequested(), drain.after.quit);
-            EXPECT_EQ(QueuedEvents(), 0) << "the drain takes every event";
-            ExpectQueriesAgreeWithTheMasks();
+            SCOPED_TRACE(testing::Message() << c.name << ", drain " << ++step);
+            check(drain);
         }
     }
+}
+
+TEST_F(InputEvents, DrainsFoldIntoMasksPositionAndQuit)
+{
+    EachDrain(kCases, [](const Drain& drain) {
+        EXPECT_EQ(input.held, drain.after.held);
+        EXPECT_EQ(input.pressed, drain.after.pressed);
+        EXPECT_EQ(input.released, drain.after.released);
+        EXPECT_EQ(input.mouseX, drain.after.x);
+        EXPECT_EQ(input.mouseY, drain.after.y);
+        EXPECT_EQ(input.QuitRequested(), drain.after.quit);
+        EXPECT_EQ(QueuedEvents(), 0) << "the drain takes every event";
+        ExpectQueriesAgreeWithTheMasks();
+    });
 }
 
 // Three-bit masks, as ButtonHeld, ButtonPressed and ButtonReleased see them.
@@ -161,27 +169,20 @@ TEST_F(InputEvents, ButtonQueriesKnowTheMiddleButtonWithTheSameRules)
         {"other buttons still have no bit",
          {{{MouseDown(kExtra, 1, 1), MouseDown(SDL_BUTTON_X2, 2, 2)}, {0, 0, 0}, 0, 2, 2}}},
     };
-    for (const ButtonCase& c : cases) {
-        input = Input();
-        int step = 0;
-        for (const ButtonDrain& drain : c.drains) {
-            for (SDL_Event e : drain.events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-            input.Update();
-            SCOPED_TRACE(testing::Message() << c.name << ", drain " << ++step);
-            const Buttons b = Queried();
-            EXPECT_EQ(b.held, drain.after.held);
-            EXPECT_EQ(b.pressed, drain.after.pressed);
-            EXPECT_EQ(b.released, drain.after.released);
-            EXPECT_EQ(input.held, drain.held);
-            EXPECT_EQ(input.pressed, drain.after.pressed & (L | R));
-            EXPECT_EQ(input.released, drain.after.released & (L | R));
-            EXPECT_EQ(input.mouseX, drain.x);
-            EXPECT_EQ(input.mouseY, drain.y);
-            // A mask asks for any of its buttons.
-            EXPECT_EQ(input.ButtonHeld(L | R | M), b.held != 0);
-            EXPECT_EQ(input.ButtonPressed(R | M), (b.pressed & (R | M)) != 0);
-        }
-    }
+    EachDrain(cases, [&](const ButtonDrain& drain) {
+        const Buttons b = Queried();
+        EXPECT_EQ(b.held, drain.after.held);
+        EXPECT_EQ(b.pressed, drain.after.pressed);
+        EXPECT_EQ(b.released, drain.after.released);
+        EXPECT_EQ(input.held, drain.held);
+        EXPECT_EQ(input.pressed, drain.after.pressed & (L | R));
+        EXPECT_EQ(input.released, drain.after.released & (L | R));
+        EXPECT_EQ(input.mouseX, drain.x);
+        EXPECT_EQ(input.mouseY, drain.y);
+        // A mask asks for any of its buttons.
+        EXPECT_EQ(input.ButtonHeld(L | R | M), b.held != 0);
+        EXPECT_EQ(input.ButtonPressed(R | M), (b.pressed & (R | M)) != 0);
+    });
 }
 
 // The event table, folded the plain way: what one drain of `events` must

@@ -11,6 +11,7 @@
 #include "media/replay.h"
 #include "media/replay_file.h"
 #include "tests/support/child_process.h"
+#include "tests/support/replay_checked.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/virtual_pad.h"
 
@@ -98,9 +99,7 @@ TEST(ReplayNumbers, AClockJumpAcrossTheWholeRangeReplays)
     const ChildResult recorded = run("BC_RECORD");
     ASSERT_TRUE(recorded.exited && recorded.status == 0) << recorded.out << recorded.err;
     const ChildResult replayed = run("BC_REPLAY");
-    ASSERT_TRUE(replayed.exited);
-    EXPECT_EQ(replayed.status, 0) << replayed.out << replayed.err;
-    EXPECT_EQ(replayed.out, recorded.out);
+    ASSERT_NO_FATAL_FAILURE(ExpectReplayedAsRecorded(replayed, recorded));
 }
 
 // A damaged file's frame times at the ends of 64 bits: the replay goes on,
@@ -238,9 +237,7 @@ TEST(ReplayGamepad, APadPlayedWhileRecordingComesBackInTheReplay)
     ASSERT_NE(recorded.out.find("12: pads 1 A 001"), std::string::npos) << recorded.out;
     ASSERT_NE(recorded.out.find("31: pads 0"), std::string::npos) << recorded.out;
     const ChildResult replayed = run("BC_REPLAY", false);
-    ASSERT_TRUE(replayed.exited);
-    EXPECT_EQ(replayed.status, 0) << replayed.out << replayed.err;
-    EXPECT_EQ(replayed.out, recorded.out);
+    ASSERT_NO_FATAL_FAILURE(ExpectReplayedAsRecorded(replayed, recorded));
     // Without the recording the same program sees no pad.
     const ChildResult plain = run("", false);
     EXPECT_EQ(plain.out.find("pads 1"), std::string::npos) << plain.out;

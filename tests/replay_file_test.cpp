@@ -268,9 +268,7 @@ TEST(ReplayAudio, AFailedOpenSaysTheRecordedReasonAgain)
         ASSERT_EQ(recorded.out.rfind("open 0: no audio: ", 0), 0u) << recorded.out;
         ASSERT_GT(recorded.out.size(), std::strlen("open 0: no audio: \n")) << "no reason given";
         const ChildResult replayed = run("BC_REPLAY");
-        ASSERT_TRUE(replayed.exited);
-        EXPECT_EQ(replayed.status, 0) << replayed.out << replayed.err;
-        EXPECT_EQ(replayed.out, recorded.out);
+        ASSERT_NO_FATAL_FAILURE(ExpectReplayedAsRecorded(replayed, recorded));
     }
 }
 

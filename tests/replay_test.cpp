@@ -115,6 +115,15 @@ protected:
         ASSERT_FALSE(folder.path().empty());
     }
     static void Pause(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
+    // Two folders of the test's own for a program to run in: where it is
+    // played and where it is replayed.
+    void PlayedAndReplayed(std::string& here, std::string& there)
+    {
+        here = folder.path() + "/played";
+        there = folder.path() + "/replayed";
+        ASSERT_EQ(mkdir(here.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(there.c_str(), 0755), 0);
+    }
 
     TempFolder folder{"bc-replay-x"};
 };
@@ -188,9 +197,8 @@ TEST_F(RecordUnderX, BreakoutPlayedWithKeysAndTheMouseReplaysHeadlessFrameForFra
 TEST_F(RecordUnderX, ASketchDrawnWithADragReplaysToTheSamePicture)
 {
     const std::string file = folder.path() + "/sketch.replay";
-    const std::string here = folder.path() + "/played", there = folder.path() + "/replayed";
-    ASSERT_EQ(mkdir(here.c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(there.c_str(), 0755), 0);
+    std::string here, there;
+    ASSERT_NO_FATAL_FAILURE(PlayedAndReplayed(here, there));
     const auto in = [](const std::string& dir) {
         return std::vector<std::string>{"-c", "cd '" + dir + "' && exec '" BC_SKETCH "'"};
     };
@@ -315,9 +323,8 @@ std::vector<std::vector<std::uint32_t>> GifFrames(const std::string& path, std::
 TEST_F(RecordUnderX, BreakoutsF12ClipsPlayAtTheirSpeedAndReplayTheSame)
 {
     const std::string file = folder.path() + "/clips.replay";
-    const std::string here = folder.path() + "/played", there = folder.path() + "/replayed";
-    ASSERT_EQ(mkdir(here.c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(there.c_str(), 0755), 0);
+    std::string here, there;
+    ASSERT_NO_FATAL_FAILURE(PlayedAndReplayed(here, there));
     const auto in = [](const std::string& dir) {
         return std::vector<std::string>{"-c", "cd '" + dir +
                                                   "' && exec '" BC_BREAKOUT "' --seed 5 --mute"};

@@ -4,6 +4,7 @@
 #include "display/raster.h"
 #include "display/screen.h"
 #include "tests/support/raster_reference.h"
+#include "tests/support/small_canvases.h"
 
 #include <gtest/gtest.h>
 
@@ -115,12 +116,9 @@ TEST(Circles, TheOutlineIsTheMidpointSet)
 // disc holds the outline, spans 2r + 1 both ways and is symmetric.
 TEST(Circles, MatchTheDefinitionsCutToTheScreen)
 {
-    const struct {
-        int w, h;
-    } sizes[] = {{1, 1}, {1, 9}, {9, 1}, {6, 6}, {17, 11}, {40, 40}};
     std::mt19937 random(9);
-    for (const auto size : sizes) {
-        const int w = size.w, h = size.h, reach = 2 * std::max(w, h) + 3;
+    ForSmallCanvases({{1, 1}, {1, 9}, {9, 1}, {6, 6}, {17, 11}, {40, 40}}, [&](int w, int h,
+                                                                               int reach) {
         std::uniform_int_distribution<int> centre(-reach, reach + std::max(w, h)),
             radius(-2, 2 * reach);
         for (int i = 0; i < 3000; ++i) {
@@ -134,7 +132,8 @@ TEST(Circles, MatchTheDefinitionsCutToTheScreen)
                 << "FillCircle(" << cx << ", " << cy << ", " << r << ") on " << w << "x" << h;
             ASSERT_TRUE(std::includes(disc.begin(), disc.end(), outline.begin(), outline.end()));
         }
-    }
+    });
+    if (HasFatalFailure()) return;
     // Unclipped: eight-way symmetry and a disc as wide as it is tall.
     for (int r = 0; r <= 60; ++r) {
         const int size = 2 * r + 1;
@@ -187,12 +186,9 @@ TEST(Triangles, SmallCases)
 
 TEST(Triangles, MatchTheDefinitionCutToTheScreenInEitherWinding)
 {
-    const struct {
-        int w, h;
-    } sizes[] = {{1, 1}, {1, 9}, {9, 1}, {6, 6}, {17, 11}, {40, 40}};
     std::mt19937 random(3);
-    for (const auto size : sizes) {
-        const int w = size.w, h = size.h, reach = 2 * std::max(w, h) + 3;
+    ForSmallCanvases({{1, 1}, {1, 9}, {9, 1}, {6, 6}, {17, 11}, {40, 40}}, [&](int w, int h,
+                                                                               int reach) {
         std::uniform_int_distribution<int> coordinate(-reach, reach + std::max(w, h));
         for (int i = 0; i < 3000; ++i) {
             int v[6];
@@ -208,7 +204,7 @@ TEST(Triangles, MatchTheDefinitionCutToTheScreenInEitherWinding)
                       want)
                 << "other winding";
         }
-    }
+    });
 }
 
 // Rectangles cut along either diagonal give exactly FillRect's pixels.

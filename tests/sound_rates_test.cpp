@@ -7,6 +7,7 @@
 // and whatever its file's name says.
 #include "audio/audio.h"
 #include "tests/support/child_process.h"
+#include "tests/support/load_limit.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -351,14 +352,10 @@ TEST(SoundRates, TheLimitHoldsToTheFrameWhenResampled)
             setenv("SDL_DISKAUDIOFILE", (folder.path() + "/out.raw").c_str(), 1);
             if (!audio.Open()) std::printf("not open: %s\n", audio.Error());
             Sound sound;
-            const bool whole = sound.LoadFromMemory(wav.data(), wav.size());
-            const std::int64_t frames = sound.Frames();
-            sound.SetLoadLimit(frames);
-            const bool atLimit = sound.LoadFromMemory(wav.data(), wav.size());
-            sound.SetLoadLimit(frames - 1);
-            const bool pastLimit = sound.LoadFromMemory(wav.data(), wav.size());
-            std::printf("%d %lld %d %d %s\n", int(whole), static_cast<long long>(frames),
-                        int(atLimit), int(pastLimit), sound.Error());
+            const LoadsToTheFrame loads = LoadToTheFrame(sound, wav);
+            std::printf("%d %lld %d %d %s\n", int(loads.whole),
+                        static_cast<long long>(loads.frames), int(loads.atLimit),
+                        int(loads.pastLimit), sound.Error());
         },
         std::chrono::seconds(30));
     ASSERT_TRUE(child.exited && child.status == 0) << child.out << child.err;

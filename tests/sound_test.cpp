@@ -2,6 +2,7 @@
 // mixer, and bad files refused with their one-line reason, the sound kept.
 #include "audio/audio.h"
 #include "tests/support/child_process.h"
+#include "tests/support/load_limit.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -572,14 +573,9 @@ TEST(SoundFile, EachFormatDecodesAtFortyEightKilohertz)
             // The limit holds to the frame: as many as it decodes to load,
             // one fewer does not.
             Sound exact;
-            const bool exactLoaded = exact.LoadFromMemory(unknown.data(), unknown.size());
-            const std::int64_t frames = exact.Frames();
-            exact.SetLoadLimit(frames);
-            const bool atLimit = exact.LoadFromMemory(unknown.data(), unknown.size());
-            exact.SetLoadLimit(frames - 1);
-            const bool pastLimit = exact.LoadFromMemory(unknown.data(), unknown.size());
-            std::printf("to the frame %d %d %d\n", int(exactLoaded && frames > 0), int(atLimit),
-                        int(pastLimit));
+            const LoadsToTheFrame loads = LoadToTheFrame(exact, unknown);
+            std::printf("to the frame %d %d %d\n", int(loads.whole && loads.frames > 0),
+                        int(loads.atLimit), int(loads.pastLimit));
         },
         std::chrono::seconds(15));
     EXPECT_TRUE(child.exited && child.status == 0) << child.err;

@@ -7,6 +7,7 @@
 
 #include "display/blit.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tile_map_bytes.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -28,24 +29,6 @@ void WriteFile(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
-std::string Base64(const std::string& bytes)
-{
-    static const char kDigits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const std::size_t pad = (3 - bytes.size() % 3) % 3;
-    std::string padded = bytes;
-    padded.append(pad, '\0');
-    std::string out;
-    for (std::size_t i = 0; i < padded.size(); i += 3) {
-        const std::uint32_t v = std::uint32_t(std::uint8_t(padded[i])) << 16 |
-                                std::uint32_t(std::uint8_t(padded[i + 1])) << 8 |
-                                std::uint8_t(padded[i + 2]);
-        for (int k = 0; k < 4; ++k) out += kDigits[(v >> (18 - 6 * k)) & 63];
-    }
-    out.replace(out.size() - pad, pad, pad, '=');
-    return out;
-}
-
 std::string Deflate(const std::string& raw, bool gzip)
 {
     z_stream s{};
@@ -59,14 +42,6 @@ std::string Deflate(const std::string& raw, bool gzip)
     out.resize(s.total_out);
     deflateEnd(&s);
     return out;
-}
-
-std::string Words(const std::vector<std::uint32_t>& ids)
-{
-    std::string raw;
-    for (const std::uint32_t id : ids)
-        for (int k = 0; k < 4; ++k) raw += char((id >> (8 * k)) & 0xFF);
-    return raw;
 }
 
 // A layer's <data> element in `encoding`: "xml", "csv", "base64", "zlib",
@@ -548,24 +523,21 @@ TEST_F(TileMapTest, RefusesBadFilesWithOneLine)
     const std::string bomb = "<data encoding=\"base64\" compression=\"zlib\">" +
                              Base64(Deflate(std::string(std::size_t(64) << 20, '\0'), false)) +
                              "</data>";
-    std::string tiny = Map(1, 1, layer(one));
-    tiny.replace(tiny.find("tilewidth=\"5\""), 13, "tilewidth=\"0\"");
-    std::string isometric = Map(1, 1, layer(one));
-    isometric.replace(isometric.find("orthogonal"), 10, "isometric");
-    std::string infinite = Map(1, 1, layer(one));
-    infinite.replace(infinite.find("infinite=\"0\""), 12, "infinite=\"1\"");
-    std::string absolute = Map(1, 1, layer(one));
-    absolute.replace(absolute.find("sheet.png"), 9, "/etc/passwd");
-    std::string outside = Map(1, 1, layer(one));
-    outside.replace(outside.find("other.tsx"), 9, "../x/../../other.tsx");
-    std::string noTsx = Map(1, 1, layer(one));
-    noTsx.replace(noTsx.find("other.tsx"), 9, "gone.tsx");
-    std::string noImage = Map(1, 1, layer(one));
-    noImage.replace(noImage.find("sheet.png"), 9, "gone.png");
-    std::string smallImage = Map(1, 1, layer(one));
-    smallImage.replace(smallImage.find("columns=\"4\""), 11, "columns=\"9\"");
-    std::string bigTiles = Map(1, 1, layer(one));
-    bigTiles.replace(bigTiles.find("columns=\"4\""), 11, "columns=\"0\"");
+    // The one-tile map with its first `from` made `to`.
+    const auto edited = [&](const std::string& from, const std::string& to) {
+        std::string map = Map(1, 1, layer(one));
+        map.replace(map.find(from), from.size(), to);
+        return map;
+    };
+    const std::string tiny = edited("tilewidth=\"5\"", "tilewidth=\"0\"");
+    const std::string isometric = edited("orthogonal", "isometric");
+    const std::string infinite = edited("infinite=\"0\"", "infinite=\"1\"");
+    const std::string absolute = edited("sheet.png", "/etc/passwd");
+    const std::string outside = edited("other.tsx", "../x/../../other.tsx");
+    const std::string noTsx = edited("other.tsx", "gone.tsx");
+    const std::string noImage = edited("sheet.png", "gone.png");
+    const std::string smallImage = edited("columns=\"4\"", "columns=\"9\"");
+    std::string bigTiles = edited("columns=\"4\"", "columns=\"0\"");
     const std::string narrow = "name=\"sheet\" tilewidth=\"5\"";
     bigTiles.replace(bigTiles.find(narrow), narrow.size(), "name=\"sheet\" tilewidth=\"50\"");
     std::string nested;

@@ -241,16 +241,23 @@ def paddle_left(shot):
     return None
 
 
-@check
-def breakout_answers_the_arrows_and_space(browser, url):
+def breakout_at_its_first_frame(browser, url):
+    """Breakout's page opened and drawn: a screenshot's maker, the serve
+    prompt's band of a shot (darkened while it waits for a serve), the
+    paddle's left edge and the band as it waits."""
     browser.open(url + "breakout.html")
     shot = lambda: browser.screenshot(0, 0, 640, 480)  # noqa: E731
-    band = lambda s: s.rgb(4, 310)  # noqa: E731  (darkened while it waits for a serve)
+    band = lambda s: s.rgb(4, 310)  # noqa: E731
     end = time.monotonic() + 15
     while (first := paddle_left(shot())) is None:
         expect(time.monotonic() < end, "breakout's first frame within 15 s")
         time.sleep(0.1)
-    waiting = band(shot())
+    return shot, band, first, band(shot())
+
+
+@check
+def breakout_answers_the_arrows_and_space(browser, url):
+    shot, band, first, waiting = breakout_at_its_first_frame(browser, url)
     browser.press("ArrowRight", "ArrowRight", 39, hold=0.4)
     end = time.monotonic() + 10
     while (right := paddle_left(shot())) is None or right <= first:
@@ -398,14 +405,7 @@ def circle_lab_steps_through_the_octant(browser, url):
 
 @check
 def breakout_follows_a_finger_and_a_tap_serves(browser, url):
-    browser.open(url + "breakout.html")
-    shot = lambda: browser.screenshot(0, 0, 640, 480)  # noqa: E731
-    band = lambda s: s.rgb(4, 310)  # noqa: E731  (darkened while it waits for a serve)
-    end = time.monotonic() + 15
-    while paddle_left(shot()) is None:
-        expect(time.monotonic() < end, "breakout's first frame within 15 s")
-        time.sleep(0.1)
-    waiting = band(shot())
+    shot, band, _, waiting = breakout_at_its_first_frame(browser, url)
     # The paddle's centre goes under the finger, wherever it moves.
     for x in (150, 450):
         browser.touch("touchStart" if x == 150 else "touchMove", [(1, x, 420)])
