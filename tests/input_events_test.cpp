@@ -139,14 +139,15 @@ constexpr std::uint8_t M = ButtonMiddle;
 TEST_F(InputEvents, ButtonQueriesKnowTheMiddleButtonWithTheSameRules)
 {
     struct ButtonDrain {
-        std::vector<SDL_Event> events;
+        std::vector<SDL_Event> events;  // cppcheck-suppress unusedStructMember
         Buttons after;
         std::uint8_t held;  // Input::held: never the middle bit
         int x, y;
     };
+    // Read by EachDrain, through its template: cppcheck does not follow it.
     struct ButtonCase {
-        const char* name;
-        std::vector<ButtonDrain> drains;
+        const char* name;                 // cppcheck-suppress unusedStructMember
+        std::vector<ButtonDrain> drains;  // cppcheck-suppress unusedStructMember
     };
     const std::vector<ButtonCase> cases = {
         {"middle down in one drain, up in the next",
