@@ -8,8 +8,11 @@
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +22,6 @@
 #include <functional>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -75,9 +77,28 @@ std::function<void(long, std::int16_t&, std::int16_t&)> Level(int level)
 }
 
 struct Recording {
-    Samples out;
+    Samples out;    // what the device was given
+    Samples mixed;  // what the mixer handed it, from the tap's first buffer
     std::string log;  // what the child printed
 };
+
+// What the mixer hands the device, taken inside its callback after every
+// voice, effect and the music. Its frame count moves exactly when a buffer
+// is mixed: the file's size lags behind that by the buffer the driver is
+// about to write and the one its stdio buffer still holds.
+struct Tap {
+    Samples samples = Samples(std::size_t(2) * 8 * Sound::kRate);  // the first 8 s
+    std::atomic<long> frames{0};
+};
+Tap* tap = nullptr;  // the child's
+
+void TapMix(void*, Uint8* stream, int len)
+{
+    const long at = tap->frames.load(), frames = len / 4;
+    const long kept = std::clamp(long(tap->samples.size()) / 2 - at, 0L, frames);
+    if (kept > 0) std::memcpy(tap->samples.data() + 2 * at, stream, std::size_t(kept) * 4);
+    tap->frames.store(at + frames);
+}
 
 // Runs `body` in a child with the disk driver writing into a file (`delay`
 // ms a buffer; -1: SDL's own, as fast as a real device), and returns what
@@ -104,18 +125,29 @@ Recording Recorded(const std::function<void(const std::string& folder)>& body, i
                 setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
             }
             if (delay >= 0) setenv("SDL_DISKAUDIODELAY", std::to_string(delay).c_str(), 1);
+            Tap own;
+            tap = &own;
             body(folder.path());
             audio.Close();
+            const long kept = std::min(own.frames.load(), long(own.samples.size()) / 2);
+            std::ofstream(folder.path() + "/mixed.raw", std::ios::binary)
+                .write(reinterpret_cast<const char*>(own.samples.data()), kept * 4);
         },
         std::chrono::seconds(60));
     EXPECT_TRUE(child.exited && child.status == 0)
         << "the child " << (child.timedOut ? "timed out" : "failed") << ": " << child.out
         << child.err;
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        Samples samples(bytes.size() / 2);
+        if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        return samples;
+    };
     Recording r;
-    r.out.resize(bytes.size() / 2);
-    if (!r.out.empty()) std::memcpy(r.out.data(), bytes.data(), r.out.size() * 2);
+    r.out = read(file);
+    r.mixed = read(folder.path() + "/mixed.raw");
     r.log = child.out;
     return r;
 }
@@ -128,14 +160,14 @@ void Require(bool ok, const char* what)
     std::exit(3);
 }
 
-void OpenOrFail() { Require(audio.Open(), audio.Error()); }
-
-// In the child: the frames the device has written so far.
-long Written()
+void OpenOrFail()
 {
-    struct stat about {};
-    return stat(std::getenv("SDL_DISKAUDIOFILE"), &about) == 0 ? long(about.st_size / 4) : 0;
+    Require(audio.Open(), audio.Error());
+    Mix_SetPostMix(TapMix, nullptr);
 }
+
+// In the child: the frames mixed so far.
+long Mixed() { return tap->frames.load(); }
 
 // Waits, with a deadline, for `done`; then three buffers more.
 void Until(const std::function<bool()>& done, const char* what)
@@ -147,13 +179,13 @@ void Until(const std::function<bool()>& done, const char* what)
     sdl.Delay(3L * 1000 * kBuffer / Sound::kRate + 10);
 }
 
-// Runs `change` and prints "NAME BEFORE AFTER": the frames written just
+// Runs `change` and prints "NAME BEFORE AFTER": the frames mixed just
 // before and just after it.
 void Logged(const char* name, const std::function<void()>& change)
 {
-    const long before = Written();
+    const long before = Mixed();
     change();
-    std::printf("%s %ld %ld\n", name, before, Written());
+    std::printf("%s %ld %ld\n", name, before, Mixed());
     std::fflush(stdout);
 }
 
@@ -209,8 +241,16 @@ TEST(LiveVoices, VolumePanAndMasterShowAtTheNextDeviceBuffer)
         audio.Stop(voice);
         audio.SetMasterVolume(1);
     });
-    const long start = FirstSound(r.out);
+    const Samples& out = r.mixed;
+    const long start = FirstSound(out);
     ASSERT_GE(start, 0) << "silent";
+    // The device was given what was mixed (up to the buffer a close may cut).
+    const long heard = FirstSound(r.out);
+    ASSERT_GE(heard, 0) << "the device heard nothing";
+    const long both = std::min(long(out.size()) / 2 - start, long(r.out.size()) / 2 - heard);
+    EXPECT_GT(both, Sound::kRate / 2);
+    EXPECT_TRUE(std::equal(out.begin() + 2 * start, out.begin() + 2 * (start + both),
+                           r.out.begin() + 2 * heard));
     const struct {
         const char* name;
         int left, right;  // from the change on
@@ -220,14 +260,14 @@ TEST(LiveVoices, VolumePanAndMasterShowAtTheNextDeviceBuffer)
     for (const auto& c : changes) {
         long before = 0, after = 0;
         ASSERT_TRUE(Window(r.log, c.name, before, after)) << r.log;
-        const long at = Changes(r.out, from, left, right);
+        const long at = Changes(out, from, left, right);
         SCOPED_TRACE(c.name);
         EXPECT_EQ(at % kBuffer, 0) << "mid-buffer, at frame " << at;
         EXPECT_GE(at, before);
         EXPECT_LE(at, after + kBuffer) << "later than the next buffer";
         ASSERT_GE(at, 0);
-        EXPECT_EQ(r.out[std::size_t(2 * at)], c.left);
-        EXPECT_EQ(r.out[std::size_t(2 * at + 1)], c.right);
+        EXPECT_EQ(out[std::size_t(2 * at)], c.left);
+        EXPECT_EQ(out[std::size_t(2 * at + 1)], c.right);
         from = at;
         left = c.left;
         right = c.right;
@@ -421,9 +461,10 @@ TEST(LiveMusic, FadesStopAndVolumesHaveTheirShapes)
         Require(!audio.MusicPlaying(), "still playing after StopMusic");
         sdl.Delay(100);
     });
-    const long start = FirstSound(r.out);
+    const Samples& out = r.mixed;
+    const long start = FirstSound(out);
     ASSERT_GE(start, 0) << "silent";
-    const std::vector<double> levels = Buffers(r.out, start - start % kBuffer);
+    const std::vector<double> levels = Buffers(out, start - start % kBuffer);
     const int fadeBuffers = int(0.5 * Sound::kRate / kBuffer);  // 23
     ASSERT_GT(levels.size(), std::size_t(fadeBuffers + 2));
     EXPECT_LT(levels[0], 0.1 * full) << "a fade in starts from silence";
@@ -433,17 +474,17 @@ TEST(LiveMusic, FadesStopAndVolumesHaveTheirShapes)
 
     long before = 0, after = 0;
     ASSERT_TRUE(Window(r.log, "master", before, after)) << r.log;
-    const long master = Changes(r.out, before, std::int16_t(full), std::int16_t(full));
-    EXPECT_EQ(r.out[std::size_t(2 * master)], full / 2);
+    const long master = Changes(out, before, std::int16_t(full), std::int16_t(full));
+    EXPECT_EQ(out[std::size_t(2 * master)], full / 2);
     EXPECT_LE(master, after + kBuffer);
     ASSERT_TRUE(Window(r.log, "volume", before, after));
-    const long volume = Changes(r.out, before, std::int16_t(full / 2), std::int16_t(full / 2));
-    EXPECT_EQ(r.out[std::size_t(2 * volume)], full / 4);
+    const long volume = Changes(out, before, std::int16_t(full / 2), std::int16_t(full / 2));
+    EXPECT_EQ(out[std::size_t(2 * volume)], full / 4);
     EXPECT_LE(volume, after + kBuffer);
 
     ASSERT_TRUE(Window(r.log, "fade", before, after));
-    const long fade = Changes(r.out, before, std::int16_t(full), std::int16_t(full));
-    const std::vector<double> falling = Buffers(r.out, fade);
+    const long fade = Changes(out, before, std::int16_t(full), std::int16_t(full));
+    const std::vector<double> falling = Buffers(out, fade);
     ASSERT_GT(falling.size(), std::size_t(fadeBuffers + 2));
     for (int i = 1; i <= fadeBuffers; ++i) EXPECT_LE(falling[i], falling[i - 1]) << "buffer " << i;
     EXPECT_NEAR(falling[fadeBuffers / 2], full / 2, 0.12 * full) << "a straight fall";
@@ -451,10 +492,10 @@ TEST(LiveMusic, FadesStopAndVolumesHaveTheirShapes)
     EXPECT_NE(r.log.find("stopped\n"), std::string::npos);
 
     ASSERT_TRUE(Window(r.log, "stop", before, after));
-    const long stop = Changes(r.out, before, std::int16_t(full), std::int16_t(full));
+    const long stop = Changes(out, before, std::int16_t(full), std::int16_t(full));
     EXPECT_EQ(stop % kBuffer, 0);
     EXPECT_LE(stop, after + kBuffer);
-    EXPECT_EQ(FirstSound(Samples(r.out.begin() + 2 * stop, r.out.end())), -1);
+    EXPECT_EQ(FirstSound(Samples(out.begin() + 2 * stop, out.end())), -1);
 }
 
 // Files that are no music are refused with their reason, before any device
