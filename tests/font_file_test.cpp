@@ -3,6 +3,7 @@
 #include "display/font.h"
 #include "display/text.h"
 #include "tests/support/font_model.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +30,13 @@ std::string ReadAll(const char* path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// A file of this process's own: ctest runs the tests once per blend loop at
-// the same time.
+// A file in a folder of this process's own: ctest runs the tests once per
+// blend loop at the same time, and in the browser build every process has
+// the same pid.
 std::string TempPath(const std::string& name)
 {
-    return testing::TempDir() + "font_file_test_" + std::to_string(getpid()) + "_" + name;
+    static const TempFolder folder("font_file_test");
+    return folder.path() + "/" + name;
 }
 
 struct TempFile {
