@@ -77,8 +77,8 @@ std::function<void(long, std::int16_t&, std::int16_t&)> Level(int level)
 }
 
 struct Recording {
-    Samples out;    // what the device was given
-    Samples mixed;  // what the mixer handed it, from the tap's first buffer
+    Samples out;      // what the device was given
+    Samples mixed;    // what the mixer handed it, from the tap's first buffer
     std::string log;  // what the child printed
 };
 
