@@ -87,17 +87,17 @@ struct Recording {
 // is mixed: the file's size lags behind that by the buffer the driver is
 // about to write and the one its stdio buffer still holds.
 struct Tap {
-    Samples samples = Samples(std::size_t(2) * 8 * Sound::kRate);  // the first 8 s
+    Samples samples;  // the first 8 s, made room for in the child
     std::atomic<long> frames{0};
 };
-Tap* tap = nullptr;  // the child's
+Tap tap;
 
 void TapMix(void*, Uint8* stream, int len)
 {
-    const long at = tap->frames.load(), frames = len / 4;
-    const long kept = std::clamp(long(tap->samples.size()) / 2 - at, 0L, frames);
-    if (kept > 0) std::memcpy(tap->samples.data() + 2 * at, stream, std::size_t(kept) * 4);
-    tap->frames.store(at + frames);
+    const long at = tap.frames.load(), frames = len / 4;
+    const long kept = std::clamp(long(tap.samples.size()) / 2 - at, 0L, frames);
+    if (kept > 0) std::memcpy(tap.samples.data() + 2 * at, stream, std::size_t(kept) * 4);
+    tap.frames.store(at + frames);
 }
 
 // Runs `body` in a child with the disk driver writing into a file (`delay`
@@ -125,13 +125,12 @@ Recording Recorded(const std::function<void(const std::string& folder)>& body, i
                 setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
             }
             if (delay >= 0) setenv("SDL_DISKAUDIODELAY", std::to_string(delay).c_str(), 1);
-            Tap own;
-            tap = &own;
+            tap.samples.assign(std::size_t(2) * 8 * Sound::kRate, 0);
             body(folder.path());
             audio.Close();
-            const long kept = std::min(own.frames.load(), long(own.samples.size()) / 2);
+            const long kept = std::min(tap.frames.load(), long(tap.samples.size()) / 2);
             std::ofstream(folder.path() + "/mixed.raw", std::ios::binary)
-                .write(reinterpret_cast<const char*>(own.samples.data()), kept * 4);
+                .write(reinterpret_cast<const char*>(tap.samples.data()), kept * 4);
         },
         std::chrono::seconds(60));
     EXPECT_TRUE(child.exited && child.status == 0)
@@ -167,7 +166,7 @@ void OpenOrFail()
 }
 
 // In the child: the frames mixed so far.
-long Mixed() { return tap->frames.load(); }
+long Mixed() { return tap.frames.load(); }
 
 // Waits, with a deadline, for `done`; then three buffers more.
 void Until(const std::function<bool()>& done, const char* what)
